@@ -1,0 +1,14 @@
+#include "SpreadsheetExport.h"
+
+#include "platform/Services.h"
+#include "shell/frmClient.h"
+
+namespace velmora {
+
+SpreadsheetExport::SpreadsheetExport(frmClient &form, Services &services, QObject *parent)
+    : QObject(parent), m_form(form), m_services(services) {
+    (void)m_form;
+    (void)m_services;
+}
+
+} // namespace velmora

@@ -1,0 +1,13 @@
+#include "BuildSettings.h"
+
+#ifndef VELMORA_UPDATE_SITE_HOST
+#error "VELMORA_UPDATE_SITE_HOST must be set by the build"
+#endif
+
+namespace velmora {
+
+QString updateSiteHost() {
+    return QStringLiteral(VELMORA_UPDATE_SITE_HOST);
+}
+
+} // namespace velmora

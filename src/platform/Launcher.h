@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace velmora {
+
+// Starts programs and opens documents with the desktop's program for them.
+class Launcher {
+public:
+    virtual ~Launcher() = default;
+    virtual bool startDetached(const QString &program, const QStringList &arguments) = 0;
+    virtual bool openDocument(const QString &path) = 0;
+};
+
+} // namespace velmora

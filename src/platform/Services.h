@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace velmora {
+
+class MessageBoxes;
+class SettingsStore;
+class Sound;
+class Wait;
+class Clock;
+class InstanceGuard;
+class Launcher;
+class ClientSocket;
+
+// The outside world as the workstation sees it. The program wires the real
+// services in app/; tests wire fakes. Nothing here is owned.
+struct Services {
+    MessageBoxes *boxes = nullptr;
+    SettingsStore *settings = nullptr;
+    Sound *sound = nullptr;
+    Wait *wait = nullptr;
+    Clock *clock = nullptr;
+    InstanceGuard *instanceGuard = nullptr;
+    Launcher *launcher = nullptr;
+    ClientSocket *socket = nullptr;
+    // The folder of the executable: Beep.wav, FrontPage.avi and the databases live there.
+    QString programFolder;
+    // Command-line arguments after the program's name.
+    QStringList arguments;
+};
+
+} // namespace velmora

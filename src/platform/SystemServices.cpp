@@ -1,0 +1,105 @@
+#include "SystemServices.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QThread>
+#include <QUrl>
+
+namespace velmora {
+
+BoxAnswer QtMessageBoxes::show(BoxKind kind, const QString &text) {
+    QWidget *owner = QApplication::activeWindow();
+    QMessageBox box(owner);
+    box.setWindowTitle(kAppTitle);
+    // The texts use a carriage return as line break.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(shown);
+    switch (kind) {
+    case BoxKind::Question:
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+        break;
+    case BoxKind::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case BoxKind::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case BoxKind::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    }
+    if (kind != BoxKind::Question)
+        box.setStandardButtons(QMessageBox::Ok);
+    const int result = box.exec();
+    if (kind != BoxKind::Question)
+        return BoxAnswer::Ok;
+    return result == QMessageBox::Yes ? BoxAnswer::Yes : BoxAnswer::No;
+}
+
+QSettingsStore::QSettingsStore()
+    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                             QStringLiteral("Velmora"), QStringLiteral("Velmora"))) {}
+
+QString QSettingsStore::read(const QString &key, const QString &defaultValue) const {
+    return m_settings->value(QStringLiteral("Settings/") + key, defaultValue).toString();
+}
+
+void QSettingsStore::write(const QString &key, const QString &value) {
+    m_settings->setValue(QStringLiteral("Settings/") + key, value);
+    m_settings->sync();
+}
+
+void EventLoopWait::sleepSeconds(double seconds) {
+    QElapsedTimer clock; // monotonic
+    clock.start();
+    const qint64 total = static_cast<qint64>(seconds * 1000.0);
+    while (clock.elapsed() < total) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const qint64 left = total - clock.elapsed();
+        if (left > 0)
+            QThread::msleep(static_cast<unsigned long>(qMin<qint64>(left, 10)));
+    }
+}
+
+void EventLoopWait::processEventsOnce() {
+    QCoreApplication::processEvents();
+}
+
+LockFileInstanceGuard::LockFileInstanceGuard(const QString &lockPath)
+    : m_lock(lockPath.isEmpty() ? defaultLockPath() : lockPath) {
+    m_lock.setStaleLockTime(0);
+}
+
+QString LockFileInstanceGuard::defaultLockPath() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return QDir(folder).filePath(QStringLiteral("velmora.lock"));
+}
+
+bool LockFileInstanceGuard::anotherInstanceRunning() {
+    if (m_lock.isLocked())
+        return false;
+    return !m_lock.tryLock(0);
+}
+
+bool DesktopLauncher::startDetached(const QString &program, const QStringList &arguments) {
+    return QProcess::startDetached(program, arguments);
+}
+
+bool DesktopLauncher::openDocument(const QString &path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+} // namespace velmora

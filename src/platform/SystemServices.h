@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Clock.h"
+#include "InstanceGuard.h"
+#include "Launcher.h"
+#include "MessageBoxes.h"
+#include "SettingsStore.h"
+#include "Sound.h"
+#include "Wait.h"
+
+#include <QLockFile>
+#include <QSettings>
+#include <memory>
+
+class QWidget;
+
+namespace velmora {
+
+// Modal QMessageBox titled "Velmora", owned by the active window.
+class QtMessageBoxes : public MessageBoxes {
+public:
+    BoxAnswer show(BoxKind kind, const QString &text) override;
+};
+
+// QSettings, organisation "Velmora", application "Velmora", group "Settings".
+class QSettingsStore : public SettingsStore {
+public:
+    QSettingsStore();
+    QString read(const QString &key, const QString &defaultValue) const override;
+    void write(const QString &key, const QString &value) override;
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};
+
+// Waits on a monotonic clock while the program's events are handled.
+class EventLoopWait : public Wait {
+public:
+    void sleepSeconds(double seconds) override;
+    void processEventsOnce() override;
+};
+
+class SystemClock : public Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+};
+
+// A lock file in the runtime folder, held for the life of the program.
+class LockFileInstanceGuard : public InstanceGuard {
+public:
+    explicit LockFileInstanceGuard(const QString &lockPath = QString());
+    bool anotherInstanceRunning() override;
+    static QString defaultLockPath();
+
+private:
+    QLockFile m_lock;
+};
+
+class DesktopLauncher : public Launcher {
+public:
+    bool startDetached(const QString &program, const QStringList &arguments) override;
+    bool openDocument(const QString &path) override;
+};
+
+// Plays 8- or 16-bit PCM WAV files through ALSA's default device and returns
+// when the sound has ended. Without a device, or with a file it cannot read,
+// it stays silent.
+class AlsaSound : public Sound {
+public:
+    void playFileSync(const QString &path) override;
+};
+
+} // namespace velmora

@@ -1,0 +1,217 @@
+#include "Workstation.h"
+
+#include "Twips.h"
+#include "frmClient.h"
+#include "journal/Journal.h"
+#include "journal/SpreadsheetExport.h"
+#include "judging/Catalogue.h"
+#include "judging/Judging.h"
+#include "link/Link.h"
+#include "platform/AppError.h"
+#include "platform/BuildSettings.h"
+#include "platform/ClientSocket.h"
+#include "platform/InstanceGuard.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Services.h"
+#include "platform/SettingsStore.h"
+#include "platform/Sound.h"
+#include "platform/Wait.h"
+#include "shell/WindowScaling.h"
+#include "updates/Updates.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace velmora {
+
+namespace {
+
+const QString kSoundOn = QStringLiteral("Звуковой сигнал при поступлении сообщений включен");
+const QString kSoundOff = QStringLiteral("Звуковой сигнал при поступлении сообщений выключен");
+
+// Runs one step of the close sequence; a failing step is passed over.
+template <typename F> void passOver(F &&step) {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+Workstation::Workstation(frmClient &form, Services &services, QObject *parent)
+    : QObject(parent), m_form(form), m_services(services) {
+    m_form.tcpClient = services.socket;
+    m_form.procs.PlayBeep = [this] { PlayBeep(); };
+    m_form.onUnload = [this](bool &cancel) { unload(cancel); };
+    connect(&m_form, &frmClient::Check1_Click, this, &Workstation::onCheck1Click);
+
+    m_scaling = std::make_unique<WindowScaling>(form, services);
+    m_judging = std::make_unique<Judging>(form, services);
+    m_journal = std::make_unique<Journal>(form, services);
+    m_export = std::make_unique<SpreadsheetExport>(form, services);
+    m_link = std::make_unique<Link>(form, services);
+    m_updates = std::make_unique<Updates>(form, services);
+}
+
+Workstation::~Workstation() = default;
+
+QString Workstation::updaterPath(const QString &programFolder) {
+    return QDir(programFolder).filePath(QStringLiteral("UpdateVelmora.exe"));
+}
+
+int Workstation::readInt(const QString &key, int defaultValue, int lowest, int highest) const {
+    // A stored value that is not a whole number, or lies outside what the
+    // control can take, is read as the key's default.
+    bool ok = false;
+    const int value = m_services.settings->read(key, QString::number(defaultValue)).trimmed().toInt(&ok);
+    if (!ok || value < lowest || value > highest)
+        return defaultValue;
+    return value;
+}
+
+bool Workstation::start() {
+    frmClient &f = m_form;
+    auto &procs = f.procs;
+
+    // 1. Version text and caption.
+    f.state.Vers = kVersion;
+    f.setWindowTitle(QStringLiteral("Velmora v.") + f.state.Vers + QStringLiteral(". Рабочее место судьи"));
+
+    // 2. Window size from the settings.
+    const int height = readInt(QStringLiteral("MeHeight"), kDefaultOuterHeightTw, 1, 1'000'000);
+    const int width = readInt(QStringLiteral("MeWidth"), kDefaultOuterWidthTw, 1, 1'000'000);
+    f.setOuterSizeTwips(width, height);
+
+    // 3. Refusal of a second instance.
+    if (m_services.instanceGuard && m_services.instanceGuard->anotherInstanceRunning()) {
+        f.state.DontAsk = true;
+        m_refused = true;
+        m_services.boxes->critical(QStringLiteral("Программа ") + kAppTitle +
+                                   QStringLiteral(" уже запущена!"));
+        return false;
+    }
+
+    // 4, 5. Results database and the working connection.
+    Procedures::call(procs.CheckBases);
+    Procedures::call(procs.BindData1);
+
+    // 6. Port of every connection.
+    if (f.tcpClient)
+        f.tcpClient->setRemotePort(1001);
+
+    // 7, 8. Sport list, then the workstation list.
+    f.Combo2->clear();
+    f.Combo2->addItems(catalogue::sports());
+    f.setListIndex(f.Combo2, 0);
+    Procedures::call(procs.FillJudges);
+
+    // 9. Settings page in front.
+    f.SSTab1->setCurrentIndex(0);
+
+    // 10.
+    f.state.Connected = false;
+
+    // 11, 12. Stored settings and the sound switch.
+    restoreSettings();
+
+    // 13. Menu pictures.
+    Procedures::call(procs.LoadPic_mnu);
+
+    // 14. Filter lists and view of sent marks.
+    f.state.FillingFilters = true;
+    Procedures::call(procs.FillDates);
+    Procedures::call(procs.FillTable);
+    f.state.FillingFilters = false;
+
+    // 15. The message after an update has been installed.
+    if (m_services.arguments == QStringList{QStringLiteral("U")}) {
+        m_services.boxes->information(QStringLiteral("Обновления установлены, текущая версия программы: ") +
+                                      f.state.Vers + QStringLiteral(". ") + QStringLiteral("\r\r") +
+                                      QStringLiteral("Изменения в версии можно посмотреть на сайте '") +
+                                      updateSiteHost() +
+                                      QStringLiteral("' на страничке 'Новое в версиях'. "));
+        // The updater may already be gone or still running; start goes on either way.
+        QFile::remove(updaterPath(m_services.programFolder));
+    }
+
+    // 16. Timers.
+    f.Timer1->setInterval(1000);
+    f.Timer1->stop();
+    f.Timer2->setInterval(1000);
+    f.Timer2->start();
+
+    // 17. Prompt line.
+    f.setPrompt(QStringLiteral("Установите соединение с сервером"));
+
+    // 18. Sort arrow on the first column header.
+    f.ListView1->headerItem()->setIcon(0, f.ImageList1.value(2));
+
+    // 19. Update check.
+    Procedures::call(procs.CheckUpdates);
+
+    // 20. Send button disabled.
+    f.Command1->setEnabled(false);
+    return true;
+}
+
+void Workstation::restoreSettings() {
+    frmClient &f = m_form;
+    SettingsStore &s = *m_services.settings;
+    f.Text1->setText(s.read(QStringLiteral("Server"), QString()));
+    f.Text2->setText(s.read(QStringLiteral("JudgeName"), QString()));
+    f.setListIndex(f.Combo2, readInt(QStringLiteral("Sports"), 0, -1, f.Combo2->count() - 1));
+    f.setListIndex(f.Combo1, readInt(QStringLiteral("Judge"), 0, -1, f.Combo1->count() - 1));
+
+    f.state.LoadingSettings = true;
+    const int sound = readInt(QStringLiteral("Sound"), 1, 0, 1);
+    f.Check1->setChecked(sound == 1);
+    f.Check1->setText(sound == 1 ? kSoundOn : kSoundOff);
+    f.state.LoadingSettings = false;
+}
+
+void Workstation::onCheck1Click() {
+    m_form.Check1->setText(m_form.check1Value() == 1 ? kSoundOn : kSoundOff);
+    if (!m_form.state.LoadingSettings)
+        m_form.SSTab1->setFocus(Qt::OtherFocusReason);
+}
+
+void Workstation::PlayBeep() {
+    if (m_services.sound)
+        m_services.sound->playFileSync(QDir(m_services.programFolder).filePath(QStringLiteral("Beep.wav")));
+}
+
+void Workstation::unload(bool &cancel) {
+    frmClient &f = m_form;
+    if (!f.state.DontAsk) {
+        const bool yes =
+            m_services.boxes->question(QStringLiteral("Вы действительно хотите закрыть рабочее место ") +
+                                       f.Combo1->currentText() + QStringLiteral("?"));
+        if (!yes) {
+            cancel = true;
+            return;
+        }
+    }
+    // A refused second instance leaves the running instance's settings alone.
+    if (m_refused)
+        return;
+
+    SettingsStore &s = *m_services.settings;
+    passOver([&] { s.write(QStringLiteral("Server"), f.Text1->text()); });
+    passOver([&] { s.write(QStringLiteral("JudgeName"), f.Text2->text()); });
+    passOver([&] { s.write(QStringLiteral("Sports"), QString::number(f.Combo2->currentIndex())); });
+    passOver([&] { s.write(QStringLiteral("Judge"), QString::number(f.Combo1->currentIndex())); });
+    passOver([&] { s.write(QStringLiteral("Sound"), QString::number(f.check1Value())); });
+    if (!(f.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        const QSize outer = f.outerSizeTwips();
+        passOver([&] { s.write(QStringLiteral("MeHeight"), QString::number(outer.height())); });
+        passOver([&] { s.write(QStringLiteral("MeWidth"), QString::number(outer.width())); });
+    }
+    passOver([&] { Procedures::call(f.procs.SendClosing); });
+    passOver([&] {
+        if (m_services.wait)
+            m_services.wait->processEventsOnce();
+    });
+}
+
+} // namespace velmora

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+namespace velmora {
+
+class frmClient;
+struct Services;
+class Judging;
+class Link;
+class Journal;
+class SpreadsheetExport;
+class Updates;
+class WindowScaling;
+
+// The life of the main window: builds the subsystems around it, runs the
+// start sequence, the close sequence and the sound signal.
+class Workstation : public QObject {
+    Q_OBJECT
+public:
+    Workstation(frmClient &form, Services &services, QObject *parent = nullptr);
+    ~Workstation() override;
+
+    // The start sequence. Returns false when the program must end at once
+    // (another instance already runs); the window is then not to be shown.
+    bool start();
+
+    // The sound signal: plays Beep.wav from the program's folder to its end.
+    void PlayBeep();
+
+    // Folder and name of the updater that a finished update leaves behind.
+    static QString updaterPath(const QString &programFolder);
+
+    Judging *judging() const { return m_judging.get(); }
+    Link *link() const { return m_link.get(); }
+    Journal *journal() const { return m_journal.get(); }
+    SpreadsheetExport *spreadsheetExport() const { return m_export.get(); }
+    Updates *updates() const { return m_updates.get(); }
+    WindowScaling *scaling() const { return m_scaling.get(); }
+
+private:
+    void unload(bool &cancel);
+    void onCheck1Click();
+    void restoreSettings();
+    int readInt(const QString &key, int defaultValue, int lowest, int highest) const;
+
+    frmClient &m_form;
+    Services &m_services;
+    bool m_refused = false;
+    std::unique_ptr<Judging> m_judging;
+    std::unique_ptr<Link> m_link;
+    std::unique_ptr<Journal> m_journal;
+    std::unique_ptr<SpreadsheetExport> m_export;
+    std::unique_ptr<Updates> m_updates;
+    std::unique_ptr<WindowScaling> m_scaling;
+};
+
+} // namespace velmora

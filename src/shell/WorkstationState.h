@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace velmora {
+
+// Variables of the main window that several subsystems share. Flags start
+// false and texts empty when the window is loaded.
+struct WorkstationState {
+    QString Vers;                 // version text, set by the start sequence
+    bool DontAsk = false;         // closing asks no question
+    bool Connected = false;       // the connection counts as up
+    bool AwaitingAnswer = false;  // a connection attempt awaits its answer
+    QString CurrentGroup;         // group of the last request for a new athlete
+    bool MarkSent = false;        // a mark was already sent for the current request
+    bool LoadingSettings = false; // start is setting the sound switch
+    bool FillingFilters = false;  // start is filling the sent-marks filters and view
+};
+
+inline const QString kVersion = QStringLiteral("TQ.1.7");
+
+} // namespace velmora

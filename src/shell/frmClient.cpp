@@ -1,0 +1,499 @@
+#include "frmClient.h"
+
+#include "Twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QLocale>
+#include <QMenuBar>
+
+namespace velmora {
+
+namespace {
+
+QFont sansFont(double points, bool bold) {
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")});
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+QFont serifFont(double points) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
+                      QStringLiteral("Tinos"), QStringLiteral("DejaVu Serif")});
+    font.setPointSizeF(points);
+    return font;
+}
+
+void setColors(QWidget *w, QPalette::ColorRole backgroundRole, const QColor &background,
+               QPalette::ColorRole textRole = QPalette::NoRole, const QColor &text = QColor()) {
+    QPalette p = w->palette();
+    if (background.isValid()) {
+        p.setColor(backgroundRole, background);
+        w->setAutoFillBackground(backgroundRole == QPalette::Window);
+    }
+    if (textRole != QPalette::NoRole)
+        p.setColor(textRole, text);
+    w->setPalette(p);
+}
+
+// Colours of the system that the inventory names.
+QColor toolTipBackground() {
+    return QApplication::palette().color(QPalette::ToolTipBase);
+}
+QColor scrollBarColour() {
+    return QColor(200, 200, 200);
+}
+QColor activeTitleBarColour() {
+    return QApplication::palette().color(QPalette::Highlight);
+}
+QColor threeDLightColour() {
+    return QApplication::palette().color(QPalette::Midlight);
+}
+QColor highlightTextColour() {
+    return QApplication::palette().color(QPalette::HighlightedText);
+}
+
+template <typename W> W *named(W *widget, const QString &name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
+QPushButton *handButton(QWidget *parent, const QString &name, const QString &caption = QString()) {
+    auto *b = named(new QPushButton(caption, parent), name);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+} // namespace
+
+QIcon frmClient::picture(const QString &name) {
+    return QIcon(QStringLiteral(":/icons/%1.svg").arg(name));
+}
+
+frmClient::frmClient(QWidget *parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmClient"));
+    setWindowTitle(QStringLiteral("Рабочее место судьи"));
+    setWindowIcon(picture(QStringLiteral("app")));
+
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("clientArea"));
+    setCentralWidget(m_client);
+
+    SSTab1 = named(new TabControl(m_client), QStringLiteral("SSTab1"));
+    buildSettingsPage(
+        SSTab1->addPage(picture(QStringLiteral("tab_settings")), QStringLiteral("  Настройки")));
+    buildMarkPage(SSTab1->addPage(picture(QStringLiteral("tab_mark")), QStringLiteral("  Оценка")));
+    buildTablePage(
+        SSTab1->addPage(picture(QStringLiteral("tab_table")), QStringLiteral("   Таблица оценок")));
+    SSTab1->tabBar()->setIconSize(QSize(16, 16));
+
+    Label6 = named(new QLabel(QStringLiteral("Соединение с сервером не установлено"), m_client),
+                   QStringLiteral("Label6"));
+    Label6->setAlignment(Qt::AlignCenter);
+    Label6->setFont(sansFont(9.75, true));
+    setColors(Label6, QPalette::Window, QColor(255, 0, 0), QPalette::WindowText, Qt::white);
+
+    Command2 = handButton(m_client, QStringLiteral("Command2"), QStringLiteral("Закрыть рабочее место"));
+    Command2->setFont(sansFont(9.75, true));
+    setColors(Command2, QPalette::Button, scrollBarColour());
+
+    Timer1 = named(new QTimer(this), QStringLiteral("Timer1"));
+    Timer2 = named(new QTimer(this), QStringLiteral("Timer2"));
+
+    ImageList1 = {QIcon(), picture(QStringLiteral("sort_asc")), picture(QStringLiteral("sort_desc"))};
+
+    Frame6 = named(new QGroupBox(QStringLiteral("mnuPictures"), m_client), QStringLiteral("Frame6"));
+    Image1[0] = named(new QLabel(Frame6), QStringLiteral("Image1(0)"));
+    Image1[0]->setPixmap(picture(QStringLiteral("menu_update")).pixmap(16, 16));
+    Image1[1] = named(new QLabel(Frame6), QStringLiteral("Image1(1)"));
+    Image1[1]->setPixmap(picture(QStringLiteral("menu_exit")).pixmap(16, 16));
+    Frame6->hide();
+
+    buildMenus();
+    buildStatusBar();
+    applyLayout(designLayout());
+
+    connect(qApp, &QApplication::focusChanged, this, &frmClient::onFocusChanged);
+    connect(Combo1, &QComboBox::activated, this, [this] { emit Combo1_Click(); });
+    connect(Combo2, &QComboBox::activated, this, [this] { emit Combo2_Click(); });
+    for (int i = 0; i < 2; ++i)
+        connect(Combo3[static_cast<size_t>(i)], &QComboBox::activated, this,
+                [this, i] { emit Combo3_Click(i); });
+    connect(Check1, &QPushButton::toggled, this, [this] {
+        Check1->setIcon(
+            picture(Check1->isChecked() ? QStringLiteral("sound_on") : QStringLiteral("sound_off")));
+        emit Check1_Click();
+    });
+    connect(Command2, &QPushButton::clicked, this, &QWidget::close);
+    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+
+    setOuterSizeTwips(kDefaultOuterWidthTw, kDefaultOuterHeightTw);
+}
+
+frmClient::~frmClient() = default;
+
+void frmClient::buildSettingsPage(QWidget *page) {
+    const QColor navy(0, 0, 128);
+    Frame1 = named(new QGroupBox(QStringLiteral("Настройки соединения"), page), QStringLiteral("Frame1"));
+
+    Label1 = named(new QLabel(QStringLiteral("Вид спорта"), Frame1), QStringLiteral("Label1"));
+    Combo2 = named(new QComboBox(Frame1), QStringLiteral("Combo2"));
+    Label4 =
+        named(new QLabel(QStringLiteral("Рабочее место (судья/бригада)"), Frame1), QStringLiteral("Label4"));
+    Combo1 = named(new QComboBox(Frame1), QStringLiteral("Combo1"));
+    for (QComboBox *c : {Combo2, Combo1}) {
+        c->setEditable(false);
+        c->setFont(sansFont(12, true));
+        setColors(c, QPalette::Button, toolTipBackground(), QPalette::ButtonText, navy);
+        QPalette p = c->palette();
+        p.setColor(QPalette::Base, toolTipBackground());
+        p.setColor(QPalette::Text, navy);
+        c->setPalette(p);
+        c->setCursor(Qt::PointingHandCursor);
+    }
+
+    Label8 = named(new QLabel(QStringLiteral("Имя судьи"), Frame1), QStringLiteral("Label8"));
+    Text2 = named(new QLineEdit(Frame1), QStringLiteral("Text2"));
+    Text2->setFont(sansFont(9.75, true));
+    Label3 = named(new QLabel(QStringLiteral("Имя или IP сервера"), Frame1), QStringLiteral("Label3"));
+    Text1 = named(new QLineEdit(Frame1), QStringLiteral("Text1"));
+    Text1->setFont(sansFont(8.25, true));
+    for (QLineEdit *t : {Text1, Text2}) {
+        setColors(t, QPalette::Base, toolTipBackground(), QPalette::Text, navy);
+    }
+
+    const QString tips[4] = {QStringLiteral("Копировать имя сервера"), QStringLiteral("Вставить имя сервера"),
+                             QStringLiteral("Копировать имя судьи"), QStringLiteral("Вставить имя судьи")};
+    for (int i = 0; i < 4; ++i) {
+        QPushButton *b = handButton(Frame1, QStringLiteral("Command7(%1)").arg(i));
+        b->setToolTip(tips[i]);
+        b->setIcon(picture(i % 2 == 0 ? QStringLiteral("copy") : QStringLiteral("paste")));
+        b->setIconSize(QSize(16, 16));
+        Command7[static_cast<size_t>(i)] = b;
+    }
+
+    Check1 = handButton(Frame1, QStringLiteral("Check1"),
+                        QStringLiteral("Звуковой сигнал при поступлении сообщений включен"));
+    Check1->setCheckable(true);
+    Check1->setChecked(true);
+    Check1->setIcon(picture(QStringLiteral("sound_on")));
+    Check1->setIconSize(QSize(24, 24));
+    Check1->setFont(sansFont(8.25, true));
+    Check1->setToolTip(QStringLiteral("Включить/Выключить звуковой сигнал при приеме/отправке уведомлений"));
+    setColors(Check1, QPalette::Button, QColor(192, 255, 255));
+
+    Frame5 = named(new QGroupBox(QStringLiteral("Сообщение Секретарю"), Frame1), QStringLiteral("Frame5"));
+    Text3 = named(new QPlainTextEdit(Frame5), QStringLiteral("Text3"));
+    Command5 = handButton(Frame5, QStringLiteral("Command5"), QStringLiteral("Отправить"));
+    Command5->setToolTip(QStringLiteral("Отправить сообщение Секретарю"));
+    Frame7 =
+        named(new QGroupBox(QStringLiteral("Сообщение Главному судье"), Frame1), QStringLiteral("Frame7"));
+    Text4 = named(new QPlainTextEdit(Frame7), QStringLiteral("Text4"));
+    Command8 = handButton(Frame7, QStringLiteral("Command8"), QStringLiteral("Отправить"));
+    Command8->setToolTip(QStringLiteral("Отправить сообщение Главному судье"));
+    for (QPlainTextEdit *t : {Text3, Text4})
+        setColors(t, QPalette::Base, toolTipBackground());
+    for (QPushButton *b : {Command5, Command8}) {
+        b->setIcon(picture(QStringLiteral("envelope")));
+        b->setIconSize(QSize(20, 20));
+        setColors(b, QPalette::Button, QColor(255, 255, 192));
+    }
+
+    Command6 = handButton(Frame1, QStringLiteral("Command6"), QStringLiteral("Нет обновлений"));
+    Command6->setFont(sansFont(8.25, true));
+    Command6->setToolTip(QStringLiteral("Установить обновления"));
+    QIcon updateIcon;
+    updateIcon.addFile(QStringLiteral(":/icons/update.svg"), QSize(), QIcon::Normal);
+    updateIcon.addFile(QStringLiteral(":/icons/update_disabled.svg"), QSize(), QIcon::Disabled);
+    Command6->setIcon(updateIcon);
+    Command6->setIconSize(QSize(20, 20));
+    setColors(Command6, QPalette::Button, activeTitleBarColour(), QPalette::ButtonText,
+              highlightTextColour());
+    Command6->setEnabled(false);
+}
+
+void frmClient::buildMarkPage(QWidget *page) {
+    Frame2 = named(new QGroupBox(page), QStringLiteral("Frame2"));
+    setColors(Frame2, QPalette::Window, toolTipBackground());
+
+    Label5 = named(new QLabel(QStringLiteral("DA1 DA2"), Frame2), QStringLiteral("Label5"));
+    Label5->setAlignment(Qt::AlignCenter);
+    Label5->setFrameShape(QFrame::Box);
+    Label5->setFont(serifFont(48));
+    setColors(Label5, QPalette::Window, QColor(), QPalette::WindowText, QColor(0, 0, 255));
+
+    txtOutput = named(new QLineEdit(Frame2), QStringLiteral("txtOutput"));
+    txtOutput->setReadOnly(true);
+    txtOutput->setAlignment(Qt::AlignCenter);
+    txtOutput->setFont(sansFont(13.5, false));
+    setColors(txtOutput, QPalette::Base, QColor(128, 255, 255), QPalette::Text, QColor(0, 128, 0));
+
+    Picture2 = named(new QFrame(Frame2), QStringLiteral("Picture2"));
+    setColors(Picture2, QPalette::Window, QColor(128, 128, 255));
+    Label10 = named(new QLabel(Picture2), QStringLiteral("Label10"));
+    Label10->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label10->setFont(sansFont(8.25, true));
+    setColors(Label10, QPalette::Window, QColor(), QPalette::WindowText, highlightTextColour());
+
+    Frame3 = named(new QGroupBox(QStringLiteral("Оценка"), Frame2), QStringLiteral("Frame3"));
+    setColors(Frame3, QPalette::Window, toolTipBackground());
+
+    txtSend = named(new QLineEdit(Frame3), QStringLiteral("txtSend"));
+    txtSend->setAlignment(Qt::AlignCenter);
+    txtSend->setFont(sansFont(18, true));
+    setColors(txtSend, QPalette::Base, QColor(192, 255, 192), QPalette::Text, QColor(0, 0, 192));
+
+    for (int i = 0; i < 12; ++i) {
+        const QString caption = i < 10 ? QString::number(i) : (i == 10 ? QStringLiteral(",") : QString());
+        QPushButton *key = handButton(Frame3, QStringLiteral("Command3(%1)").arg(i), caption);
+        key->setFont(sansFont(i == 11 ? 9.75 : 13.5, true));
+        setColors(key, QPalette::Button, scrollBarColour());
+        if (i == 11) {
+            key->setIcon(picture(QStringLiteral("clear")));
+            key->setIconSize(QSize(24, 24));
+        }
+        Command3[static_cast<size_t>(i)] = key;
+    }
+
+    Command1 = handButton(Frame3, QStringLiteral("Command1"), QStringLiteral("Отправить оценку"));
+    Command1->setIcon(picture(QStringLiteral("send_mark")));
+    Command1->setIconSize(QSize(28, 28));
+    Command1->setFont(sansFont(12, true));
+    setColors(Command1, QPalette::Button, QColor(255, 255, 0));
+    Command1->setEnabled(false);
+}
+
+void frmClient::buildTablePage(QWidget *page) {
+    Frame4 = named(new QGroupBox(QStringLiteral("Отправленные оценки"), page), QStringLiteral("Frame4"));
+    Picture1 = named(new QFrame(Frame4), QStringLiteral("Picture1"));
+    setColors(Picture1, QPalette::Window, threeDLightColour());
+
+    const QString labels[2] = {QStringLiteral("Дата:"), QStringLiteral("Спортсмен:")};
+    for (size_t i = 0; i < 2; ++i) {
+        Label7[i] = named(new QLabel(labels[i], Picture1), QStringLiteral("Label7(%1)").arg(i));
+        Combo3[i] = named(new QComboBox(Picture1), QStringLiteral("Combo3(%1)").arg(i));
+        Combo3[i]->setEditable(false);
+        Combo3[i]->setCursor(Qt::PointingHandCursor);
+    }
+
+    Command4 = handButton(Picture1, QStringLiteral("Command4"));
+    Command4->setToolTip(QStringLiteral("Выгрузить в Excel"));
+    Command4->setIcon(picture(QStringLiteral("spreadsheet")));
+    Command4->setIconSize(QSize(18, 18));
+
+    ListView1 = named(new QTreeWidget(Frame4), QStringLiteral("ListView1"));
+    ListView1->setRootIsDecorated(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setAllColumnsShowFocus(true);
+    ListView1->setContextMenuPolicy(Qt::PreventContextMenu);
+    struct Column {
+        const char16_t *title;
+        int width;
+        Qt::Alignment align;
+    };
+    const Column columns[9] = {{u"Дата", 1100, Qt::AlignLeft},       {u"РМ Судьи", 1000, Qt::AlignHCenter},
+                               {u"Спортсмен", 3100, Qt::AlignLeft},  {u"Оценка", 1000, Qt::AlignHCenter},
+                               {u"Имя судьи", 2500, Qt::AlignLeft},  {u"Группа", 2500, Qt::AlignLeft},
+                               {u"Отправлено", 2000, Qt::AlignLeft}, {u"ID", 0, Qt::AlignLeft},
+                               {u"SortKey", 0, Qt::AlignLeft}};
+    ListView1->setColumnCount(9);
+    QTreeWidgetItem *header = ListView1->headerItem();
+    for (int c = 0; c < 9; ++c) {
+        header->setText(c, QString::fromUtf16(columns[c].title));
+        header->setTextAlignment(c, columns[c].align | Qt::AlignVCenter);
+    }
+    ListView1->header()->setStretchLastSection(false);
+    ListView1->header()->setSectionsClickable(true);
+    ListView1->header()->setMinimumSectionSize(0);
+    for (int c = 0; c < 9; ++c) {
+        ListView1->setColumnWidth(c, twipsToPixels(columns[c].width));
+        if (columns[c].width == 0)
+            ListView1->setColumnHidden(c, false);
+    }
+}
+
+void frmClient::buildMenus() {
+    mnuFile = named(menuBar()->addMenu(QStringLiteral("Файл")), QStringLiteral("mnuFile"));
+    mnuCheckUpdates =
+        named(mnuFile->addAction(QStringLiteral("Нет обновлений")), QStringLiteral("mnuCheckUpdates"));
+    mnuCheckUpdates->setEnabled(false);
+    mnuSep1 = named(mnuFile->addSeparator(), QStringLiteral("mnuSep1"));
+    mnuExit = named(mnuFile->addAction(QStringLiteral("Выход")), QStringLiteral("mnuExit"));
+
+    mnuPopUp = named(new QMenu(QStringLiteral("mnuPopUp"), this), QStringLiteral("mnuPopUp"));
+    mnuDel = named(mnuPopUp->addAction(QStringLiteral("Удалить запись")), QStringLiteral("mnuDel"));
+    mnuDelAll = named(mnuPopUp->addAction(QStringLiteral("Очистить таблицу")), QStringLiteral("mnuDelAll"));
+}
+
+void frmClient::buildStatusBar() {
+    sbStatusBar = named(new QStatusBar(this), QStringLiteral("sbStatusBar"));
+    setStatusBar(sbStatusBar);
+    sbStatusBar->setSizeGripEnabled(true);
+    sbStatusBar->setFixedHeight(twipsToPixels(270));
+    m_promptPanel = named(new QLabel(sbStatusBar), QStringLiteral("sbStatusBarPanel1"));
+    m_datePanel = named(new QLabel(sbStatusBar), QStringLiteral("sbStatusBarPanel2"));
+    m_timePanel = named(new QLabel(sbStatusBar), QStringLiteral("sbStatusBarPanel3"));
+    m_promptPanel->setMinimumWidth(twipsToPixels(1000));
+    m_datePanel->setMinimumWidth(twipsToPixels(1000));
+    m_timePanel->setMinimumWidth(twipsToPixels(1000));
+    m_datePanel->setAlignment(Qt::AlignCenter);
+    m_timePanel->setAlignment(Qt::AlignCenter);
+    for (QLabel *panel : {m_promptPanel, m_datePanel, m_timePanel}) {
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+    }
+    sbStatusBar->addWidget(m_promptPanel, 1);
+    sbStatusBar->addPermanentWidget(m_datePanel);
+    sbStatusBar->addPermanentWidget(m_timePanel);
+
+    m_clockTimer = new QTimer(this);
+    connect(m_clockTimer, &QTimer::timeout, this, &frmClient::updateClock);
+    m_clockTimer->start(1000);
+    updateClock();
+}
+
+void frmClient::updateClock() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale;
+    m_datePanel->setText(locale.toString(now.date(), QLocale::ShortFormat));
+    m_timePanel->setText(locale.toString(now.time(), QStringLiteral("HH:mm:ss")));
+}
+
+QString frmClient::prompt() const {
+    return m_promptPanel->text();
+}
+
+void frmClient::setPrompt(const QString &text) {
+    m_promptPanel->setText(text);
+}
+
+void frmClient::setLabel6Background(const QColor &color) {
+    QPalette p = Label6->palette();
+    p.setColor(QPalette::Window, color);
+    Label6->setPalette(p);
+}
+
+QColor frmClient::label6Background() const {
+    return Label6->palette().color(QPalette::Window);
+}
+
+void frmClient::setListIndex(QComboBox *combo, int index) {
+    {
+        const QSignalBlocker blocker(combo);
+        combo->setCurrentIndex(index);
+    }
+    if (combo->currentIndex() < 0)
+        return;
+    if (combo == Combo1)
+        emit Combo1_Click();
+    else if (combo == Combo2)
+        emit Combo2_Click();
+    else if (combo == Combo3[0])
+        emit Combo3_Click(0);
+    else if (combo == Combo3[1])
+        emit Combo3_Click(1);
+}
+
+void frmClient::applyLayout(const FormLayout &f) {
+    auto place = [](QWidget *w, const QRect &tw) { w->setGeometry(twipsRectToPixels(tw)); };
+    place(SSTab1, f.SSTab1);
+    place(Label6, f.Label6);
+    place(Command2, f.Command2);
+
+    place(Frame1, f.Frame1);
+    place(Label1, f.Label1);
+    place(Combo2, f.Combo2);
+    place(Label4, f.Label4);
+    place(Combo1, f.Combo1);
+    place(Label8, f.Label8);
+    place(Text2, f.Text2);
+    place(Label3, f.Label3);
+    place(Text1, f.Text1);
+    for (size_t i = 0; i < 4; ++i)
+        place(Command7[i], f.Command7[i]);
+    place(Check1, f.Check1);
+    place(Frame5, f.Frame5);
+    place(Text3, f.Text3);
+    place(Command5, f.Command5);
+    place(Frame7, f.Frame7);
+    place(Text4, f.Text4);
+    place(Command8, f.Command8);
+    place(Command6, f.Command6);
+
+    place(Frame2, f.Frame2);
+    place(Label5, f.Label5);
+    place(txtOutput, f.txtOutput);
+    place(Picture2, f.Picture2);
+    place(Label10, f.Label10);
+    place(Frame3, f.Frame3);
+    place(txtSend, f.txtSend);
+    place(Command1, f.Command1);
+    for (size_t i = 0; i < 12; ++i)
+        place(Command3[i], f.Command3[i]);
+
+    place(Frame4, f.Frame4);
+    place(Picture1, f.Picture1);
+    for (size_t i = 0; i < 2; ++i) {
+        place(Label7[i], f.Label7[i]);
+        place(Combo3[i], f.Combo3[i]);
+    }
+    place(Command4, f.Command4);
+    place(ListView1, f.ListView1);
+}
+
+QSize frmClient::clientSizeTwips() const {
+    const int menuHeight = menuBar()->isVisible() || !isVisible() ? menuBar()->sizeHint().height() : 0;
+    return QSize(pixelsToTwips(width()), pixelsToTwips(height() - menuHeight));
+}
+
+QSize frmClient::outerSizeTwips() const {
+    const QSize client = clientSizeTwips();
+    return QSize(client.width() + kNonClientWidthTw, client.height() + kNonClientHeightTw);
+}
+
+void frmClient::setOuterSizeTwips(int widthTw, int heightTw) {
+    const int menuHeight = menuBar()->sizeHint().height();
+    resize(twipsToPixels(widthTw - kNonClientWidthTw),
+           twipsToPixels(heightTw - kNonClientHeightTw) + menuHeight);
+}
+
+void frmClient::onFocusChanged(QWidget *old, QWidget *now) {
+    // Only a focus move between controls of this window runs the hooks; the
+    // focus coming back from a message box or another program does not.
+    if (!old || !now || old->window() != this || now->window() != this)
+        return;
+    if (now == SSTab1 || now == SSTab1->tabBar() || now == txtOutput || now == Command1)
+        Procedures::call(procs.FormatSendText);
+}
+
+void frmClient::closeEvent(QCloseEvent *event) {
+    bool cancel = false;
+    if (onUnload)
+        onUnload(cancel);
+    if (cancel)
+        event->ignore();
+    else
+        event->accept();
+}
+
+void frmClient::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    if (onResize)
+        onResize();
+}
+
+void frmClient::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && onResize)
+        onResize();
+}
+
+} // namespace velmora

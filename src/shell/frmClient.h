@@ -1,0 +1,181 @@
+#pragma once
+
+#include "FormLayout.h"
+#include "TabControl.h"
+#include "WorkstationState.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QTreeWidget>
+#include <array>
+#include <functional>
+
+namespace velmora {
+
+class ClientSocket;
+
+// Procedures of the main window that one subsystem provides and others call.
+// A procedure whose subsystem does not provide it does nothing.
+struct Procedures {
+    std::function<void()> PlayBeep;       // shell: the sound signal
+    std::function<void()> FormatSendText; // judging: mark normalisation
+    std::function<void()> FillJudges;     // judging: workstation list for the sport
+    std::function<void()> CheckBases;     // journal: database preparation
+    std::function<void()> BindData1;      // journal: working connection to the results database
+    std::function<void()> SaveResults;    // journal: store the sent mark
+    std::function<void()> FillDates;      // journal: filter lists
+    std::function<void()> FillTable;      // journal: view of sent marks
+    std::function<void()> LoadPic_mnu;    // shell: menu pictures
+    std::function<void()> CheckUpdates;   // updates: start-up check
+    std::function<void()> SendClosing;    // link: "Canceled" to the server
+
+    static void call(const std::function<void()> &f) {
+        if (f)
+            f();
+    }
+};
+
+// The main window: its controls (each named as in the window inventory, both
+// as member and as objectName), the workstation state and the procedures.
+// The handlers live with their subsystems; this class only builds the window.
+class frmClient : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmClient(QWidget *parent = nullptr);
+    ~frmClient() override;
+
+    WorkstationState state;
+    Procedures procs;
+
+    // Under the pages
+    TabControl *SSTab1;
+    QLabel *Label6;
+    QPushButton *Command2;
+    QStatusBar *sbStatusBar;
+
+    // Settings page
+    QGroupBox *Frame1;
+    QLabel *Label1;
+    QComboBox *Combo2;
+    QLabel *Label4;
+    QComboBox *Combo1;
+    QLabel *Label8;
+    QLineEdit *Text2;
+    QLabel *Label3;
+    QLineEdit *Text1;
+    std::array<QPushButton *, 4> Command7;
+    QPushButton *Check1; // check box drawn as a toggle button: checked is value 1
+    QGroupBox *Frame5;
+    QPlainTextEdit *Text3;
+    QPushButton *Command5;
+    QGroupBox *Frame7;
+    QPlainTextEdit *Text4;
+    QPushButton *Command8;
+    QPushButton *Command6;
+
+    // Mark page
+    QGroupBox *Frame2;
+    QLabel *Label5;
+    QLineEdit *txtOutput;
+    QFrame *Picture2;
+    QLabel *Label10;
+    QGroupBox *Frame3;
+    QLineEdit *txtSend;
+    std::array<QPushButton *, 12> Command3;
+    QPushButton *Command1;
+
+    // Sent-marks page
+    QGroupBox *Frame4;
+    QFrame *Picture1;
+    std::array<QLabel *, 2> Label7;
+    std::array<QComboBox *, 2> Combo3;
+    QPushButton *Command4;
+    QTreeWidget *ListView1;
+
+    // Not in the visible layout
+    QTimer *Timer1; // reconnect timer
+    QTimer *Timer2; // check timer
+    ClientSocket *tcpClient = nullptr;
+    QList<QIcon> ImageList1; // 1: arrow down (ascending), 2: arrow up (descending); index 0 unused
+    QGroupBox *Frame6;       // hidden, holds the menu pictures
+    std::array<QLabel *, 2> Image1;
+
+    // Menus
+    QMenu *mnuFile;
+    QAction *mnuCheckUpdates;
+    QAction *mnuSep1;
+    QAction *mnuExit;
+    QMenu *mnuPopUp;
+    QAction *mnuDel;
+    QAction *mnuDelAll;
+
+    // Panel 1 of the status bar: the prompt line.
+    QString prompt() const;
+    void setPrompt(const QString &text);
+
+    // The connection indicator's background (its caption is Label6's text).
+    void setLabel6Background(const QColor &color);
+    QColor label6Background() const;
+
+    // Value of the sound switch: 1 on, 0 off.
+    int check1Value() const { return Check1->isChecked() ? 1 : 0; }
+
+    // Sets a drop-down list's selection from code and raises its Click
+    // handling exactly as a judge's choice does (index -1 clears it quietly).
+    void setListIndex(QComboBox *combo, int index);
+
+    // Places every control as the layout says.
+    void applyLayout(const FormLayout &layout);
+
+    // Client-area size (below the menu bar) in twips.
+    QSize clientSizeTwips() const;
+    // Outer size in twips: the client area plus the fixed non-client allowance.
+    QSize outerSizeTwips() const;
+    void setOuterSizeTwips(int widthTw, int heightTw);
+
+    // A picture shipped with the program (resources/icons/<name>.svg).
+    static QIcon picture(const QString &name);
+
+    std::function<void(bool &cancel)> onUnload; // close sequence
+    std::function<void()> onResize;             // layout on resize
+
+signals:
+    // Click handling of the controls, raised by the judge's choice and by code.
+    void Combo1_Click();
+    void Combo2_Click();
+    void Combo3_Click(int index);
+    void Check1_Click();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildSettingsPage(QWidget *page);
+    void buildMarkPage(QWidget *page);
+    void buildTablePage(QWidget *page);
+    void buildMenus();
+    void buildStatusBar();
+    void onFocusChanged(QWidget *old, QWidget *now);
+    void updateClock();
+
+    QLabel *m_promptPanel = nullptr;
+    QLabel *m_datePanel = nullptr;
+    QLabel *m_timePanel = nullptr;
+    QTimer *m_clockTimer = nullptr;
+    QWidget *m_client = nullptr;
+};
+
+} // namespace velmora

@@ -1,0 +1,16 @@
+#include "TestEnvironment.h"
+
+namespace velmora::test {
+
+TestEnvironment::TestEnvironment() {
+    services.boxes = &boxes;
+    services.settings = &settings;
+    services.sound = &sound;
+    services.wait = &wait;
+    services.clock = &clock;
+    services.instanceGuard = &instanceGuard;
+    services.launcher = &launcher;
+    services.programFolder = folder.path();
+}
+
+} // namespace velmora::test

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "FakeMessageBoxes.h"
+#include "Fakes.h"
+#include "platform/Services.h"
+
+#include <QTemporaryDir>
+
+namespace velmora::test {
+
+// A full set of fake services around a temporary program folder.
+struct TestEnvironment {
+    TestEnvironment();
+
+    QTemporaryDir folder;
+    FakeMessageBoxes boxes;
+    FakeSettings settings;
+    FakeSound sound;
+    FakeWait wait;
+    FakeClock clock;
+    FakeInstanceGuard instanceGuard;
+    FakeLauncher launcher;
+    Services services;
+
+    QString path(const QString &fileName) const { return folder.filePath(fileName); }
+};
+
+} // namespace velmora::test
