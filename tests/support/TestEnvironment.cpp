@@ -10,6 +10,7 @@ TestEnvironment::TestEnvironment() {
     services.clock = &clock;
     services.instanceGuard = &instanceGuard;
     services.launcher = &launcher;
+    services.socket = &socket;
     services.programFolder = folder.path();
 }
 

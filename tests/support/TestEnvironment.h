@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeClientSocket.h"
 #include "FakeMessageBoxes.h"
 #include "Fakes.h"
 #include "platform/Services.h"
@@ -20,6 +21,7 @@ struct TestEnvironment {
     FakeClock clock;
     FakeInstanceGuard instanceGuard;
     FakeLauncher launcher;
+    FakeClientSocket socket;
     Services services;
 
     QString path(const QString &fileName) const { return folder.filePath(fileName); }
