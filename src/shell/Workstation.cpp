@@ -54,7 +54,11 @@ Workstation::Workstation(frmClient &form, Services &services, QObject *parent)
     m_updates = std::make_unique<Updates>(form, services);
 }
 
-Workstation::~Workstation() = default;
+Workstation::~Workstation() {
+    // The window may outlive the workstation (tests); it must not call back into it.
+    m_form.onUnload = nullptr;
+    m_form.procs = Procedures();
+}
 
 QString Workstation::updaterPath(const QString &programFolder) {
     return QDir(programFolder).filePath(QStringLiteral("UpdateVelmora.exe"));

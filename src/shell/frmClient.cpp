@@ -136,7 +136,13 @@ frmClient::frmClient(QWidget *parent) : QMainWindow(parent) {
     setOuterSizeTwips(kDefaultOuterWidthTw, kDefaultOuterHeightTw);
 }
 
-frmClient::~frmClient() = default;
+frmClient::~frmClient() {
+    // The application outlives the window: stop hearing its focus changes
+    // before the controls go.
+    disconnect(qApp, nullptr, this, nullptr);
+    onUnload = nullptr;
+    onResize = nullptr;
+}
 
 void frmClient::buildSettingsPage(QWidget *page) {
     const QColor navy(0, 0, 128);

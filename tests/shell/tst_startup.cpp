@@ -1,0 +1,397 @@
+// Start sequence, settings, close sequence, second instance, sound switch.
+#include "TestEnvironment.h"
+#include "platform/SystemServices.h"
+#include "shell/Twips.h"
+#include "shell/Workstation.h"
+#include "shell/frmClient.h"
+
+#include <QFile>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+const QString kSoundOn = QStringLiteral("Звуковой сигнал при поступлении сообщений включен");
+const QString kSoundOff = QStringLiteral("Звуковой сигнал при поступлении сообщений выключен");
+const QString kCloseQuestion = QStringLiteral("Вы действительно хотите закрыть рабочее место ");
+
+// One workstation over fake services.
+struct Bench {
+    TestEnvironment env;
+    std::unique_ptr<frmClient> form;
+    std::unique_ptr<Workstation> workstation;
+
+    explicit Bench(const QMap<QString, QString> &stored = {}, const QStringList &arguments = {}) {
+        env.settings.values = stored;
+        env.services.arguments = arguments;
+        form = std::make_unique<frmClient>();
+        workstation = std::make_unique<Workstation>(*form, env.services);
+    }
+    bool start() { return workstation->start(); }
+    // Closes the window as the close box does; true when it closed.
+    bool close() { return form->close(); }
+};
+
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_config;
+
+private slots:
+    void initTestCase() {
+        // The real settings store writes under a folder of the test's own.
+        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    }
+    void emptySettingsGiveTheDefaults();
+    void storedSettingsAreRestored();
+    void badStoredValuesDoNotStopStart_data();
+    void badStoredValuesDoNotStopStart();
+    void freshWindowShowsItsStartState();
+    void closeQuestion_data();
+    void closeQuestion();
+    void closingMinimisedOrMaximisedKeepsTheStoredSize_data();
+    void closingMinimisedOrMaximisedKeepsTheStoredSize();
+    void closingSendsCanceledAndHandsEventsOver();
+    void secondInstanceIsRefused();
+    void lockFileRefusesASecondHolder();
+    void updateArgument_data();
+    void updateArgument();
+    void soundSwitch();
+    void playBeepPlaysTheProgramsSignal();
+    void silentWithoutDeviceOrFile();
+    void realSettingsStoreKeepsText();
+};
+
+void StartupTest::emptySettingsGiveTheDefaults() {
+    Bench b;
+    QVERIFY(b.start());
+    const frmClient &f = *b.form;
+    QCOMPARE(f.windowTitle(), QStringLiteral("Velmora v.TQ.1.7. Рабочее место судьи"));
+    QCOMPARE(f.state.Vers, QStringLiteral("TQ.1.7"));
+    QCOMPARE(f.outerSizeTwips(), QSize(6810, 8115));
+    QCOMPARE(f.Text1->text(), QString());
+    QCOMPARE(f.Text2->text(), QString());
+    QCOMPARE(f.Combo2->count(), 7);
+    QCOMPARE(f.Combo2->currentIndex(), 0);
+    QCOMPARE(f.Combo2->currentText(), QStringLiteral("Художественная гимнастика"));
+    QCOMPARE(f.Combo1->currentIndex(), 0);
+    QCOMPARE(f.Combo1->currentText(), QStringLiteral("DB1DB2"));
+    QCOMPARE(f.Label5->text(), QStringLiteral("DB1DB2"));
+    QCOMPARE(f.check1Value(), 1);
+    QCOMPARE(f.Check1->text(), kSoundOn);
+    QVERIFY(b.env.boxes.shown().isEmpty());
+    QVERIFY(b.env.settings.writes.isEmpty());
+}
+
+void StartupTest::storedSettingsAreRestored() {
+    Bench b({{"MeHeight", "10005"},
+             {"MeWidth", "9000"},
+             {"Server", "judge-server"},
+             {"JudgeName", "Иванова А. П."},
+             {"Sports", "3"},
+             {"Judge", "5"},
+             {"Sound", "0"}});
+    QVERIFY(b.start());
+    const frmClient &f = *b.form;
+    QCOMPARE(f.outerSizeTwips(), QSize(9000, 10005));
+    QCOMPARE(f.Text1->text(), QStringLiteral("judge-server"));
+    QCOMPARE(f.Text2->text(), QStringLiteral("Иванова А. П."));
+    QCOMPARE(f.Combo2->currentIndex(), 3);
+    // The sixth workstation of the fourth sport, not of the first.
+    QCOMPARE(f.Combo1->count(), 24);
+    QCOMPARE(f.Combo1->currentIndex(), 5);
+    QCOMPARE(f.Combo1->currentText(), QStringLiteral("ТЦ Бонус"));
+    QCOMPARE(f.Label5->text(), QStringLiteral("ТЦ Бонус"));
+    QCOMPARE(f.check1Value(), 0);
+    QCOMPARE(f.Check1->text(), kSoundOff);
+}
+
+void StartupTest::badStoredValuesDoNotStopStart_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("sport");
+    QTest::addColumn<int>("judge");
+    QTest::addColumn<int>("sound");
+    QTest::addColumn<QSize>("outer");
+    const QSize design(6810, 8115);
+    // A value that is not a whole number, or lies outside its list, reads as the key's default.
+    QTest::addRow("sport not a number") << "Sports" << "abc" << 0 << 0 << 1 << design;
+    QTest::addRow("sport beyond the list") << "Sports" << "7" << 0 << 0 << 1 << design;
+    QTest::addRow("sport none") << "Sports" << "-1" << -1 << 0 << 1 << design;
+    QTest::addRow("judge beyond the list") << "Judge" << "11" << 0 << 0 << 1 << design;
+    QTest::addRow("judge none") << "Judge" << "-1" << 0 << -1 << 1 << design;
+    QTest::addRow("judge negative") << "Judge" << "-5" << 0 << 0 << 1 << design;
+    QTest::addRow("judge huge") << "Judge" << "99999999999999999999" << 0 << 0 << 1 << design;
+    QTest::addRow("sound two") << "Sound" << "2" << 0 << 0 << 1 << design;
+    QTest::addRow("sound text") << "Sound" << "on" << 0 << 0 << 1 << design;
+    QTest::addRow("height text") << "MeHeight" << "tall" << 0 << 0 << 1 << design;
+    QTest::addRow("width empty") << "MeWidth" << "" << 0 << 0 << 1 << design;
+}
+
+void StartupTest::badStoredValuesDoNotStopStart() {
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(int, sport);
+    QFETCH(int, judge);
+    QFETCH(int, sound);
+    QFETCH(QSize, outer);
+    Bench b({{key, stored}});
+    QVERIFY(b.start());
+    QCOMPARE(b.form->Combo2->currentIndex(), sport);
+    QCOMPARE(b.form->Combo1->currentIndex(), judge);
+    QCOMPARE(b.form->check1Value(), sound);
+    QCOMPARE(b.form->outerSizeTwips(), outer);
+    QVERIFY(b.env.boxes.shown().isEmpty());
+}
+
+void StartupTest::freshWindowShowsItsStartState() {
+    Bench b;
+    QVERIFY(b.start());
+    const frmClient &f = *b.form;
+    QCOMPARE(f.SSTab1->currentIndex(), 0);
+    QCOMPARE(f.prompt(), QStringLiteral("Установите соединение с сервером"));
+    QCOMPARE(f.Label6->text(), QStringLiteral("Соединение с сервером не установлено"));
+    QCOMPARE(f.label6Background(), QColor(255, 0, 0));
+    QVERIFY(!f.Command1->isEnabled());
+    QCOMPARE(f.Command1->text(), QStringLiteral("Отправить оценку"));
+    QVERIFY(!f.Command6->isEnabled());
+    QCOMPARE(f.Command6->text(), QStringLiteral("Нет обновлений"));
+    QVERIFY(!f.mnuCheckUpdates->isEnabled());
+    QVERIFY(!f.state.Connected);
+    QVERIFY(!f.Timer1->isActive());
+    QVERIFY(f.Timer2->isActive());
+    QCOMPARE(f.Timer1->interval(), 1000);
+    QCOMPARE(f.Timer2->interval(), 1000);
+    QCOMPARE(f.tcpClient->remotePort(), 1001);
+    QVERIFY(!f.ListView1->headerItem()->icon(0).isNull());
+    for (int c = 1; c < 9; ++c)
+        QVERIFY(f.ListView1->headerItem()->icon(c).isNull());
+    QCOMPARE(f.ListView1->columnWidth(7), 0);
+    QCOMPARE(f.ListView1->columnWidth(8), 0);
+    QCOMPARE(f.ListView1->headerItem()->text(7), QStringLiteral("ID"));
+    QCOMPARE(f.ListView1->headerItem()->text(8), QStringLiteral("SortKey"));
+    // The context menu is not on the menu bar.
+    QCOMPARE(f.menuBar()->actions().size(), 1);
+    QCOMPARE(f.menuBar()->actions().first()->text(), QStringLiteral("Файл"));
+    // Every control carries its inventory name.
+    for (const char *name : {"SSTab1", "Label6", "Command2", "sbStatusBar", "Frame1", "Combo1", "Combo2", "Text1",
+                             "Text2", "Command7(3)", "Check1", "Frame5", "Text3", "Command5", "Frame7", "Text4",
+                             "Command8", "Command6", "Frame2", "Label5", "txtOutput", "Picture2", "Label10", "Frame3",
+                             "txtSend", "Command3(0)", "Command3(11)", "Command1", "Frame4", "Picture1", "Label7(1)",
+                             "Combo3(0)", "Combo3(1)", "Command4", "ListView1", "Timer1", "Timer2", "Frame6",
+                             "Image1(0)", "Image1(1)"})
+        QVERIFY2(f.findChild<QObject *>(QString::fromLatin1(name)), name);
+}
+
+void StartupTest::closeQuestion_data() {
+    QTest::addColumn<int>("sport");
+    QTest::addColumn<int>("judge");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("question");
+    QTest::addRow("yes") << 1 << 2 << true << kCloseQuestion + QStringLiteral("E2?");
+    QTest::addRow("no") << 1 << 2 << false << kCloseQuestion + QStringLiteral("E2?");
+    QTest::addRow("no workstation") << 1 << -1 << true << kCloseQuestion + QStringLiteral("?");
+}
+
+void StartupTest::closeQuestion() {
+    QFETCH(int, sport);
+    QFETCH(int, judge);
+    QFETCH(bool, yes);
+    QFETCH(QString, question);
+    Bench b({{"Server", "old"}, {"Sports", QString::number(sport)}, {"Judge", QString::number(judge)}});
+    QVERIFY(b.start());
+    b.form->Text1->setText(QStringLiteral("10.0.0.5"));
+    b.form->Text2->setText(QStringLiteral("Петров"));
+    b.form->Check1->setChecked(false);
+    b.form->setOuterSizeTwips(9000, 10005);
+    b.env.boxes.expectQuestion(yes, question);
+
+    QCOMPARE(b.close(), yes);
+    QVERIFY(b.env.boxes.allShown());
+    if (!yes) {
+        QVERIFY(b.env.settings.writes.isEmpty());
+        QCOMPARE(b.env.settings.values.value("Server"), QStringLiteral("old"));
+        QCOMPARE(b.env.wait.eventRounds, 0);
+        return;
+    }
+    QCOMPARE(b.env.settings.writes,
+             QStringList({"Server", "JudgeName", "Sports", "Judge", "Sound", "MeHeight", "MeWidth"}));
+    const auto &v = b.env.settings.values;
+    QCOMPARE(v.value("Server"), QStringLiteral("10.0.0.5"));
+    QCOMPARE(v.value("JudgeName"), QStringLiteral("Петров"));
+    QCOMPARE(v.value("Sports"), QString::number(sport));
+    QCOMPARE(v.value("Judge"), QString::number(judge));
+    QCOMPARE(v.value("Sound"), QStringLiteral("0"));
+    QCOMPARE(v.value("MeWidth"), QStringLiteral("9000"));
+    QCOMPARE(v.value("MeHeight"), QStringLiteral("10005"));
+}
+
+void StartupTest::closingMinimisedOrMaximisedKeepsTheStoredSize_data() {
+    QTest::addColumn<int>("state");
+    QTest::addRow("minimised") << int(Qt::WindowMinimized);
+    QTest::addRow("maximised") << int(Qt::WindowMaximized);
+}
+
+void StartupTest::closingMinimisedOrMaximisedKeepsTheStoredSize() {
+    QFETCH(int, state);
+    Bench b({{"MeHeight", "9000"}, {"MeWidth", "7000"}});
+    QVERIFY(b.start());
+    b.form->show();
+    b.form->setWindowState(Qt::WindowStates(state));
+    b.env.boxes.expectQuestion(true);
+    QVERIFY(b.close());
+    QCOMPARE(b.env.settings.writes, QStringList({"Server", "JudgeName", "Sports", "Judge", "Sound"}));
+    QCOMPARE(b.env.settings.values.value("MeHeight"), QStringLiteral("9000"));
+    QCOMPARE(b.env.settings.values.value("MeWidth"), QStringLiteral("7000"));
+}
+
+void StartupTest::closingSendsCanceledAndHandsEventsOver() {
+    Bench b;
+    QVERIFY(b.start());
+    b.env.socket.state = ClientSocket::sckConnected;
+    b.env.boxes.expectQuestion(true);
+    QVERIFY(b.close());
+    QVERIFY(b.env.socket.sent.endsWith(QStringLiteral("Canceled")));
+    QCOMPARE(b.env.wait.eventRounds, 1);
+
+    // Not connected: the closing message fails quietly and the window still closes.
+    Bench offline;
+    QVERIFY(offline.start());
+    offline.env.boxes.expectQuestion(true);
+    QVERIFY(offline.close());
+    QVERIFY(offline.env.socket.sent.isEmpty());
+    QCOMPARE(offline.env.boxes.shown().size(), 1);
+}
+
+void StartupTest::secondInstanceIsRefused() {
+    Bench b({{"Server", "srv"}, {"Sports", "2"}});
+    b.env.instanceGuard.another = true;
+    b.env.boxes.expectCritical(QStringLiteral("Программа Velmora уже запущена!"));
+    QVERIFY(!b.start());
+    QVERIFY(b.env.boxes.allShown());
+    QVERIFY(b.form->state.DontAsk);
+    // It filled no list and makes no connection attempt.
+    QCOMPARE(b.form->Combo2->count(), 0);
+    QVERIFY(!b.form->Timer1->isActive());
+    QVERIFY(!b.form->Timer2->isActive());
+    // Its close asks nothing and writes nothing over the running instance's settings.
+    QVERIFY(b.close());
+    QVERIFY(b.env.settings.writes.isEmpty());
+    QCOMPARE(b.env.boxes.shown().size(), 1);
+}
+
+void StartupTest::lockFileRefusesASecondHolder() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("velmora.lock"));
+    {
+        LockFileInstanceGuard first(path);
+        QVERIFY(!first.anotherInstanceRunning());
+        QVERIFY(!first.anotherInstanceRunning()); // asking again while holding it
+        LockFileInstanceGuard second(path);
+        QVERIFY(second.anotherInstanceRunning());
+    }
+    LockFileInstanceGuard afterwards(path);
+    QVERIFY(!afterwards.anotherInstanceRunning());
+}
+
+void StartupTest::updateArgument_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("announced");
+    QTest::addRow("U") << QStringList{"U"} << true;
+    QTest::addRow("lower u") << QStringList{"u"} << false;
+    QTest::addRow("U and more") << QStringList{"U", "x"} << false;
+    QTest::addRow("none") << QStringList{} << false;
+}
+
+void StartupTest::updateArgument() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, announced);
+    Bench b({}, arguments);
+    const QString updater = b.env.path(QStringLiteral("UpdateVelmora.exe"));
+    {
+        QFile file(updater);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("MZ");
+    }
+    if (announced)
+        b.env.boxes.expectInformation(
+            QStringLiteral("Обновления установлены, текущая версия программы: TQ.1.7. \r\rИзменения в версии "
+                           "можно посмотреть на сайте '") +
+            QStringLiteral(VELMORA_TEST_SITE_HOST) + QStringLiteral("' на страничке 'Новое в версиях'. "));
+    QVERIFY(b.start());
+    QVERIFY(b.env.boxes.allShown());
+    QCOMPARE(QFile::exists(updater), !announced);
+
+    // A missing updater file does not stop start-up.
+    if (announced) {
+        Bench again({}, arguments);
+        again.env.boxes.expectInformation();
+        QVERIFY(again.start());
+    }
+}
+
+void StartupTest::soundSwitch() {
+    Bench b;
+    QVERIFY(b.start());
+    frmClient &f = *b.form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.Check1->setFocus();
+    QTest::mouseClick(f.Check1, Qt::LeftButton);
+    QCOMPARE(f.check1Value(), 0);
+    QCOMPARE(f.Check1->text(), kSoundOff);
+    QTRY_VERIFY(f.SSTab1->tabBar()->hasFocus());
+    QTest::mouseClick(f.Check1, Qt::LeftButton);
+    QCOMPARE(f.check1Value(), 1);
+    QCOMPARE(f.Check1->text(), kSoundOn);
+}
+
+void StartupTest::playBeepPlaysTheProgramsSignal() {
+    Bench b;
+    QVERIFY(b.start());
+    b.workstation->PlayBeep();
+    QCOMPARE(b.env.sound.played, QStringList{b.env.path(QStringLiteral("Beep.wav"))});
+}
+
+void StartupTest::silentWithoutDeviceOrFile() {
+    // Neither a missing file nor a file that is not a WAV is an error.
+    AlsaSound sound;
+    QTemporaryDir dir;
+    sound.playFileSync(dir.filePath(QStringLiteral("missing.wav")));
+    QFile junk(dir.filePath(QStringLiteral("junk.wav")));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("RIFF\xff\xff\xff\x7fWAVEfmt ");
+    junk.close();
+    sound.playFileSync(junk.fileName());
+}
+
+void StartupTest::realSettingsStoreKeepsText() {
+    {
+        QSettingsStore store;
+        store.write(QStringLiteral("Judge"), QStringLiteral("-1"));
+        store.write(QStringLiteral("JudgeName"), QStringLiteral("Сидорова"));
+    }
+    QSettingsStore again;
+    QCOMPARE(again.read(QStringLiteral("Judge"), QStringLiteral("0")), QStringLiteral("-1"));
+    QCOMPARE(again.read(QStringLiteral("JudgeName"), QString()), QStringLiteral("Сидорова"));
+    QCOMPARE(again.read(QStringLiteral("Sound"), QStringLiteral("1")), QStringLiteral("1"));
+    const QString fileName =
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora"))
+            .fileName();
+    QVERIFY2(fileName.endsWith(QStringLiteral("/Velmora/Velmora.conf")), qPrintable(fileName));
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY2(text.contains(QStringLiteral("[Settings]")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Judge=-1")), qPrintable(text));
+}
+
+QTEST_MAIN(StartupTest)
+#include "tst_startup.moc"
