@@ -34,5 +34,8 @@ inline constexpr int kNonClientWidthTw = 180;  // left and right borders
 inline constexpr int kNonClientHeightTw = 765; // caption, menu bar, bottom border
 inline constexpr int kDefaultOuterWidthTw = 6810;
 inline constexpr int kDefaultOuterHeightTw = 8115;
+// The window never gets smaller than its design size.
+inline constexpr int kMinimumOuterWidthTw = kDefaultOuterWidthTw;
+inline constexpr int kMinimumOuterHeightTw = kDefaultOuterHeightTw;
 
 } // namespace velmora
