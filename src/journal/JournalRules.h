@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+// Pure rules of the results journal: how stored values are written and shown.
+// No widgets and no database here.
+namespace velmora::journal {
+
+// Question asked before deleting `count` selected rows (any count but one):
+// "Удалить " + count + " записи?" / " запись?" / " записей?".
+QString deleteRowsQuestion(qint64 count);
+
+// The word that follows the count in that question, with its question mark:
+// " записи?" for 2, 3 and 4; " запись?" above 20 when the last digit is 1;
+// " записей?" for every other count.
+QString recordsWord(qint64 count);
+
+// How RESTABLE_DATETIME is stored: local time as "yyyy-MM-dd HH:mm:ss.zzz",
+// which sorts in time order as text and is read by the engine's date functions.
+QString storedDateTime(const QDateTime &moment);
+// Reads a stored RESTABLE_DATETIME back; invalid when the text is no date-time.
+QDateTime parseStoredDateTime(const QString &text);
+
+// The day as the judge's regional settings write it in short form (RESTABLE_DATE).
+QString shortDate(const QDate &day, const QLocale &locale = QLocale());
+
+// The mark as the view shows it: the stored text read as a number with a
+// decimal comma, written with two decimals in the regional form, every comma
+// then turned into a point ("9,5" shows as "9.50"). A text that is no number
+// is shown as stored, commas turned into points.
+QString markForView(const QString &storedMark, const QLocale &locale = QLocale());
+
+// The regional general date-and-time form: short date and time with seconds;
+// a time of exactly midnight shows the date alone.
+QString generalDateTime(const QDateTime &moment, const QLocale &locale = QLocale());
+
+// The moment as a day number (days since 30 December 1899, the time of day as
+// the fraction) with eight decimals and the regional decimal separator and no
+// digit grouping, so that the texts of one era compare in time order.
+QString sortKey(const QDateTime &moment, const QLocale &locale = QLocale());
+
+} // namespace velmora::journal

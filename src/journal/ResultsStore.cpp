@@ -1,0 +1,316 @@
+#include "ResultsStore.h"
+
+#include "RestableSchema.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace velmora {
+
+namespace {
+
+QAtomicInteger<quint64> g_connectionCounter;
+
+QString uniqueConnectionName(const QString &purpose) {
+    return QStringLiteral("velmora-%1-%2").arg(purpose).arg(g_connectionCounter.fetchAndAddRelaxed(1));
+}
+
+QString quoted(const QString &identifier) {
+    QString text = identifier;
+    text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+void removeWithJournal(const QString &path) {
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+// Makes a finished rename in `folder` survive a power loss.
+void syncFolder(const QString &folder) {
+    const QByteArray native = QFile::encodeName(folder);
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+QString queryError(const QSqlQuery &query) {
+    return query.lastError().text();
+}
+
+} // namespace
+
+QStringList resultsLayoutStatements() {
+    // Comment lines go first so that nothing in them can split a statement.
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(schema::kRestableLayoutSql).split(QLatin1Char('\n'))) {
+        if (!line.trimmed().startsWith(QStringLiteral("--")))
+            lines << line;
+    }
+    QStringList statements;
+    for (const QString &part : lines.join(QLatin1Char('\n')).split(QLatin1Char(';'))) {
+        if (!part.trimmed().isEmpty())
+            statements << part.trimmed();
+    }
+    return statements;
+}
+
+bool openExistingDatabase(QSqlDatabase &db, const QString &path) {
+    // A URI with mode=rw opens the file for reading and writing but never
+    // creates it: a missing results database stays missing instead of
+    // turning into an empty file without a table.
+    QString uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    uri += QStringLiteral("?mode=rw");
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    db.setDatabaseName(uri);
+    if (!db.open())
+        return false;
+    QSqlQuery pragma(db);
+    // Rollback journal with full sync: a commit is on disk when it returns.
+    pragma.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    pragma.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    return true;
+}
+
+ScopedConnection::ScopedConnection(const QString &purpose, const QString &path)
+    : m_name(uniqueConnectionName(purpose)) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    m_open = openExistingDatabase(db, path);
+    if (!m_open)
+        m_error = db.lastError().text();
+}
+
+ScopedConnection::~ScopedConnection() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase ScopedConnection::database() const {
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool replaceFile(const QString &from, const QString &to, QString *error) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (std::rename(source.constData(), target.constData()) != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    syncFolder(QFileInfo(to).absolutePath());
+    return true;
+}
+
+bool createResultsDatabase(const QString &path, QString *error) {
+    const QString part = path + QStringLiteral(".part");
+    removeWithJournal(part);
+    {
+        // Creating the file is the one place where a missing file is wanted.
+        QFile file(part);
+        if (!file.open(QIODevice::WriteOnly)) {
+            if (error)
+                *error = file.errorString();
+            return false;
+        }
+    }
+    bool ok = true;
+    QString failure;
+    {
+        ScopedConnection connection(QStringLiteral("create"), part);
+        if (!connection.isOpen()) {
+            ok = false;
+            failure = connection.errorText();
+        } else {
+            QSqlDatabase db = connection.database();
+            QSqlQuery query(db);
+            ok = db.transaction();
+            for (const QString &statement : resultsLayoutStatements()) {
+                if (!ok)
+                    break;
+                ok = query.exec(statement);
+                if (!ok)
+                    failure = queryError(query);
+            }
+            if (ok)
+                ok = db.commit();
+            if (!ok && failure.isEmpty())
+                failure = db.lastError().text();
+            if (!ok)
+                db.rollback();
+        }
+    }
+    if (ok)
+        ok = replaceFile(part, path, &failure);
+    if (!ok) {
+        removeWithJournal(part);
+        if (error)
+            *error = failure;
+    }
+    return ok;
+}
+
+namespace {
+
+// Column names of RESTABLE in their order, empty when the table cannot be read.
+QStringList tableColumns(const QSqlDatabase &db) {
+    QSqlQuery probe(db);
+    // Reading one row proves that the table and the file can be read, not
+    // only that the table is named in the schema.
+    if (!probe.exec(QStringLiteral("SELECT * FROM ") + kResultsTable + QStringLiteral(" LIMIT 1")))
+        return {};
+    const QSqlRecord record = probe.record();
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names;
+}
+
+// Carries every record of the results database into `work` (a copy of the
+// template) by column position and checks the count. Work is committed only
+// when everything went in.
+Preparation carryRecords(const QString &resultsPath, const QString &workPath) {
+    ScopedConnection work(QStringLiteral("migrate-new"), workPath);
+    if (!work.isOpen())
+        return Preparation::TemplateUnusable;
+    const QStringList newColumns = tableColumns(work.database());
+    if (newColumns.isEmpty())
+        return Preparation::TemplateUnusable;
+
+    ScopedConnection old(QStringLiteral("migrate-old"), resultsPath);
+    if (!old.isOpen())
+        return Preparation::OldTableUnreadable;
+    const QStringList oldColumns = tableColumns(old.database());
+    if (oldColumns.isEmpty())
+        return Preparation::OldTableUnreadable;
+    // A template with fewer columns would drop values of the old records.
+    if (newColumns.size() < oldColumns.size())
+        return Preparation::TemplateUnusable;
+
+    QSqlDatabase target = work.database();
+    if (!target.transaction())
+        return Preparation::MigrationFailed;
+    bool ok = true;
+    qint64 copied = 0;
+    qint64 expected = -1;
+    {
+        QSqlQuery clear(target);
+        ok = clear.exec(QStringLiteral("DELETE FROM ") + kResultsTable);
+        // New keys start again at 1, in copying order. The sequence table
+        // exists only when the layout uses AUTOINCREMENT.
+        if (ok)
+            clear.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'RESTABLE'"));
+
+        QStringList names;
+        QStringList marks;
+        for (qsizetype i = 1; i < oldColumns.size(); ++i) {
+            names << quoted(newColumns.at(i));
+            marks << QStringLiteral("?");
+        }
+        QSqlQuery insert(target);
+        if (ok && !names.isEmpty()) {
+            ok = insert.prepare(QStringLiteral("INSERT INTO ") + kResultsTable + QStringLiteral(" (") +
+                                names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                                marks.join(QStringLiteral(", ")) + QStringLiteral(")"));
+        }
+
+        QSqlQuery source(old.database());
+        source.setForwardOnly(true);
+        if (ok)
+            ok = source.exec(QStringLiteral("SELECT * FROM ") + kResultsTable);
+        while (ok && source.next()) {
+            if (names.isEmpty()) {
+                ok = insert.exec(QStringLiteral("INSERT INTO ") + kResultsTable +
+                                 QStringLiteral(" DEFAULT VALUES"));
+            } else {
+                for (int i = 1; i < oldColumns.size(); ++i)
+                    insert.bindValue(i - 1, source.value(i));
+                ok = insert.exec();
+            }
+            if (ok)
+                ++copied;
+        }
+        // A read error ends next() just like the end of the table does.
+        if (ok && source.lastError().isValid())
+            ok = false;
+        source.finish();
+
+        QSqlQuery count(old.database());
+        if (ok && count.exec(QStringLiteral("SELECT COUNT(*) FROM ") + kResultsTable) && count.next())
+            expected = count.value(0).toLongLong();
+        QSqlQuery check(target);
+        qint64 inWork = -1;
+        if (ok && check.exec(QStringLiteral("SELECT COUNT(*) FROM ") + kResultsTable) && check.next())
+            inWork = check.value(0).toLongLong();
+        ok = ok && expected == copied && inWork == copied;
+    }
+    if (!ok || !target.commit()) {
+        target.rollback();
+        return Preparation::MigrationFailed;
+    }
+    return Preparation::Migrated;
+}
+
+} // namespace
+
+Preparation prepareResultsDatabase(const QString &folder) {
+    const QDir dir(folder);
+    const QString resultsPath = dir.filePath(kResultsFileName);
+    const QString templatePath = dir.filePath(kTemplateFileName);
+    const bool haveResults = QFileInfo::exists(resultsPath);
+    const bool haveTemplate = QFileInfo::exists(templatePath);
+
+    if (haveResults && haveTemplate) {
+        // Work on a copy beside the results database; the template itself is
+        // deleted only once its copy has taken the results database's place.
+        const QString workPath = resultsPath + QStringLiteral(".migrating");
+        removeWithJournal(workPath);
+        if (!QFile::copy(templatePath, workPath)) {
+            removeWithJournal(workPath);
+            return Preparation::MigrationFailed;
+        }
+        QFile::setPermissions(workPath, QFile::permissions(workPath) | QFile::WriteOwner | QFile::ReadOwner);
+        const Preparation result = carryRecords(resultsPath, workPath);
+        if (result != Preparation::Migrated || !replaceFile(workPath, resultsPath)) {
+            removeWithJournal(workPath);
+            return result == Preparation::Migrated ? Preparation::MigrationFailed : result;
+        }
+        QFile::remove(templatePath);
+        return Preparation::Migrated;
+    }
+
+    if (haveTemplate) {
+        bool usable = false;
+        {
+            ScopedConnection probe(QStringLiteral("probe"), templatePath);
+            usable = probe.isOpen() && !tableColumns(probe.database()).isEmpty();
+        }
+        if (usable && replaceFile(templatePath, resultsPath))
+            return Preparation::TemplateTaken;
+        // The template is of no use: the judge still gets a results database
+        // with the current layout; the template is left for a later look.
+        return createResultsDatabase(resultsPath) ? Preparation::Created : Preparation::CreationFailed;
+    }
+
+    if (!haveResults)
+        return createResultsDatabase(resultsPath) ? Preparation::Created : Preparation::CreationFailed;
+    return Preparation::NothingToDo;
+}
+
+} // namespace velmora

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace velmora {
+
+inline const QString kResultsFileName = QStringLiteral("VelmoraDB.mdb");
+inline const QString kTemplateFileName = QStringLiteral("tmpVelmoraDB.mdb");
+inline const QString kResultsTable = QStringLiteral("RESTABLE");
+
+// The statements that lay out an empty results database (the table RESTABLE).
+QStringList resultsLayoutStatements();
+
+// A named Qt SQL connection to one SQLite file, removed again when the object
+// goes. Every query on it must be gone before it is.
+class ScopedConnection {
+public:
+    // Opens the file for reading and writing; a missing file is not created.
+    ScopedConnection(const QString &connectionName, const QString &path);
+    ~ScopedConnection();
+    ScopedConnection(const ScopedConnection &) = delete;
+    ScopedConnection &operator=(const ScopedConnection &) = delete;
+
+    bool isOpen() const { return m_open; }
+    QSqlDatabase database() const;
+    QString errorText() const { return m_error; }
+
+private:
+    QString m_name;
+    QString m_error;
+    bool m_open = false;
+};
+
+// Opens an existing SQLite file for reading and writing without ever creating
+// it, with every commit on disk before it returns (rollback journal, full sync).
+bool openExistingDatabase(QSqlDatabase &db, const QString &path);
+
+// Lays out an empty database with the current layout at `path`: written beside
+// the target and renamed into place, so the target is either absent or whole.
+// An existing file at `path` is replaced. Returns false with a description.
+bool createResultsDatabase(const QString &path, QString *error = nullptr);
+
+// Renames `from` over `to` in one step and makes the rename durable.
+bool replaceFile(const QString &from, const QString &to, QString *error = nullptr);
+
+// What the start-up preparation of the results database did.
+enum class Preparation {
+    NothingToDo,        // only the results database was there
+    TemplateTaken,      // only the template was there: it became the results database
+    Created,            // neither file was there: a fresh results database was laid out
+    Migrated,           // both were there: the old records now live in the new layout
+    TemplateUnusable,   // the template cannot be read or lacks RESTABLE: files left as they were
+    OldTableUnreadable, // the results database's table cannot be read: files left as they were
+    MigrationFailed,    // copying the records failed: files left as they were
+    CreationFailed,     // a fresh results database could not be laid out
+};
+
+// Prepares the results database in `folder` at start-up. When both files are
+// there the old records are carried into a copy of the template by column
+// position, the copy is checked to hold every old record and then takes the
+// results database's place; only then is the template deleted. Any failure
+// leaves the results database untouched and the template in place for the
+// next start. Never shows anything and never throws.
+Preparation prepareResultsDatabase(const QString &folder);
+
+} // namespace velmora
