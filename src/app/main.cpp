@@ -1,5 +1,6 @@
 #include "platform/Services.h"
 #include "platform/SystemServices.h"
+#include "platform/TcpClientSocket.h"
 #include "shell/Workstation.h"
 #include "shell/frmClient.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char *argv[]) {
     SystemClock clock;
     LockFileInstanceGuard instanceGuard;
     DesktopLauncher launcher;
+    TcpClientSocket socket;
 
     Services services;
     services.boxes = &boxes;
@@ -33,6 +35,7 @@ int main(int argc, char *argv[]) {
     services.clock = &clock;
     services.instanceGuard = &instanceGuard;
     services.launcher = &launcher;
+    services.socket = &socket;
     services.programFolder = QCoreApplication::applicationDirPath();
     services.arguments = QCoreApplication::arguments().mid(1);
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Texts the server link shows: prompt line, connection indicator, message boxes.
+namespace velmora::linktext {
+
+inline const QString kPromptConnect = QStringLiteral("Установите соединение с сервером");
+inline const QString kPromptWaiting = QStringLiteral("Ожидание запроса оценок");
+inline const QString kPromptEnterMark = QStringLiteral("Введите и отправьте оценку");
+
+inline const QString kIndicatorUp = QStringLiteral("Соединение с сервером установлено");
+inline const QString kIndicatorDown = QStringLiteral("Соединение с сервером не установлено");
+
+inline const QString kRefused = QStringLiteral("Соединение не установлено!");
+inline const QString kReceiveError = QStringLiteral("Ошибка приема данных. ");
+
+inline const QString kNotConnected = QStringLiteral("Соединение с сервером не установлено!");
+inline const QString kNoWorkstation = QStringLiteral("Не указано рабочее место судьи!");
+inline const QString kEnterMark = QStringLiteral("Введите оценку!");
+inline const QString kNoAthlete = QStringLiteral("Не получено имя спортсмена!");
+inline const QString kEnterText = QStringLiteral("Введите текст сообщения!");
+inline const QString kSendNotConnected = QStringLiteral("Соединение не установлено! Установите соединение.");
+
+} // namespace velmora::linktext

@@ -1,0 +1,235 @@
+#include "WireProtocol.h"
+
+#include "platform/Windows1251.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace velmora::wire {
+
+namespace {
+
+bool startsWithKeyword(const QString &text, const QString &keyword) {
+    return text.startsWith(keyword, Qt::CaseSensitive);
+}
+
+bool isValBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
+}
+
+} // namespace
+
+QByteArray encode1251(const QString &text) {
+    return cp1251::encode(text);
+}
+
+QString decode1251(const QByteArray &bytes) {
+    return cp1251::decode(bytes);
+}
+
+QString markMessage(int workstationIndex, const QString &mark, const QString &judgeName,
+                    const QString &athlete, const QString &workstationName) {
+    const QString bar = QStringLiteral("|");
+    return QStringLiteral("mark") + QString::number(workstationIndex) + bar + mark + bar + judgeName + bar +
+           athlete + bar + workstationName + bar;
+}
+
+QString textMessage(const QString &keyword, const QString &judgeName, const QString &workstationName,
+                    const QString &text) {
+    return keyword + QStringLiteral("Сообщение от ") + judgeName + QStringLiteral(" ") + workstationName +
+           QStringLiteral(":\r\r") + text;
+}
+
+QString withWindowsLineBreaks(const QString &text) {
+    QString out;
+    out.reserve(text.size() + text.count(QLatin1Char('\n')));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n') && (i == 0 || text.at(i - 1) != QLatin1Char('\r')))
+            out.append(QLatin1Char('\r'));
+        out.append(c);
+    }
+    return out;
+}
+
+Kind classify(const QString &message) {
+    if (startsWithKeyword(message, kSrvCanceled))
+        return Kind::SrvCanceled;
+    if (startsWithKeyword(message, kMsg))
+        return Kind::Msg;
+    if (startsWithKeyword(message, kErrField))
+        return Kind::ErrField;
+    if (startsWithKeyword(message, kGet))
+        return Kind::Get;
+    if (startsWithKeyword(message, kNotReplay))
+        return Kind::NotReplay;
+    if (startsWithKeyword(message, kMember))
+        return Kind::Member;
+    return Kind::Other;
+}
+
+qsizetype keywordLength(Kind kind) {
+    switch (kind) {
+    case Kind::SrvCanceled:
+        return kSrvCanceled.size();
+    case Kind::Msg:
+        return kMsg.size();
+    case Kind::ErrField:
+        return kErrField.size();
+    case Kind::Get:
+        return kGet.size();
+    case Kind::NotReplay:
+        return kNotReplay.size();
+    case Kind::Member:
+        return kMember.size();
+    case Kind::Other:
+        break;
+    }
+    return 0;
+}
+
+QString withoutKeepAliveAnswers(const QString &message) {
+    const qsizetype k = kNotReplay.size();
+    qsizetype begin = 0;
+    qsizetype end = message.size();
+    while (end - begin >= k && QStringView(message).sliced(begin, k) == kNotReplay)
+        begin += k;
+    while (end - begin >= k && QStringView(message).sliced(end - k, k) == kNotReplay)
+        end -= k;
+    if (begin == 0 && end == message.size())
+        return message;
+    return message.sliced(begin, end - begin);
+}
+
+std::optional<QString> followingMessage(const QString &rest) {
+    const QString next = withoutKeepAliveAnswers(rest);
+    if (next.isEmpty() || classify(next) == Kind::Other)
+        return std::nullopt;
+    return next;
+}
+
+ConnectionAnswer parseConnectionAnswer(const QString &message) {
+    ConnectionAnswer answer;
+    if (!startsWithKeyword(message, kOk))
+        return answer;
+    answer.accepted = true;
+    if (message.size() >= 3 && message.at(2) == QLatin1Char('|'))
+        answer.request = message.sliced(3);
+    else
+        answer.rest = message.sliced(2);
+    return answer;
+}
+
+Request::Request(const QString &text) {
+    // An empty request has no fields at all, not one empty field.
+    if (!text.isEmpty())
+        m_fields = text.split(QLatin1Char('|'));
+}
+
+double Request::sportValue() const {
+    return leadingNumber(m_fields.value(1));
+}
+
+QString Request::group() const {
+    return trimBlanks(m_fields.value(2));
+}
+
+double leadingNumber(const QString &text) {
+    // Gather the numeric part as ASCII, passing over blanks, then read it
+    // independently of the program's locale.
+    std::string number;
+    number.reserve(32);
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto skipBlanks = [&] {
+        while (i < n && isValBlank(text.at(i)))
+            ++i;
+    };
+    auto isDigit = [&](qsizetype at) {
+        return at < n && text.at(at) >= QLatin1Char('0') && text.at(at) <= QLatin1Char('9');
+    };
+    skipBlanks();
+    bool negative = false;
+    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    bool anyDigit = false;
+    for (;; ++i) {
+        skipBlanks();
+        if (!isDigit(i))
+            break;
+        number.push_back(static_cast<char>(text.at(i).unicode()));
+        anyDigit = true;
+    }
+    if (i < n && text.at(i) == QLatin1Char('.')) {
+        number.push_back('.');
+        for (++i;; ++i) {
+            skipBlanks();
+            if (!isDigit(i))
+                break;
+            number.push_back(static_cast<char>(text.at(i).unicode()));
+            anyDigit = true;
+        }
+    }
+    if (!anyDigit)
+        return 0.0;
+    if (i < n) {
+        const QChar e = text.at(i).toLower();
+        if (e == QLatin1Char('e') || e == QLatin1Char('d')) {
+            qsizetype j = i + 1;
+            std::string exponent = "e";
+            while (j < n && isValBlank(text.at(j)))
+                ++j;
+            if (j < n && (text.at(j) == QLatin1Char('-') || text.at(j) == QLatin1Char('+')))
+                exponent.push_back(static_cast<char>(text.at(j++).unicode()));
+            bool expDigit = false;
+            for (;; ++j) {
+                while (j < n && isValBlank(text.at(j)))
+                    ++j;
+                if (!isDigit(j))
+                    break;
+                exponent.push_back(static_cast<char>(text.at(j).unicode()));
+                expDigit = true;
+            }
+            if (expDigit)
+                number += exponent;
+        }
+    }
+    double value = 0.0;
+    const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    (void)ptr;
+    if (ec == std::errc::result_out_of_range) {
+        // Too large or too small for a double: the sign of the exponent decides which.
+        const bool tiny = number.find("e-") != std::string::npos;
+        value = tiny ? 0.0 : HUGE_VAL;
+    } else if (ec != std::errc()) {
+        value = 0.0;
+    }
+    return negative ? -value : value;
+}
+
+double roundHalfEven(double value) {
+    if (!std::isfinite(value))
+        return value;
+    const double lower = std::floor(value);
+    const double diff = value - lower;
+    if (diff < 0.5)
+        return lower;
+    if (diff > 0.5)
+        return lower + 1.0;
+    return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
+}
+
+QString trimBlanks(const QString &text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+} // namespace velmora::wire

@@ -1,0 +1,135 @@
+#include "TcpClientSocket.h"
+
+#include "AppError.h"
+#include "Windows1251.h"
+
+#include <QHostAddress>
+#include <QUrl>
+
+namespace velmora {
+
+namespace {
+
+const QString kNotConnectedText =
+    QStringLiteral("Wrong protocol or connection state for the requested transaction or request");
+const QString kBadNameText = QStringLiteral("Invalid server name");
+const QString kBadStateText = QStringLiteral("Invalid operation at current state");
+
+bool hostNameCharacter(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('.');
+}
+
+} // namespace
+
+TcpClientSocket::TcpClientSocket(QObject *parent) : ClientSocket(parent) {
+    // channelReadyRead is raised for every arrival, also while a handler of an
+    // earlier one waits in a modal box; readyRead would stay silent then.
+    connect(&m_socket, &QIODevice::channelReadyRead, this, [this] { takeIncoming(); });
+    connect(&m_socket, &QAbstractSocket::errorOccurred, this, [this] { m_failed = true; });
+    connect(&m_socket, &QAbstractSocket::connected, this, [this] {
+        // Marks and keep-alives are short: send each at once.
+        m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    });
+}
+
+TcpClientSocket::~TcpClientSocket() {
+    disconnect(&m_socket, nullptr, this, nullptr);
+}
+
+void TcpClientSocket::setRemotePort(int port) {
+    m_port = port;
+}
+
+void TcpClientSocket::setRemoteHost(const QString &host) {
+    m_host = host;
+}
+
+bool TcpClientSocket::usableHostName(const QString &text) {
+    // Blanks around a typed name are no part of it.
+    const QString host = text.trimmed();
+    if (host.isEmpty() || host.size() > 253)
+        return false;
+    QString literal = host;
+    if (literal.startsWith(QLatin1Char('[')) && literal.endsWith(QLatin1Char(']')))
+        literal = literal.mid(1, literal.size() - 2);
+    if (QHostAddress address; address.setAddress(literal))
+        return true;
+    for (QChar c : host) {
+        if (!hostNameCharacter(c))
+            return false;
+    }
+    QString labels = host;
+    if (labels.endsWith(QLatin1Char('.')))
+        labels.chop(1);
+    for (const QString &label : labels.split(QLatin1Char('.'))) {
+        if (label.isEmpty() || label.startsWith(QLatin1Char('-')) || label.endsWith(QLatin1Char('-')))
+            return false;
+    }
+    // Names in national letters travel in their ASCII form.
+    return !QUrl::toAce(host).isEmpty();
+}
+
+void TcpClientSocket::Connect() {
+    if (!usableHostName(m_host))
+        throw AppError(kErrBadServerName, kBadNameText);
+    if (m_port <= 0 || m_port > 65535 || m_socket.state() != QAbstractSocket::UnconnectedState)
+        throw AppError(kErrBadServerName, kBadStateText);
+    m_failed = false;
+    m_received.clear();
+    m_socket.connectToHost(m_host.trimmed(), static_cast<quint16>(m_port));
+}
+
+void TcpClientSocket::Close() {
+    if (m_socket.state() == QAbstractSocket::ConnectedState)
+        m_socket.flush();
+    m_socket.abort();
+    m_received.clear();
+    m_failed = false;
+}
+
+int TcpClientSocket::State() const {
+    switch (m_socket.state()) {
+    case QAbstractSocket::UnconnectedState:
+        return m_failed ? sckError : sckClosed;
+    case QAbstractSocket::HostLookupState:
+        return sckResolvingHost;
+    case QAbstractSocket::ConnectingState:
+        return sckConnecting;
+    case QAbstractSocket::ConnectedState:
+        return sckConnected;
+    case QAbstractSocket::BoundState:
+        return sckOpen;
+    case QAbstractSocket::ListeningState:
+        return sckListening;
+    case QAbstractSocket::ClosingState:
+        return sckClosing;
+    }
+    return sckError;
+}
+
+void TcpClientSocket::SendData(const QString &text) {
+    if (m_socket.state() != QAbstractSocket::ConnectedState)
+        throw AppError(kErrNotConnected, kNotConnectedText);
+    const QByteArray bytes = cp1251::encode(text);
+    if (m_socket.write(bytes) != bytes.size())
+        throw AppError(kErrNotConnected, kNotConnectedText);
+    // Hand the bytes to the system now rather than at the next event round.
+    m_socket.flush();
+    if (m_socket.state() != QAbstractSocket::ConnectedState)
+        throw AppError(kErrNotConnected, kNotConnectedText);
+}
+
+QString TcpClientSocket::GetData() {
+    const QByteArray bytes = std::exchange(m_received, QByteArray());
+    return cp1251::decode(bytes);
+}
+
+void TcpClientSocket::takeIncoming() {
+    const QByteArray bytes = m_socket.readAll();
+    if (bytes.isEmpty())
+        return;
+    m_received += bytes;
+    emit DataArrival(m_received.size());
+}
+
+} // namespace velmora
