@@ -1,14 +1,292 @@
 #include "SpreadsheetExport.h"
 
+#include "frmWait.h"
+#include "platform/AppError.h"
+#include "platform/BuildSettings.h"
+#include "platform/Clock.h"
+#include "platform/Launcher.h"
+#include "platform/MessageBoxes.h"
 #include "platform/Services.h"
+#include "platform/XlsxWorkbook.h"
 #include "shell/frmClient.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScopedValueRollback>
+#include <QStandardPaths>
+#include <array>
+#include <new>
 
 namespace velmora {
 
+namespace {
+
+constexpr int kColumns = 7;         // the view's columns 1 to 7; "ID" and "SortKey" stay behind
+constexpr int kMarkColumn = 3;      // "Оценка"
+constexpr int kOutOfMemory = 7;     // error number of a failed allocation
+constexpr int kFilterButtonPx = 18; // the filter button beside each title
+constexpr double kWidestColumn = 255.0;
+constexpr quint32 kHeaderFill = 0xD9D9D9; // light grey, 217 217 217
+
+// Calibri 11 at 96 dpi: pixel widths of the printable ASCII characters from ' '.
+constexpr std::array<unsigned char, 95> kAsciiPixels = {
+    3,  5, 6, 7, 7, 11, 10, 3, 5, 5, 7, 7, 4, 4,  4,  6,  7, 7,  7, 7, 7, 7, 7, 7,  7, 7, 4, 4, 7, 7, 7, 7,
+    13, 9, 8, 8, 9, 7,  7,  9, 9, 4, 5, 8, 6, 12, 10, 10, 8, 10, 8, 7, 7, 9, 9, 13, 8, 7, 7, 5, 6, 5, 7, 7,
+    4,  7, 8, 6, 8, 8,  5,  7, 8, 4, 4, 7, 4, 12, 8,  8,  8, 8,  5, 6, 5, 8, 7, 11, 7, 7, 6, 5, 7, 5, 7};
+
+int charPixels(QChar ch) {
+    const char16_t u = ch.unicode();
+    if (u >= 0x20 && u < 0x7F)
+        return kAsciiPixels[u - 0x20];
+    if (u >= 0x0410 && u <= 0x042F) // Cyrillic capitals
+        return QStringView(u"ЖШЩЮФЫМ").contains(ch) ? 13 : 9;
+    if (u >= 0x0430 && u <= 0x044F) // Cyrillic small letters
+        return QStringView(u"жшщюфым").contains(ch) ? 11 : 8;
+    if (u == 0x0401)
+        return 9; // Ё
+    if (u == 0x0451)
+        return 8; // ё
+    if (ch.isSpace())
+        return 3;
+    if (u >= 0x1100 && (ch.script() == QChar::Script_Han || ch.script() == QChar::Script_Hangul ||
+                        ch.script() == QChar::Script_Hiragana || ch.script() == QChar::Script_Katakana))
+        return 15;
+    return 9;
+}
+
+} // namespace
+
+int progressPercent(qint64 done, qint64 total) {
+    if (total <= 0)
+        return 0;
+    const qint64 scaled = done * 100;
+    qint64 quotient = scaled / total;
+    const qint64 twiceRest = 2 * (scaled % total);
+    if (twiceRest > total || (twiceRest == total && quotient % 2 != 0))
+        ++quotient;
+    return static_cast<int>(quotient);
+}
+
+std::optional<double> markNumber(const QString &text) {
+    QString plain;
+    plain.reserve(text.size());
+    for (const QChar ch : text) {
+        // Blanks around the number and digit-group spaces of the regional settings.
+        if (ch != QLatin1Char(' ') && ch != QChar(0x00A0) && ch != QChar(0x202F))
+            plain.append(ch);
+    }
+    int digits = 0;
+    bool point = false;
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        const QChar ch = plain.at(i);
+        if (ch.isDigit() && ch.unicode() < 0x80)
+            ++digits;
+        else if (ch == QLatin1Char('.') && !point)
+            point = true;
+        else if ((ch == QLatin1Char('-') || ch == QLatin1Char('+')) && i == 0)
+            continue;
+        else
+            return std::nullopt;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+int textPixels(const QString &text) {
+    int pixels = 0;
+    for (const QChar ch : text)
+        pixels += charPixels(ch);
+    return qMax(pixels, static_cast<int>(text.size()) * 7);
+}
+
+double columnWidthForPixels(int pixels) {
+    // A character of the default font is 7 pixels wide; a cell keeps 5 pixels
+    // of margin and the text a little air.
+    const double width = (pixels + 12) / 7.0;
+    return qMin(kWidestColumn, std::ceil(width * 100.0) / 100.0);
+}
+
+QString exportFileName(const QDateTime &when, int attempt) {
+    QString name = QStringLiteral("Оценки ") + when.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    if (attempt > 1)
+        name += QStringLiteral(" (%1)").arg(attempt);
+    return name + QStringLiteral(".xlsx");
+}
+
+QString exportErrorText(int number, const QString &description) {
+    const QString head = QStringLiteral("Ошибка ") + QString::number(number) + QLatin1Char('.') + description;
+    switch (number) {
+    case 429: {
+        // The site's name is its host, without a port.
+        const QString site = updateSiteHost().section(QLatin1Char(':'), 0, 0);
+        return head +
+               QStringLiteral(". Возможно у Вас установлена версия MS Office, несовместимая с программой. "
+                              "Подробности на сайте ") +
+               site + QStringLiteral(", раздел F.A.Q по программе, пункт 3.");
+    }
+    case 462:
+    case -2147418111:
+        return head + QStringLiteral(". ") +
+               QStringLiteral("Попробуйте перезапустить программу и сформировать заново. В крайнем случае "
+                              "перезагрузите компьютер.");
+    default:
+        return head;
+    }
+}
+
 SpreadsheetExport::SpreadsheetExport(frmClient &form, Services &services, QObject *parent)
     : QObject(parent), m_form(form), m_services(services) {
-    (void)m_form;
-    (void)m_services;
+    connect(m_form.Command4, &QPushButton::clicked, this, [this] { toExcel(); });
+}
+
+SpreadsheetExport::~SpreadsheetExport() = default;
+
+QString SpreadsheetExport::documentsFolder() const {
+    if (!m_services.documentsFolder.isEmpty())
+        return m_services.documentsFolder;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return folder;
+}
+
+QString SpreadsheetExport::newWorkbookPath() const {
+    const QString folder = documentsFolder();
+    if (!QDir().mkpath(folder))
+        throw AppError(kPathNotFoundError,
+                       QStringLiteral("Путь не найден: ") + QDir::toNativeSeparators(folder));
+    const QDateTime now = m_services.clock ? m_services.clock->now() : QDateTime::currentDateTime();
+    const QDir dir(folder);
+    for (int attempt = 1;; ++attempt) {
+        const QString path = dir.filePath(exportFileName(now, attempt));
+        if (!QFile::exists(path))
+            return path;
+    }
+}
+
+void SpreadsheetExport::toExcel() {
+    if (m_running)
+        return; // a click that arrives while the progress window opens
+    const QScopedValueRollback running(m_running, true);
+    MessageBoxes &boxes = *m_services.boxes;
+    const QString nothing = QStringLiteral("Нет записей для выгрузки!");
+    try {
+        if (m_form.ListView1->model()->rowCount() == 0) {
+            boxes.warning(nothing);
+            return;
+        }
+        if (!boxes.question(QStringLiteral("Выгрузить таблицу в Excel?")))
+            return;
+
+        m_wait = std::make_unique<frmWait>(m_services, &m_form);
+        m_wait->Label3->setText(QStringLiteral("Выгрузка в Excel"));
+        m_wait->Load(); // hands pending events over once: the view is read only after it
+        const int rows = m_form.ListView1->model()->rowCount();
+        if (rows == 0) {
+            m_wait->Unload();
+            m_wait.reset();
+            boxes.warning(nothing);
+            return;
+        }
+        m_wait->ProgressBar1->setMaximum(rows);
+
+        const QString path = newWorkbookPath();
+        writeWorkbook(path, rows);
+        m_wait->Unload();
+        m_wait.reset();
+        m_lastWorkbook = path;
+        if (!m_services.launcher || !m_services.launcher->openDocument(path)) {
+            boxes.information(
+                QStringLiteral("Документ сохранён в файле\r") + QDir::toNativeSeparators(path) +
+                QStringLiteral("\rОткройте его программой для работы с электронными таблицами."));
+        }
+    } catch (const AppError &error) {
+        fail(error.number(), error.description());
+    } catch (const std::bad_alloc &) {
+        fail(kOutOfMemory, QStringLiteral("Недостаточно памяти"));
+    }
+}
+
+void SpreadsheetExport::writeWorkbook(const QString &path, int rows) {
+    const QAbstractItemModel &view = *m_form.ListView1->model();
+    XlsxWorkbook book(path); // removes what it wrote unless it is closed
+
+    XlsxCellStyle titleStyle;
+    titleStyle.thinBorders = true;
+    titleStyle.solidFill = kHeaderFill;
+    XlsxCellStyle cellStyle;
+    cellStyle.thinBorders = true;
+    XlsxCellStyle markStyle = cellStyle;
+    markStyle.numberFormat = QStringLiteral("0.00");
+    const int title = book.addStyle(titleStyle);
+    const int cell = book.addStyle(cellStyle);
+    const int mark = book.addStyle(markStyle);
+
+    std::array<int, kColumns> widest{};
+    QTreeWidgetItem *header = m_form.ListView1->headerItem();
+    for (int c = 0; c < kColumns; ++c) {
+        const QString text = header->text(c);
+        book.writeText(0, c, text, title);
+        widest[static_cast<size_t>(c)] = textPixels(text) + kFilterButtonPx;
+    }
+
+    QLabel &percent = *m_wait->Label2;
+    QProgressBar &bar = *m_wait->ProgressBar1;
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            const QString text = view.data(view.index(r - 1, c)).toString();
+            QString shown = text;
+            if (c == kMarkColumn) {
+                if (const std::optional<double> number = markNumber(text)) {
+                    book.writeNumber(r, c, *number, mark);
+                    shown = QString::number(*number, 'f', 2);
+                } else {
+                    book.writeText(r, c, text, mark);
+                }
+            } else {
+                book.writeText(r, c, text, cell);
+            }
+            auto &w = widest[static_cast<size_t>(c)];
+            w = qMax(w, textPixels(shown));
+        }
+        bar.setValue(r);
+        const QString caption = QString::number(progressPercent(r, rows)) + QLatin1Char('%');
+        if (percent.text() != caption) {
+            percent.setText(caption);
+            percent.repaint(); // no events are handled while the rows are written
+        }
+        emit rowExported(r, rows);
+    }
+
+    for (int c = 0; c < kColumns; ++c)
+        book.setColumnWidth(c, columnWidthForPixels(widest[static_cast<size_t>(c)]));
+    book.setAutoFilter(0, 0, rows, kColumns - 1);
+    book.freezePanes(1, 0);
+    book.setActiveCell(1, 0);
+    book.close();
+}
+
+void SpreadsheetExport::fail(int number, const QString &description) {
+    m_services.boxes->critical(exportErrorText(number, description));
+    if (m_wait) {
+        m_wait->Unload();
+        m_wait.reset();
+    }
+    // The judge's window comes back to the front.
+    if (m_form.isVisible()) {
+        if (m_form.isMinimized())
+            m_form.showNormal();
+        m_form.raise();
+        m_form.activateWindow();
+    }
 }
 
 } // namespace velmora

@@ -27,6 +27,8 @@ struct Services {
     ClientSocket *socket = nullptr;
     // The folder of the executable: Beep.wav, FrontPage.avi and the databases live there.
     QString programFolder;
+    // Where exported workbooks are saved; empty means the user's documents folder.
+    QString documentsFolder;
     // Command-line arguments after the program's name.
     QStringList arguments;
 };
