@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -105,6 +106,7 @@ private slots:
     void typingFilterRule();
     void typingIntoMarkBox_data();
     void typingIntoMarkBox();
+    void composedInput();
     void editingKeysStillWork();
     void clipboardShortcuts();
     void enterKey_data();
@@ -644,6 +646,16 @@ void tst_Judging::typingIntoMarkBox() {
     f.form.txtSend->setText(before);
     f.typeText(typed);
     QCOMPARE(f.form.txtSend->text(), after);
+}
+
+void tst_Judging::composedInput() {
+    // Text committed by an input method passes the same filter as typed keys.
+    Fixture f;
+    f.form.txtSend->setText(QStringLiteral("1"));
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("2ю5 x.7"));
+    QApplication::sendEvent(f.form.txtSend, &commit);
+    QCOMPARE(f.form.txtSend->text(), QStringLiteral("12,57"));
 }
 
 void tst_Judging::editingKeysStillWork() {
