@@ -1,0 +1,569 @@
+// The spreadsheet export: the rules it computes, the workbook it writes (read
+// back by an independent reader), the progress window and the failures.
+
+#include "TestEnvironment.h"
+#include "journal/SpreadsheetExport.h"
+#include "journal/frmWait.h"
+#include "platform/BuildSettings.h"
+#include "platform/XlsxWorkbook.h"
+#include "shell/frmClient.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTest>
+#include <xlsxwriter.h>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+const QStringList kTitles = {QStringLiteral("Дата"),      QStringLiteral("РМ Судьи"),
+                             QStringLiteral("Спортсмен"), QStringLiteral("Оценка"),
+                             QStringLiteral("Имя судьи"), QStringLiteral("Группа"),
+                             QStringLiteral("Отправлено")};
+const QString kQuestion = QStringLiteral("Выгрузить таблицу в Excel?");
+const QString kNothing = QStringLiteral("Нет записей для выгрузки!");
+
+// One row of the view: the seven shown texts, then "ID" and "SortKey".
+struct Row {
+    QString date, judge, athlete, mark, judgeName, group, sent, id, sortKey;
+    QStringList shown() const { return {date, judge, athlete, mark, judgeName, group, sent}; }
+};
+
+QString column(int c) {
+    return QString(QChar(u'A' + c));
+}
+
+// The main window, an exporter and a documents folder of their own.
+struct Fixture {
+    TestEnvironment env;
+    frmClient form;
+    SpreadsheetExport exporter{form, env.services};
+    QString documents;
+
+    Fixture() {
+        documents = env.path(QStringLiteral("Documents"));
+        env.services.documentsFolder = documents;
+    }
+    void add(const Row &row) {
+        auto *item = new QTreeWidgetItem(form.ListView1);
+        const QStringList texts = row.shown() + QStringList{row.id, row.sortKey};
+        for (int c = 0; c < texts.size(); ++c)
+            item->setText(c, texts.at(c));
+    }
+    // Files and hidden files left in the documents folder.
+    QStringList documentsFiles() const {
+        return QDir(documents).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+};
+
+QList<Row> sampleRows() {
+    return {
+        {"14.12.2024", "E1", "Иванова Мария", "9.50", "Петров П.П.", "Группа 1", "14.12.2024 10:31:05", "17",
+         "45640,43825"},
+        {"14.12.2024", "D1D2", "", "10.00", "", "", "14.12.2024 10:20:00", "16", "45640,43056"},
+        {"13.12.2024", "ТЦ Бонус", "Сидорова \"Аня\" О'Нил", "0.25", "Кузнецова", "Юниоры (13-15 лет)",
+         "13.12.2024", "3", "45639"},
+    };
+}
+
+// Reads a workbook back with openpyxl and returns what it found.
+QJsonObject readBack(const QString &path) {
+    QProcess reader;
+    reader.start(QStringLiteral(VELMORA_PYTHON3), {QStringLiteral(VELMORA_WORKBOOK_DUMP), path});
+    if (!reader.waitForFinished(120000) || reader.exitCode() != 0) {
+        qWarning().noquote() << "workbook reader failed:" << QString::fromUtf8(reader.readAllStandardError());
+        return {};
+    }
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+}
+
+} // namespace
+
+class tst_export : public QObject {
+    Q_OBJECT
+
+private slots:
+    void progressPercent_data();
+    void progressPercent();
+    void markNumber_data();
+    void markNumber();
+    void errorTexts_data();
+    void errorTexts();
+    void workbookHoldsTheFormattedTable();
+    void sortedViewExportsItsRowsInItsOrder();
+    void progressWindowDuringTheExport();
+    void progressWindowLayout();
+    void animationPlaysInALoopAndIsOptional();
+    void unreadableAnimationFiles_data();
+    void unreadableAnimationFiles();
+    void emptyViewOnlyWarns();
+    void noToTheQuestionDoesNothing();
+    void everyExportIsANewFile();
+    void judgeToldWhereTheFileIsWhenNothingOpensIt();
+    void unwritableDocumentsFolder_data();
+    void unwritableDocumentsFolder();
+    void failedWriteLeavesNothingBehind();
+};
+
+void tst_export::progressPercent_data() {
+    QTest::addColumn<int>("done");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("percent");
+    QTest::addRow("8 rows, first: 12.5 to even 12") << 1 << 8 << 12;
+    QTest::addRow("8 rows, second") << 2 << 8 << 25;
+    QTest::addRow("8 rows, third: 37.5 to even 38") << 3 << 8 << 38;
+    QTest::addRow("8 rows, fifth: 62.5 to even 62") << 5 << 8 << 62;
+    QTest::addRow("8 rows, seventh: 87.5 to even 88") << 7 << 8 << 88;
+    QTest::addRow("8 rows, last") << 8 << 8 << 100;
+    QTest::addRow("1 of 3") << 1 << 3 << 33;
+    QTest::addRow("2 of 3") << 2 << 3 << 67;
+    QTest::addRow("1 of 200: 0.5 to even 0") << 1 << 200 << 0;
+    QTest::addRow("3 of 200: 1.5 to even 2") << 3 << 200 << 2;
+    QTest::addRow("single row") << 1 << 1 << 100;
+    QTest::addRow("99999 of 100000") << 99999 << 100000 << 100;
+    QTest::addRow("no rows") << 0 << 0 << 0;
+}
+
+void tst_export::progressPercent() {
+    QFETCH(int, done);
+    QFETCH(int, total);
+    QFETCH(int, percent);
+    QCOMPARE(velmora::progressPercent(done, total), percent);
+}
+
+void tst_export::markNumber_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isNumber");
+    QTest::addColumn<double>("value");
+    QTest::addRow("9.50") << "9.50" << true << 9.5;
+    QTest::addRow("10.00") << "10.00" << true << 10.0;
+    QTest::addRow("0.25") << "0.25" << true << 0.25;
+    QTest::addRow("negative") << "-0.50" << true << -0.5;
+    QTest::addRow("blanks around") << " 8.35 " << true << 8.35;
+    QTest::addRow("digit groups") << QStringLiteral("1\u00A0234.50") << true << 1234.5;
+    QTest::addRow("whole number") << "7" << true << 7.0;
+    QTest::addRow("empty") << "" << false << 0.0;
+    QTest::addRow("comma") << "9,50" << false << 0.0;
+    QTest::addRow("two points") << "1.2.3" << false << 0.0;
+    QTest::addRow("exponent") << "1e5" << false << 0.0;
+    QTest::addRow("infinity") << "inf" << false << 0.0;
+    QTest::addRow("point alone") << "." << false << 0.0;
+    QTest::addRow("text") << "н/я" << false << 0.0;
+    QTest::addRow("arabic-indic digits") << QStringLiteral("\u0669.\u0665") << false << 0.0;
+}
+
+void tst_export::markNumber() {
+    QFETCH(QString, text);
+    QFETCH(bool, isNumber);
+    QFETCH(double, value);
+    const std::optional<double> number = velmora::markNumber(text);
+    QCOMPARE(number.has_value(), isNumber);
+    if (isNumber)
+        QCOMPARE(*number, value);
+}
+
+void tst_export::errorTexts_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("text");
+    const QString site = updateSiteHost().section(QLatin1Char(':'), 0, 0);
+    const QString restart =
+        QStringLiteral(". Попробуйте перезапустить программу и сформировать заново. В крайнем "
+                       "случае перезагрузите компьютер.");
+    QTest::addRow("429") << 429
+                         << QStringLiteral(
+                                "Ошибка 429.Описание. Возможно у Вас установлена версия MS Office, "
+                                "несовместимая с программой. Подробности на сайте ") +
+                                site + QStringLiteral(", раздел F.A.Q по программе, пункт 3.");
+    QTest::addRow("462") << 462 << QStringLiteral("Ошибка 462.Описание") + restart;
+    QTest::addRow("-2147418111") << -2147418111 << QStringLiteral("Ошибка -2147418111.Описание") + restart;
+    QTest::addRow("521") << 521 << QStringLiteral("Ошибка 521.Описание");
+    QTest::addRow("workbook") << 7002 << QStringLiteral("Ошибка 7002.Описание");
+}
+
+void tst_export::errorTexts() {
+    QFETCH(int, number);
+    QFETCH(QString, text);
+    QVERIFY(!updateSiteHost().isEmpty());
+    QCOMPARE(exportErrorText(number, QStringLiteral("Описание")), text);
+}
+
+void tst_export::workbookHoldsTheFormattedTable() {
+    Fixture f;
+    const QList<Row> rows = sampleRows();
+    for (const Row &row : rows)
+        f.add(row);
+    f.env.boxes.expectQuestion(true, kQuestion);
+    f.exporter.toExcel();
+    QVERIFY(f.env.boxes.allShown());
+    QCOMPARE(f.env.boxes.shown().size(), 1);
+
+    const QString path = f.exporter.lastWorkbook();
+    QCOMPARE(f.env.launcher.opened, QStringList{path});
+    QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(f.documents).absoluteFilePath());
+    QCOMPARE(f.documentsFiles(), QStringList{QFileInfo(path).fileName()}); // no temporary left
+    QVERIFY(!f.exporter.progressWindow());
+
+    const QJsonObject book = readBack(path);
+    QVERIFY2(!book.isEmpty(), "the workbook could not be read back");
+    QCOMPARE(book["sheets"].toArray().size(), 1);
+    const int last = static_cast<int>(rows.size()) + 1;
+    QCOMPARE(book["max_row"].toInt(), last);
+    QCOMPARE(book["max_column"].toInt(), 7); // "ID" and "SortKey" stay behind
+    QCOMPARE(book["autofilter"].toString(), QStringLiteral("A1:G%1").arg(last));
+    QCOMPARE(book["freeze"].toString(), QStringLiteral("A2"));
+    const QJsonArray selection = book["selection"].toArray();
+    QVERIFY(!selection.isEmpty());
+    for (const QJsonValue &s : selection) {
+        QCOMPARE(s["activeCell"].toString(), QStringLiteral("A2"));
+        QCOMPARE(s["sqref"].toString(), QStringLiteral("A2"));
+    }
+
+    const QJsonObject cells = book["cells"].toObject();
+    auto cellAt = [&](int r, int c) { return cells[column(c) + QString::number(r)].toObject(); };
+    for (int r = 1; r <= last; ++r) {
+        for (int c = 0; c < 7; ++c) {
+            const QJsonObject cell = cellAt(r, c);
+            const QString where = column(c) + QString::number(r);
+            // Thin borders on every edge of every cell, empty ones included; no diagonals.
+            QCOMPARE(cell["borders"].toArray(), QJsonArray({"thin", "thin", "thin", "thin"}));
+            QVERIFY2(cell["diagonal"].isNull() && !cell["diagonal_up"].toBool() &&
+                         !cell["diagonal_down"].toBool(),
+                     qPrintable(where));
+            if (r == 1) {
+                QCOMPARE(cell["value"].toString(), kTitles.at(c));
+                QCOMPARE(cell["fill"].toString(), QStringLiteral("solid"));
+                QCOMPARE(cell["fg"].toString(), QStringLiteral("FFD9D9D9"));
+                continue;
+            }
+            QVERIFY2(cell["fill"].isNull(), qPrintable(where));
+            const Row &row = rows.at(r - 2);
+            const QString text = row.shown().at(c);
+            if (c == 3) {
+                QCOMPARE(cell["format"].toString(), QStringLiteral("0.00"));
+                const QString type = cell["type"].toString(); // 10 reads back as a whole number
+                QVERIFY2(type == QStringLiteral("float") || type == QStringLiteral("int"),
+                         qPrintable(where + type));
+                QCOMPARE(cell["value"].toDouble(), text.toDouble());
+            } else if (text.isEmpty()) {
+                QVERIFY2(cell["value"].isNull(), qPrintable(where));
+            } else {
+                QCOMPARE(cell["type"].toString(), QStringLiteral("str"));
+                QCOMPARE(cell["value"].toString(), text);
+            }
+        }
+    }
+    QCOMPARE(cellAt(2, 3)["value"].toDouble(), 9.5);
+    QCOMPARE(cellAt(3, 3)["value"].toDouble(), 10.0);
+    QCOMPARE(cellAt(4, 3)["value"].toDouble(), 0.25);
+
+    // Every column is at least as wide as its longest text.
+    const QJsonObject widths = book["widths"].toObject();
+    for (int c = 0; c < 7; ++c) {
+        qsizetype longest = kTitles.at(c).size();
+        for (const Row &row : rows)
+            longest = qMax(longest, row.shown().at(c).size());
+        const double width = widths[column(c)].toDouble();
+        QVERIFY2(width >= static_cast<double>(longest),
+                 qPrintable(QStringLiteral("column %1: width %2 for %3 characters")
+                                .arg(column(c))
+                                .arg(width)
+                                .arg(longest)));
+        QVERIFY2(width < 60, qPrintable(QStringLiteral("column %1 too wide: %2").arg(column(c)).arg(width)));
+    }
+}
+
+void tst_export::sortedViewExportsItsRowsInItsOrder() {
+    Fixture f;
+    const QStringList athletes = {"Борисова", "Андреева", "Яковлева", "Волкова", "Жукова"};
+    for (int i = 0; i < athletes.size(); ++i) {
+        f.add({"14.12.2024", "E1", athletes.at(i), QStringLiteral("%1.00").arg(5 + i), "Судья", "Группа",
+               "14.12.2024 10:0" + QString::number(i) + ":00", QString::number(900 + i),
+               QString::number(45640.5 + i)});
+    }
+    // The view as the judge left it: sorted by athlete, descending.
+    f.form.ListView1->sortItems(2, Qt::DescendingOrder);
+    QStringList shownOrder;
+    for (int r = 0; r < f.form.ListView1->topLevelItemCount(); ++r)
+        shownOrder << f.form.ListView1->topLevelItem(r)->text(2);
+    QCOMPARE(shownOrder, QStringList({"Яковлева", "Жукова", "Волкова", "Борисова", "Андреева"}));
+
+    f.env.boxes.expectQuestion(true, kQuestion);
+    f.exporter.toExcel();
+    const QJsonObject book = readBack(f.exporter.lastWorkbook());
+    QVERIFY(!book.isEmpty());
+    QCOMPARE(book["max_row"].toInt(), 6);
+    QCOMPARE(book["max_column"].toInt(), 7);
+    const QJsonObject cells = book["cells"].toObject();
+    QStringList exported;
+    for (int r = 2; r <= 6; ++r)
+        exported << cells[QStringLiteral("C%1").arg(r)].toObject()["value"].toString();
+    QCOMPARE(exported, shownOrder);
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        const QString value = it.value().toObject()["value"].toVariant().toString();
+        QVERIFY2(!value.startsWith(QStringLiteral("90")) && !value.startsWith(QStringLiteral("4564")) &&
+                     value != QStringLiteral("ID") && value != QStringLiteral("SortKey"),
+                 qPrintable(it.key() + QStringLiteral(" holds a hidden column: ") + value));
+    }
+}
+
+void tst_export::progressWindowDuringTheExport() {
+    Fixture f;
+    f.form.resize(600, 700);
+    f.form.move(100, 50);
+    f.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+    for (int i = 0; i < 8; ++i)
+        f.add({"14.12.2024", "E1", "Спортсмен", "9.00", "Судья", "Группа", "14.12.2024 10:00:00", "1", "1"});
+
+    QStringList captions;
+    QList<int> values;
+    bool checked = false;
+    connect(&f.exporter, &SpreadsheetExport::rowExported, this, [&](int row, int rows) {
+        frmWait *wait = f.exporter.progressWindow();
+        QVERIFY(wait);
+        QCOMPARE(rows, 8);
+        captions << wait->Label2->text();
+        values << wait->ProgressBar1->value();
+        if (row == 1) {
+            checked = true;
+            QVERIFY(wait->isVisible());
+            QCOMPARE(wait->Label3->text(), QStringLiteral("Выгрузка в Excel"));
+            QCOMPARE(wait->ProgressBar1->minimum(), 0);
+            QCOMPARE(wait->ProgressBar1->maximum(), 8);
+            QVERIFY(wait->windowFlags().testFlag(Qt::FramelessWindowHint));
+            QCOMPARE(wait->windowType(), Qt::Tool); // no task-bar entry
+            QCOMPARE(wait->cursor().shape(), Qt::WaitCursor);
+            QCOMPARE(wait->frameGeometry().center(), f.form.frameGeometry().center());
+        }
+    });
+    f.env.boxes.expectQuestion(true);
+    const int roundsBefore = f.env.wait.eventRounds;
+    f.exporter.toExcel();
+    QVERIFY(checked);
+    QCOMPARE(f.env.wait.eventRounds, roundsBefore + 1); // events handed over once, when the window opened
+    QCOMPARE(captions, QStringList({"12%", "25%", "38%", "50%", "62%", "75%", "88%", "100%"}));
+    QCOMPARE(values, QList<int>({1, 2, 3, 4, 5, 6, 7, 8}));
+    QVERIFY(!f.exporter.progressWindow());
+}
+
+void tst_export::progressWindowLayout() {
+    TestEnvironment env;
+    QWidget owner;
+    owner.setGeometry(200, 200, 800, 600);
+    frmWait wait(env.services, &owner);
+    QCOMPARE(wait.size(), QSize(334, 144)); // 5010 x 2160 twips
+    QCOMPARE(wait.Frame1->title(), QStringLiteral("Формирование документа"));
+    QCOMPARE(wait.Label3->text(), QStringLiteral("Документ"));
+    QCOMPARE(wait.Label1->text(), QStringLiteral("Пожалуйста, подождите, документ формируется..."));
+    QCOMPARE(wait.Label2->text(), QStringLiteral("0%"));
+    QCOMPARE(wait.Label1->cursor().shape(), Qt::WaitCursor);
+
+    struct Expect {
+        QWidget *widget;
+        QRect pixels;
+        QColor colour;
+        double points;
+        bool bold;
+    };
+    const Expect expected[] = {
+        {wait.Label3, QRect(8, 16, 313, 25), QColor(128, 0, 0), 9.75, true},
+        {wait.Label1, QRect(68, 56, 245, 41), QColor(0, 0, 192), 9.75, true},
+        {wait.Label2, QRect(8, 120, 313, 17), QColor(0, 0, 192), 8.25, true},
+        {wait.Frame1, QRect(1, 1, 333, 141), QColor(0, 0, 192), 8.25, false},
+    };
+    for (const Expect &e : expected) {
+        const QString name = e.widget->objectName();
+        QCOMPARE(e.widget->geometry(), e.pixels);
+        QCOMPARE(e.widget->palette().color(QPalette::WindowText), e.colour);
+        QCOMPARE(e.widget->font().pointSizeF(), e.points);
+        QVERIFY2(e.widget->font().bold() == e.bold, qPrintable(name));
+        QCOMPARE(e.widget->font().families().value(0), QStringLiteral("Arial Unicode MS"));
+    }
+    QCOMPARE(wait.Animation1->geometry(), QRect(8, 48, 61, 61));
+    QCOMPARE(wait.ProgressBar1->geometry(), QRect(4, 108, 325, 13));
+}
+
+void tst_export::animationPlaysInALoopAndIsOptional() {
+    TestEnvironment env;
+    QWidget owner;
+    {
+        // Without the file: no animation and no message.
+        frmWait wait(env.services, &owner);
+        wait.Load();
+        QCOMPARE(wait.Animation1->frameCount(), 0);
+        QVERIFY(!wait.Animation1->isPlaying());
+        wait.Unload();
+    }
+    QVERIFY(QFile::copy(QStringLiteral(VELMORA_FRONTPAGE_AVI), env.path(QStringLiteral("FrontPage.avi"))));
+    frmWait wait(env.services, &owner);
+    wait.Load();
+    QVERIFY(wait.Animation1->frameCount() > 1);
+    QVERIFY(wait.Animation1->isPlaying());
+    // It runs past the last frame and starts again.
+    const int frames = wait.Animation1->frameCount();
+    QTRY_VERIFY_WITH_TIMEOUT(wait.Animation1->currentFrame() == frames - 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(wait.Animation1->currentFrame() == 0, 5000);
+    wait.Unload();
+    QVERIFY(!wait.Animation1->isPlaying());
+    QVERIFY(!wait.isVisible());
+}
+
+void tst_export::unreadableAnimationFiles_data() {
+    QTest::addColumn<QByteArray>("content");
+    QFile real(QStringLiteral(VELMORA_FRONTPAGE_AVI));
+    QVERIFY(real.open(QIODevice::ReadOnly));
+    const QByteArray avi = real.readAll();
+    QByteArray hugeChunk = avi.left(12) + QByteArray("LIST\xff\xff\xff\x7fhdrl", 12);
+    QTest::addRow("empty") << QByteArray();
+    QTest::addRow("not an AVI") << QByteArray("GIF89a not an animation at all");
+    QTest::addRow("header only") << avi.left(12);
+    QTest::addRow("cut in the middle") << avi.left(avi.size() / 3);
+    QTest::addRow("chunk longer than the file") << hugeChunk;
+}
+
+void tst_export::unreadableAnimationFiles() {
+    QFETCH(QByteArray, content);
+    const AviClip clip = readMjpegAvi(content);
+    for (const QByteArray &frame : clip.frames)
+        QVERIFY(!frame.isEmpty());
+    TestEnvironment env;
+    QFile file(env.path(QStringLiteral("FrontPage.avi")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    frmWait wait(env.services, nullptr);
+    wait.Load(); // no error, whatever the file holds
+    QVERIFY(wait.isVisible());
+    wait.Unload();
+}
+
+void tst_export::emptyViewOnlyWarns() {
+    Fixture f;
+    bool windowShown = false;
+    f.env.boxes.whileShown = [&] { windowShown = windowShown || f.exporter.progressWindow(); };
+    f.env.boxes.expectWarning(kNothing);
+    f.exporter.toExcel();
+    QVERIFY(f.env.boxes.allShown());
+    QCOMPARE(f.env.boxes.shown().size(), 1);
+    QVERIFY(!windowShown);
+    QVERIFY(f.env.launcher.opened.isEmpty());
+    QVERIFY(f.documentsFiles().isEmpty());
+}
+
+void tst_export::noToTheQuestionDoesNothing() {
+    Fixture f;
+    f.add(sampleRows().first());
+    f.env.boxes.expectQuestion(false, kQuestion);
+    f.form.Command4->click(); // the button's Click calls the export
+    QVERIFY(f.env.boxes.allShown());
+    QCOMPARE(f.env.boxes.shown().size(), 1);
+    QVERIFY(!f.exporter.progressWindow());
+    QVERIFY(f.env.launcher.opened.isEmpty());
+    QVERIFY(f.documentsFiles().isEmpty());
+    QCOMPARE(f.env.wait.eventRounds, 0);
+}
+
+void tst_export::everyExportIsANewFile() {
+    Fixture f;
+    f.add(sampleRows().first());
+    for (int i = 0; i < 3; ++i)
+        f.env.boxes.expectQuestion(true);
+    f.exporter.toExcel();
+    const QString first = f.exporter.lastWorkbook();
+    f.exporter.toExcel(); // within the same second
+    const QString second = f.exporter.lastWorkbook();
+    f.env.clock.current = f.env.clock.current.addSecs(3600);
+    f.exporter.toExcel();
+    const QString third = f.exporter.lastWorkbook();
+    QCOMPARE(QFileInfo(first).fileName(), QStringLiteral("Оценки 2024-12-14 10-30-00.xlsx"));
+    QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("Оценки 2024-12-14 10-30-00 (2).xlsx"));
+    QCOMPARE(QFileInfo(third).fileName(), QStringLiteral("Оценки 2024-12-14 11-30-00.xlsx"));
+    QCOMPARE(f.env.launcher.opened, QStringList({first, second, third}));
+    QCOMPARE(f.documentsFiles().size(), 3);
+}
+
+void tst_export::judgeToldWhereTheFileIsWhenNothingOpensIt() {
+    Fixture f;
+    f.add(sampleRows().first());
+    f.env.launcher.openResult = false;
+    f.env.boxes.expectQuestion(true);
+    f.env.boxes.expectInformation();
+    f.exporter.toExcel();
+    QVERIFY(f.env.boxes.allShown());
+    const QString path = f.exporter.lastWorkbook();
+    QVERIFY(QFile::exists(path));
+    QVERIFY2(f.env.boxes.lastText().contains(QDir::toNativeSeparators(path)),
+             qPrintable(f.env.boxes.lastText()));
+}
+
+void tst_export::unwritableDocumentsFolder_data() {
+    QTest::addColumn<QString>("below"); // the documents folder, relative to a regular file
+    QTest::addRow("the folder is a file") << QString();
+    QTest::addRow("a file in the way") << QStringLiteral("Documents");
+}
+
+void tst_export::unwritableDocumentsFolder() {
+    QFETCH(QString, below);
+    Fixture f;
+    f.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+    const QString blocker = f.env.path(QStringLiteral("blocker"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString folder = below.isEmpty() ? blocker : blocker + QLatin1Char('/') + below;
+    f.env.services.documentsFolder = folder;
+    f.add(sampleRows().first());
+
+    bool windowOpenDuringMessage = false;
+    f.env.boxes.whileShown = [&] { windowOpenDuringMessage = f.exporter.progressWindow() != nullptr; };
+    f.env.boxes.expectQuestion(true);
+    f.env.boxes.expectCritical(QStringLiteral("Ошибка %1.Путь не найден: %2")
+                                   .arg(kPathNotFoundError)
+                                   .arg(QDir::toNativeSeparators(folder)));
+    f.exporter.toExcel();
+    QVERIFY(f.env.boxes.allShown());
+    QVERIFY(windowOpenDuringMessage);
+    QVERIFY(!f.exporter.progressWindow());
+    QVERIFY(f.exporter.lastWorkbook().isEmpty());
+    QVERIFY(f.env.launcher.opened.isEmpty());
+    QCOMPARE(QDir(f.env.folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+             QStringList{QStringLiteral("blocker")});
+    QVERIFY(f.form.isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), &f.form);
+}
+
+void tst_export::failedWriteLeavesNothingBehind() {
+    Fixture f;
+    Row row = sampleRows().first();
+    row.athlete = QString(40000, QLatin1Char('x')); // longer than a cell holds
+    f.add(sampleRows().at(1));
+    f.add(row);
+    f.env.boxes.expectQuestion(true);
+    f.env.boxes.expectCritical(QStringLiteral("Ошибка %1.Текст ячейки длиннее 32767 знаков")
+                                   .arg(kXlsxErrorBase + LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED));
+    f.exporter.toExcel();
+    QVERIFY(f.env.boxes.allShown());
+    QVERIFY(f.documentsFiles().isEmpty());
+    QVERIFY(f.env.launcher.opened.isEmpty());
+    QVERIFY(!f.exporter.progressWindow());
+
+    // The next export goes through as usual.
+    f.form.ListView1->takeTopLevelItem(1);
+    f.env.boxes.expectQuestion(true);
+    f.exporter.toExcel();
+    QVERIFY(QFile::exists(f.exporter.lastWorkbook()));
+}
+
+QTEST_MAIN(tst_export)
+#include "tst_export.moc"
