@@ -1,0 +1,121 @@
+#pragma once
+
+// A main window with the link around it and fakes for everything outside:
+// the socket, the message boxes, the sound and the procedures of the other
+// subsystems (simple stand-ins that record their calls).
+
+#include "FakeClientSocket.h"
+#include "TestEnvironment.h"
+#include "judging/Catalogue.h"
+#include "link/ConnectionLifecycle.h"
+#include "link/Dispatch.h"
+#include "link/Link.h"
+#include "link/LinkTexts.h"
+#include "link/Sending.h"
+#include "platform/AppError.h"
+#include "shell/frmClient.h"
+
+#include <memory>
+#include <optional>
+
+namespace velmora::test {
+
+// A fake socket that can also fail its connect or send requests.
+class ScriptedSocket : public FakeClientSocket {
+    Q_OBJECT
+public:
+    using FakeClientSocket::FakeClientSocket;
+    std::optional<AppError> connectError;
+    std::optional<AppError> sendError;
+    void Connect() override {
+        if (connectError)
+            throw *connectError;
+        FakeClientSocket::Connect();
+    }
+    void SendData(const QString &text) override {
+        if (sendError)
+            throw *sendError;
+        FakeClientSocket::SendData(text);
+    }
+};
+
+// Answers every box: questions with a fixed answer. For inputs whose boxes cannot be scripted.
+class AnsweringBoxes : public MessageBoxes {
+public:
+    bool yes = false;
+    int count = 0;
+    BoxAnswer show(BoxKind kind, const QString &) override {
+        ++count;
+        return kind == BoxKind::Question ? (yes ? BoxAnswer::Yes : BoxAnswer::No) : BoxAnswer::Ok;
+    }
+};
+
+struct LinkFixture {
+    TestEnvironment env;
+    ScriptedSocket socket;
+    frmClient form;
+    std::unique_ptr<Link> link;
+
+    int beeps = 0;
+    int formatCalls = 0;
+    std::function<void()> format; // what the normalisation does; nothing by default
+    QStringList saved;            // the mark box at each SaveResults
+    QStringList sentAtSave;       // what the socket had sent when SaveResults ran
+    std::optional<AppError> saveError;
+
+    LinkFixture() {
+        env.services.socket = &socket;
+        form.tcpClient = &socket;
+        form.procs.PlayBeep = [this] { ++beeps; };
+        form.procs.FillJudges = [this] {
+            form.Combo1->clear();
+            form.Combo1->addItems(catalogue::workstations(form.Combo2->currentIndex()));
+            form.setListIndex(form.Combo1, -1);
+        };
+        QObject::connect(&form, &frmClient::Combo2_Click, &form, [this] { form.procs.FillJudges(); });
+        form.procs.FormatSendText = [this] {
+            ++formatCalls;
+            if (format)
+                format();
+        };
+        form.procs.SaveResults = [this] {
+            sentAtSave = socket.sent;
+            if (saveError)
+                throw *saveError;
+            saved << form.txtSend->text();
+        };
+        form.Combo2->addItems(catalogue::sports());
+        form.setListIndex(form.Combo2, 0);
+        form.Check1->setChecked(true);
+        form.Timer1->setInterval(1000);
+        form.Timer2->setInterval(1000);
+        form.setPrompt(linktext::kPromptConnect);
+        form.Command1->setEnabled(false);
+        link = std::make_unique<Link>(form, env.services);
+    }
+
+    ConnectionLifecycle &lifecycle() { return link->lifecycle(); }
+    Dispatch &dispatch() { return link->dispatch(); }
+    Sending &sending() { return link->sending(); }
+
+    // Connected and accepted by the server, no request yet.
+    void connectAccepted() {
+        form.Text1->setText(QStringLiteral("server"));
+        lifecycle().ConnectToServer();
+        socket.state = ClientSocket::sckConnected;
+        socket.arrive(QStringLiteral("OK"));
+        beeps = 0;
+    }
+
+    // A request shown for an athlete, workstation chosen, ready to key a mark.
+    void requestShown(const QString &athlete = QStringLiteral("Иванова Мария"), int workstation = 6) {
+        connectAccepted();
+        form.setListIndex(form.Combo1, workstation);
+        env.boxes.expectWarning();
+        socket.arrive(QStringLiteral("member") + athlete + QStringLiteral("|0|Юниоры"));
+        beeps = 0;
+        env.boxes.clear();
+    }
+};
+
+} // namespace velmora::test

@@ -1,0 +1,948 @@
+// The link against a fake socket: connection lifecycle, dispatch of every
+// incoming message, sending marks and messages.
+
+#include "LinkFixture.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::test;
+using namespace velmora::linktext;
+
+namespace {
+
+const QColor kGreen(0, 128, 0);
+const QColor kRed(255, 0, 0);
+const QString kRequestBox = QStringLiteral("Запрос от Секретаря\r\rПрошу прислать оценки ");
+
+} // namespace
+
+class TestLink : public QObject {
+    Q_OBJECT
+private slots:
+    // Connection lifecycle
+    void connectMakesNoAttempt_data();
+    void connectMakesNoAttempt();
+    void connectAttemptTakesTheNameAsTyped();
+    void failingConnectRequestWarns_data();
+    void failingConnectRequestWarns();
+    void failingConnectWarningIsNotStacked();
+    void checkWhileDown();
+    void checkComesUpAndKeepsAlive();
+    void checkLeavesAPendingRequestsPrompt();
+    void checkGoesDownKeepingTheAthlete();
+    void checkPlaysNoSoundWithTheSwitchOff();
+    void enablingTheReconnectTimerKeepsItsCadence();
+    void failingKeepAliveIsPassedOver();
+
+    // Connection answer
+    void arrivalWhileNotConnectedIsNotRead();
+    void refusingAnswer_data();
+    void refusingAnswer();
+    void bareAcceptance();
+    void acceptanceWithARequestKeepsMarkSent();
+    void acceptanceFollowedByARequestInTheSameRead();
+    void lateAnswerIsIgnored();
+
+    // Keywords
+    void serverCancels();
+    void messageToTheJudge_data();
+    void messageToTheJudge();
+    void markRejected();
+    void getEmptiesTheMarkBox();
+    void keepAliveAnswerDoesNothing();
+    void unknownMessageDoesNothing();
+
+    // Requests for marks
+    void requestForANewAthlete();
+    void requestForTheAthleteShown();
+    void requestSwitchesTheSport_data();
+    void requestSwitchesTheSport();
+    void requestThatCannotBeCompleted_data();
+    void requestThatCannotBeCompleted();
+    void messagesSharingARead_data();
+    void messagesSharingARead();
+
+    // Sending a mark
+    void sendsTheMark();
+    void sendChecksInOrder_data();
+    void sendChecksInOrder();
+    void repeatQuestion_data();
+    void repeatQuestion();
+    void normalisationLeavingNoMarkSendsNothing_data();
+    void normalisationLeavingNoMarkSendsNothing();
+    void failedSendKeepsTheMark_data();
+    void failedSendKeepsTheMark();
+    void failedSaveIsReported();
+
+    // Text messages and the closing message
+    void textMessages_data();
+    void textMessages();
+    void textMessageChecks_data();
+    void textMessageChecks();
+    void closingMessage();
+
+    // Hostile input
+    void randomInputNeitherCrashesNorHangs();
+};
+
+// --- Connection lifecycle ---------------------------------------------------
+
+void TestLink::connectMakesNoAttempt_data() {
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<int>("state");
+    QTest::addRow("empty server name") << QString() << int(ClientSocket::sckClosed);
+    QTest::addRow("already connected") << QStringLiteral("server") << int(ClientSocket::sckConnected);
+}
+
+void TestLink::connectMakesNoAttempt() {
+    QFETCH(QString, server);
+    QFETCH(int, state);
+    LinkFixture fx;
+    fx.form.Text1->setText(server);
+    fx.socket.state = state;
+    fx.lifecycle().ConnectToServer();
+    QCOMPARE(fx.socket.connectCalls, 0);
+    QCOMPARE(fx.socket.closeCalls, 0);
+    QVERIFY(!fx.form.state.AwaitingAnswer);
+}
+
+void TestLink::connectAttemptTakesTheNameAsTyped() {
+    LinkFixture fx;
+    fx.form.Text1->setText(QStringLiteral("   "));
+    fx.socket.state = ClientSocket::sckConnecting; // an attempt still pending is closed and made anew
+    fx.lifecycle().ConnectToServer();
+    QCOMPARE(fx.socket.closeCalls, 1);
+    QCOMPARE(fx.socket.host, QStringLiteral("   "));
+    QCOMPARE(fx.socket.connectCalls, 1);
+    QVERIFY(fx.form.state.AwaitingAnswer);
+}
+
+void TestLink::failingConnectRequestWarns_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("warning");
+    QTest::addRow("unusable server name")
+        << 40020 << QStringLiteral("Invalid server name")
+        << QStringLiteral("Ошибка 40020 ,некорректное имя сервера сервер 1!");
+    QTest::addRow("other failure") << 10055 << QStringLiteral("No buffer space")
+                                   << QStringLiteral("Ошибка 10055 ,No buffer space");
+}
+
+void TestLink::failingConnectRequestWarns() {
+    QFETCH(int, number);
+    QFETCH(QString, description);
+    QFETCH(QString, warning);
+    LinkFixture fx;
+    fx.form.Text1->setText(QStringLiteral("сервер 1"));
+    fx.form.Timer1->start();
+    fx.socket.connectError = AppError(number, description);
+    fx.env.boxes.expectWarning(warning);
+    fx.lifecycle().ConnectToServer();
+    QVERIFY(fx.env.boxes.allShown());
+    QVERIFY(fx.form.Timer1->isActive());
+    QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
+    // The next tick tries again and warns again.
+    fx.env.boxes.expectWarning(warning);
+    fx.lifecycle().ConnectToServer();
+    QVERIFY(fx.env.boxes.allShown());
+}
+
+void TestLink::failingConnectWarningIsNotStacked() {
+    LinkFixture fx;
+    fx.form.Text1->setText(QStringLiteral("bad"));
+    fx.socket.connectError = AppError(40020, QStringLiteral("x"));
+    int nestedBoxes = -1;
+    fx.env.boxes.whileShown = [&] {
+        // Ticks while the warning is open add no box of their own.
+        fx.env.boxes.whileShown = nullptr;
+        const auto before = fx.env.boxes.shown().size();
+        fx.lifecycle().ConnectToServer();
+        nestedBoxes = static_cast<int>(fx.env.boxes.shown().size() - before);
+    };
+    fx.env.boxes.expectWarning();
+    fx.lifecycle().ConnectToServer();
+    QCOMPARE(nestedBoxes, 0);
+}
+
+void TestLink::checkWhileDown() {
+    LinkFixture fx;
+    fx.form.Label10->setText(QStringLiteral("Группа. "));
+    fx.form.state.AwaitingAnswer = true;
+    fx.lifecycle().CheckConnection();
+    QCOMPARE(fx.beeps, 0); // the indicator already showed the down look
+    QVERIFY(fx.form.Timer1->isActive());
+    QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
+    QCOMPARE(fx.form.label6Background(), kRed);
+    QVERIFY(fx.form.Label10->text().isEmpty());
+    QVERIFY(!fx.form.state.AwaitingAnswer);
+    QVERIFY(!fx.form.state.Connected);
+    QCOMPARE(fx.form.prompt(), kPromptConnect);
+    fx.lifecycle().CheckConnection();
+    QCOMPARE(fx.beeps, 0);
+}
+
+void TestLink::checkComesUpAndKeepsAlive() {
+    LinkFixture fx;
+    fx.form.Timer1->start();
+    fx.form.state.AwaitingAnswer = true;
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.lifecycle().CheckConnection();
+    QCOMPARE(fx.beeps, 1);
+    QVERIFY(fx.form.state.Connected);
+    QVERIFY(!fx.form.state.AwaitingAnswer);
+    QVERIFY(!fx.form.Timer1->isActive());
+    QCOMPARE(fx.form.Label6->text(), kIndicatorUp);
+    QCOMPARE(fx.form.label6Background(), kGreen);
+    QCOMPARE(fx.form.prompt(), kPromptWaiting);
+    QCOMPARE(fx.socket.sent, QStringList{QStringLiteral("NoReplay")});
+    for (int tick = 0; tick < 3; ++tick)
+        fx.lifecycle().CheckConnection();
+    QCOMPARE(fx.beeps, 1); // no change of look, no sound
+    QCOMPARE(fx.socket.sent.size(), 4);
+    QCOMPARE(fx.socket.sent.count(QStringLiteral("NoReplay")), 4);
+}
+
+void TestLink::checkLeavesAPendingRequestsPrompt() {
+    LinkFixture fx;
+    fx.requestShown();
+    fx.lifecycle().CheckConnection();
+    QCOMPARE(fx.form.prompt(), kPromptEnterMark);
+}
+
+void TestLink::checkGoesDownKeepingTheAthlete() {
+    LinkFixture fx;
+    fx.requestShown();
+    fx.lifecycle().CheckConnection();
+    fx.form.txtSend->setText(QStringLiteral("9,5"));
+    fx.form.state.MarkSent = true;
+    fx.beeps = 0;
+    fx.socket.state = ClientSocket::sckClosed; // the connection dropped
+    fx.lifecycle().CheckConnection();
+    QCOMPARE(fx.beeps, 1);
+    QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
+    QCOMPARE(fx.form.label6Background(), kRed);
+    QVERIFY(fx.form.Label10->text().isEmpty());
+    QCOMPARE(fx.form.state.CurrentGroup, QStringLiteral("Юниоры"));
+    QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Иванова Мария"));
+    QCOMPARE(fx.form.txtSend->text(), QStringLiteral("9,5"));
+    QVERIFY(fx.form.state.MarkSent);
+    QCOMPARE(fx.form.prompt(), kPromptConnect);
+    QVERIFY(fx.form.Timer1->isActive());
+}
+
+void TestLink::checkPlaysNoSoundWithTheSwitchOff() {
+    LinkFixture fx;
+    fx.form.Check1->setChecked(false);
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.lifecycle().CheckConnection();
+    fx.socket.state = ClientSocket::sckClosed;
+    fx.lifecycle().CheckConnection();
+    QCOMPARE(fx.beeps, 0);
+}
+
+void TestLink::enablingTheReconnectTimerKeepsItsCadence() {
+    LinkFixture fx;
+    fx.lifecycle().CheckConnection();
+    QVERIFY(fx.form.Timer1->isActive());
+    const int timerId = fx.form.Timer1->timerId();
+    // Restarting the running timer on every check would keep it from ever firing.
+    fx.lifecycle().CheckConnection();
+    QCOMPARE(fx.form.Timer1->timerId(), timerId);
+}
+
+void TestLink::failingKeepAliveIsPassedOver() {
+    LinkFixture fx;
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.socket.sendError = AppError(40006, QStringLiteral("gone"));
+    fx.lifecycle().CheckConnection(); // no box: the fake would fail the test
+    QVERIFY(fx.form.state.Connected);
+    QCOMPARE(fx.env.boxes.shown().size(), 0);
+}
+
+// --- Connection answer ------------------------------------------------------
+
+void TestLink::arrivalWhileNotConnectedIsNotRead() {
+    LinkFixture fx;
+    fx.form.Text1->setText(QStringLiteral("server"));
+    fx.lifecycle().ConnectToServer();
+    fx.socket.state = ClientSocket::sckConnecting;
+    fx.socket.arrive(QStringLiteral("OK"));
+    QCOMPARE(fx.socket.pending, QStringLiteral("OK"));
+    QVERIFY(fx.form.state.AwaitingAnswer);
+    QVERIFY(!fx.form.state.Connected);
+}
+
+void TestLink::refusingAnswer_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addRow("NO") << QStringLiteral("NO");
+    QTest::addRow("lower case ok") << QStringLiteral("ok");
+    QTest::addRow("a known keyword") << QStringLiteral("memberА|0|Г");
+    QTest::addRow("a keep-alive answer") << QStringLiteral("NotReplay");
+}
+
+void TestLink::refusingAnswer() {
+    QFETCH(QString, answer);
+    LinkFixture fx;
+    fx.form.Text1->setText(QStringLiteral("server"));
+    fx.lifecycle().ConnectToServer();
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.form.Label10->setText(QStringLiteral("G. "));
+    bool timerDuringBox = true;
+    fx.env.boxes.whileShown = [&] { timerDuringBox = fx.form.Timer1->isActive(); };
+    fx.env.boxes.expectWarning(kRefused);
+    fx.socket.arrive(answer);
+    QVERIFY(fx.env.boxes.allShown());
+    QVERIFY(!timerDuringBox);
+    QVERIFY(fx.form.Timer1->isActive());
+    QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
+    QCOMPARE(fx.form.label6Background(), kRed);
+    QVERIFY(fx.form.Label10->text().isEmpty());
+    QVERIFY(!fx.form.state.AwaitingAnswer);
+    QVERIFY(!fx.form.state.Connected);
+    QCOMPARE(fx.form.prompt(), kPromptConnect);
+    QCOMPARE(fx.socket.closeCalls, 1); // only the one before connecting: the socket stays open
+    QCOMPARE(fx.beeps, 0);
+    QVERIFY(fx.form.txtOutput->text().isEmpty());
+}
+
+void TestLink::bareAcceptance() {
+    LinkFixture fx;
+    fx.form.Text1->setText(QStringLiteral("server"));
+    fx.lifecycle().CheckConnection(); // the reconnect timer runs
+    fx.lifecycle().ConnectToServer();
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.form.Label10->setText(QStringLiteral("G. "));
+    fx.socket.arrive(QStringLiteral("OKAY, welcome"));
+    QVERIFY(fx.form.state.Connected);
+    QVERIFY(!fx.form.state.AwaitingAnswer);
+    QVERIFY(!fx.form.Timer1->isActive());
+    QCOMPARE(fx.beeps, 1);
+    QCOMPARE(fx.form.Label6->text(), kIndicatorUp);
+    QCOMPARE(fx.form.label6Background(), kGreen);
+    QVERIFY(fx.form.Label10->text().isEmpty());
+    QCOMPARE(fx.form.prompt(), kPromptWaiting);
+    QVERIFY(fx.form.txtOutput->text().isEmpty());
+    QVERIFY(!fx.form.Command1->isEnabled());
+    QCOMPARE(fx.env.boxes.shown().size(), 0);
+}
+
+void TestLink::acceptanceWithARequestKeepsMarkSent() {
+    LinkFixture fx;
+    fx.form.Text1->setText(QStringLiteral("server"));
+    fx.lifecycle().ConnectToServer();
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.form.state.MarkSent = true;
+    fx.form.txtSend->setText(QStringLiteral("5"));
+    bool enabledDuringBox = false;
+    fx.env.boxes.whileShown = [&] { enabledDuringBox = fx.form.Command1->isEnabled(); };
+    fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Петров Пётр"));
+    fx.socket.arrive(QStringLiteral("OK|Петров Пётр|0| Взрослые |лишнее"));
+    QVERIFY(fx.env.boxes.allShown());
+    QVERIFY(enabledDuringBox); // the answer form enables before the box
+    QCOMPARE(fx.beeps, 2);
+    QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Петров Пётр"));
+    QVERIFY(fx.form.txtSend->text().isEmpty());
+    QCOMPARE(fx.form.state.CurrentGroup, QStringLiteral("Взрослые"));
+    QCOMPARE(fx.form.Label10->text(), QStringLiteral("Взрослые. "));
+    QCOMPARE(fx.form.prompt(), kPromptEnterMark);
+    QCOMPARE(fx.form.SSTab1->currentIndex(), 1);
+    QVERIFY(fx.form.state.MarkSent);
+}
+
+void TestLink::acceptanceFollowedByARequestInTheSameRead() {
+    LinkFixture fx;
+    fx.form.Text1->setText(QStringLiteral("server"));
+    fx.lifecycle().ConnectToServer();
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.form.state.MarkSent = true;
+    fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Сидоров"));
+    fx.socket.arrive(QStringLiteral("OKmemberСидоров|0|Дети"));
+    QVERIFY(fx.env.boxes.allShown());
+    QVERIFY(fx.form.state.Connected);
+    QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Сидоров"));
+    QVERIFY(!fx.form.state.MarkSent); // a request of its own
+    QVERIFY(fx.form.Command1->isEnabled());
+}
+
+void TestLink::lateAnswerIsIgnored() {
+    LinkFixture fx;
+    fx.form.Text1->setText(QStringLiteral("server"));
+    fx.lifecycle().ConnectToServer();
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.lifecycle().CheckConnection(); // clears AwaitingAnswer; the connection counts as up
+    fx.beeps = 0;
+    fx.socket.arrive(QStringLiteral("OK|Иванов|0|Г"));
+    QVERIFY(fx.form.txtOutput->text().isEmpty());
+    QCOMPARE(fx.beeps, 0);
+    fx.socket.arrive(QStringLiteral("NO"));
+    QVERIFY(fx.form.state.Connected);
+    QCOMPARE(fx.env.boxes.shown().size(), 0);
+}
+
+// --- Keywords ---------------------------------------------------------------
+
+void TestLink::serverCancels() {
+    LinkFixture fx;
+    fx.requestShown();
+    const int closes = fx.socket.closeCalls;
+    fx.socket.arrive(QStringLiteral("SrvCanceledmemberX|0|G"));
+    QCOMPARE(fx.socket.closeCalls, closes + 1);
+    QCOMPARE(fx.socket.State(), int(ClientSocket::sckClosed));
+    QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
+    QCOMPARE(fx.form.label6Background(), kRed);
+    QVERIFY(!fx.form.state.Connected);
+    QVERIFY(!fx.form.state.AwaitingAnswer);
+    QCOMPARE(fx.beeps, 1);
+    QVERIFY(fx.form.txtOutput->text().isEmpty());
+    QVERIFY(fx.form.Label10->text().isEmpty());
+    QCOMPARE(fx.form.state.CurrentGroup, QStringLiteral("Юниоры"));
+    QCOMPARE(fx.form.prompt(), kPromptConnect);
+    QVERIFY(fx.form.Timer1->isActive());
+    QCOMPARE(fx.env.boxes.shown().size(), 0);
+}
+
+void TestLink::messageToTheJudge_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::addRow("text") << QStringLiteral("msgПерерыв 10 минут") << QStringLiteral("Перерыв 10 минут");
+    QTest::addRow("line breaks") << QStringLiteral("msgа\r\nб") << QStringLiteral("а\r\nб");
+    QTest::addRow("empty") << QStringLiteral("msg") << QString();
+    QTest::addRow("a keep-alive answer around it")
+        << QStringLiteral("NotReplaymsgВнимание!NotReplay") << QStringLiteral("Внимание!");
+}
+
+void TestLink::messageToTheJudge() {
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    LinkFixture fx;
+    fx.connectAccepted();
+    fx.env.boxes.expectInformation(shown);
+    fx.socket.arrive(message);
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(fx.env.boxes.shown().first().text, shown);
+    QCOMPARE(fx.beeps, 1);
+}
+
+void TestLink::markRejected() {
+    LinkFixture fx;
+    fx.requestShown(QStringLiteral("Орлова"), 6);
+    fx.env.boxes.expectWarning(QStringLiteral(
+        "Поле E1 недопустимо для оценки выступления Орлова!\rИзмените настройки рабочего места "
+        "и повторите отправку!"));
+    int pageDuringBox = -1;
+    fx.env.boxes.whileShown = [&] { pageDuringBox = fx.form.SSTab1->currentIndex(); };
+    fx.socket.arrive(QStringLiteral("errFieldигнорируется"));
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(pageDuringBox, 0);
+    QCOMPARE(fx.beeps, 1);
+}
+
+void TestLink::getEmptiesTheMarkBox() {
+    LinkFixture fx;
+    fx.requestShown();
+    fx.form.txtSend->setText(QStringLiteral("9,"));
+    fx.socket.arrive(QStringLiteral("get"));
+    QVERIFY(fx.form.txtSend->text().isEmpty());
+    QCOMPARE(fx.beeps, 1);
+    QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Иванова Мария"));
+}
+
+void TestLink::keepAliveAnswerDoesNothing() {
+    LinkFixture fx;
+    fx.requestShown();
+    fx.form.txtSend->setText(QStringLiteral("9"));
+    fx.socket.arrive(QStringLiteral("NotReplayNotReplay"));
+    QCOMPARE(fx.beeps, 0);
+    QCOMPARE(fx.form.txtSend->text(), QStringLiteral("9"));
+    QCOMPARE(fx.env.boxes.shown().size(), 0);
+}
+
+void TestLink::unknownMessageDoesNothing() {
+    LinkFixture fx;
+    fx.requestShown();
+    fx.form.txtSend->setText(QStringLiteral("9"));
+    for (const QString &text : {QStringLiteral("hello"), QStringLiteral("OK|A|0|G"), QStringLiteral("Member"),
+                                QStringLiteral("SrvCancel"), QStringLiteral(" get")})
+        fx.socket.arrive(text);
+    QCOMPARE(fx.beeps, 0);
+    QCOMPARE(fx.form.txtSend->text(), QStringLiteral("9"));
+    QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Иванова Мария"));
+    QVERIFY(fx.form.state.Connected);
+}
+
+// --- Requests for marks -------------------------------------------------------
+
+void TestLink::requestForANewAthlete() {
+    LinkFixture fx;
+    fx.connectAccepted();
+    fx.form.setListIndex(fx.form.Combo1, 2);
+    fx.form.state.MarkSent = true;
+    fx.form.txtSend->setText(QStringLiteral("7"));
+    bool enabledDuringBox = true;
+    bool markSentDuringBox = false;
+    QString athleteDuringBox;
+    fx.env.boxes.whileShown = [&] {
+        enabledDuringBox = fx.form.Command1->isEnabled();
+        markSentDuringBox = fx.form.state.MarkSent;
+        athleteDuringBox = fx.form.txtOutput->text();
+    };
+    fx.form.Command1->setEnabled(false);
+    fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Кузнецова Анна"));
+    fx.socket.arrive(QStringLiteral("memberКузнецова Анна|0|  Группа 2  "));
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(athleteDuringBox, QStringLiteral("Кузнецова Анна"));
+    QVERIFY(!enabledDuringBox);
+    QVERIFY(markSentDuringBox);
+    QVERIFY(fx.form.Command1->isEnabled());
+    QVERIFY(!fx.form.state.MarkSent);
+    QVERIFY(fx.form.txtSend->text().isEmpty());
+    QCOMPARE(fx.form.state.CurrentGroup, QStringLiteral("Группа 2"));
+    QCOMPARE(fx.form.Label10->text(), QStringLiteral("Группа 2. "));
+    QCOMPARE(fx.form.prompt(), kPromptEnterMark);
+    QCOMPARE(fx.form.SSTab1->currentIndex(), 1);
+    QCOMPARE(fx.form.Combo1->currentIndex(), 2); // same sport: the workstation stays
+    QCOMPARE(fx.beeps, 1);
+}
+
+void TestLink::requestForTheAthleteShown() {
+    LinkFixture fx;
+    fx.requestShown();
+    fx.form.state.MarkSent = true;
+    fx.form.txtSend->setText(QStringLiteral("8,5"));
+    fx.socket.arrive(QStringLiteral("memberИванова Мария|0|Другая группа"));
+    QCOMPARE(fx.beeps, 0);
+    QCOMPARE(fx.env.boxes.shown().size(), 0);
+    QVERIFY(fx.form.state.MarkSent);
+    QCOMPARE(fx.form.txtSend->text(), QStringLiteral("8,5"));
+    QCOMPARE(fx.form.state.CurrentGroup, QStringLiteral("Юниоры"));
+}
+
+void TestLink::requestSwitchesTheSport_data() {
+    QTest::addColumn<QString>("sportField");
+    QTest::addColumn<int>("sport");
+    QTest::addColumn<int>("workstation");
+    QTest::addRow("same sport keeps the workstation") << QStringLiteral("0") << 0 << 6;
+    QTest::addRow("another sport") << QStringLiteral("4") << 4 << -1;
+    QTest::addRow("blanks and letters after the number") << QStringLiteral(" 3 группа") << 3 << -1;
+    QTest::addRow("a fraction switches even to the same sport") << QStringLiteral("0.4") << 0 << -1;
+    QTest::addRow("halves round to even") << QStringLiteral("2.5") << 2 << -1;
+    QTest::addRow("not a number is sport 0") << QStringLiteral("x") << 0 << 6;
+}
+
+void TestLink::requestSwitchesTheSport() {
+    QFETCH(QString, sportField);
+    QFETCH(int, sport);
+    QFETCH(int, workstation);
+    LinkFixture fx;
+    fx.requestShown(QStringLiteral("Первая"), 6);
+    fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Вторая"));
+    fx.socket.arrive(QStringLiteral("memberВторая|") + sportField + QStringLiteral("|Г"));
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(fx.form.Combo2->currentIndex(), sport);
+    QCOMPARE(fx.form.Combo1->currentIndex(), workstation);
+    QCOMPARE(fx.form.Combo1->count(), catalogue::workstations(sport).size());
+}
+
+void TestLink::requestThatCannotBeCompleted_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("athlete");
+    QTest::addColumn<bool>("markKept");
+    QTest::addColumn<int>("sport");
+    const QString before = QStringLiteral("Прежний");
+    QTest::addRow("no fields") << QStringLiteral("member") << QStringLiteral("9: Subscript out of range")
+                               << before << true << 0;
+    QTest::addRow("athlete only") << QStringLiteral("memberНовый")
+                                  << QStringLiteral("9: Subscript out of range") << before << true << 0;
+    QTest::addRow("no group: the athlete is shown already")
+        << QStringLiteral("memberНовый|0") << QStringLiteral("9: Subscript out of range")
+        << QStringLiteral("Новый") << false << 0;
+    QTest::addRow("sport beyond the list")
+        << QStringLiteral("memberНовый|7|Г") << QStringLiteral("380: Invalid property value") << before
+        << true << 0;
+    QTest::addRow("negative sport") << QStringLiteral("memberНовый|-1|Г")
+                                    << QStringLiteral("380: Invalid property value") << before << true << 0;
+    QTest::addRow("sport too large for a whole number")
+        << QStringLiteral("memberНовый|1e300|Г") << QStringLiteral("6: Overflow") << before << true << 0;
+    QTest::addRow("no group after a sport switch")
+        << QStringLiteral("memberНовый|5") << QStringLiteral("9: Subscript out of range")
+        << QStringLiteral("Новый") << false << 5;
+}
+
+void TestLink::requestThatCannotBeCompleted() {
+    QFETCH(QString, message);
+    QFETCH(QString, error);
+    QFETCH(QString, athlete);
+    QFETCH(bool, markKept);
+    QFETCH(int, sport);
+    LinkFixture fx;
+    fx.requestShown(QStringLiteral("Прежний"));
+    fx.form.txtSend->setText(QStringLiteral("9,5"));
+    fx.form.state.MarkSent = true;
+    fx.form.Command1->setEnabled(false);
+    fx.env.boxes.expectWarning(kReceiveError + error);
+    fx.socket.arrive(message);
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(fx.form.txtOutput->text(), athlete);
+    QCOMPARE(fx.form.txtSend->text().isEmpty(), !markKept);
+    QCOMPARE(fx.form.Combo2->currentIndex(), sport);
+    QCOMPARE(fx.form.state.CurrentGroup, QStringLiteral("Юниоры"));
+    QVERIFY(fx.form.state.MarkSent);
+    QVERIFY(!fx.form.Command1->isEnabled());
+    QVERIFY(fx.form.state.Connected);
+}
+
+void TestLink::messagesSharingARead_data() {
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QString>("athlete");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<int>("beeps");
+    QTest::addRow("keep-alive answer before a request")
+        << QStringLiteral("NotReplaymemberБелова|0|Г1") << QStringLiteral("Белова") << QStringLiteral("Г1")
+        << 1;
+    QTest::addRow("several keep-alive answers before a request")
+        << QStringLiteral("NotReplayNotReplayNotReplaymemberБелова|0|Г1") << QStringLiteral("Белова")
+        << QStringLiteral("Г1") << 1;
+    QTest::addRow("keep-alive answer after a request")
+        << QStringLiteral("memberБелова|0|Г1NotReplay") << QStringLiteral("Белова") << QStringLiteral("Г1")
+        << 1;
+    QTest::addRow("get before a request")
+        << QStringLiteral("getmemberБелова|0|Г1") << QStringLiteral("Белова") << QStringLiteral("Г1") << 2;
+    QTest::addRow("get, keep-alive answer, request") << QStringLiteral("getNotReplaymemberБелова|0|Г1")
+                                                     << QStringLiteral("Белова") << QStringLiteral("Г1") << 2;
+}
+
+void TestLink::messagesSharingARead() {
+    QFETCH(QString, read);
+    QFETCH(QString, athlete);
+    QFETCH(QString, group);
+    QFETCH(int, beeps);
+    LinkFixture fx;
+    fx.connectAccepted();
+    fx.form.setListIndex(fx.form.Combo1, 0);
+    fx.form.state.MarkSent = true;
+    fx.env.boxes.expectWarning(kRequestBox + athlete);
+    fx.socket.arrive(read);
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(fx.form.txtOutput->text(), athlete);
+    QCOMPARE(fx.form.state.CurrentGroup, group);
+    QVERIFY(!fx.form.state.MarkSent);
+    QVERIFY(fx.form.Command1->isEnabled());
+    QCOMPARE(fx.beeps, beeps);
+}
+
+// --- Sending a mark -------------------------------------------------------------
+
+void TestLink::sendsTheMark() {
+    LinkFixture fx;
+    fx.requestShown(QStringLiteral("Иванова Мария"), 6);
+    fx.form.Text2->setText(QStringLiteral("Соколова Е.В."));
+    fx.form.txtSend->setText(QStringLiteral("95"));
+    fx.format = [&] { fx.form.txtSend->setText(QStringLiteral("9,50")); };
+    fx.sending().Command1_Click();
+    const QString expected = QStringLiteral("mark6|9,50|Соколова Е.В.|Иванова Мария|E1|");
+    QCOMPARE(fx.socket.sent.last(), expected);
+    QCOMPARE(fx.formatCalls, 1);
+    QCOMPARE(fx.saved, QStringList{QStringLiteral("9,50")});
+    QCOMPARE(fx.sentAtSave.last(), expected); // stored after it went
+    QVERIFY(fx.form.txtSend->text().isEmpty());
+    QCOMPARE(fx.form.prompt(), kPromptWaiting);
+    QVERIFY(fx.form.state.MarkSent);
+    QVERIFY(!fx.form.Command1->isEnabled());
+    QCOMPARE(fx.env.boxes.shown().size(), 0);
+}
+
+void TestLink::sendChecksInOrder_data() {
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<int>("workstation");
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QString>("athlete");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("markAfter");
+    QTest::addColumn<int>("page");
+    QTest::addRow("not connected comes first")
+        << false << -1 << QString() << QString() << kNotConnected << QString() << 1;
+    QTest::addRow("not connected empties ,,00")
+        << false << 6 << QStringLiteral(",,00") << QStringLiteral("A") << kNotConnected << QString() << 1;
+    QTest::addRow("no workstation") << true << -1 << QStringLiteral("9,50") << QString() << kNoWorkstation
+                                    << QStringLiteral("9,50") << 0;
+    QTest::addRow("no mark") << true << 6 << QString() << QString() << kEnterMark << QString() << 1;
+    QTest::addRow(",,00 is no mark") << true << 6 << QStringLiteral(",,00") << QStringLiteral("A")
+                                     << kEnterMark << QString() << 1;
+    QTest::addRow("no athlete") << true << 6 << QStringLiteral("9,50") << QString() << kNoAthlete
+                                << QStringLiteral("9,50") << 1;
+}
+
+void TestLink::sendChecksInOrder() {
+    QFETCH(bool, connected);
+    QFETCH(int, workstation);
+    QFETCH(QString, mark);
+    QFETCH(QString, athlete);
+    QFETCH(QString, warning);
+    QFETCH(QString, markAfter);
+    QFETCH(int, page);
+    LinkFixture fx;
+    fx.connectAccepted();
+    fx.form.state.Connected = connected;
+    fx.form.setListIndex(fx.form.Combo1, workstation);
+    fx.form.txtSend->setText(mark);
+    fx.form.txtOutput->setText(athlete);
+    fx.form.SSTab1->setCurrentIndex(1);
+    fx.form.Command1->setEnabled(true);
+    const int sentBefore = static_cast<int>(fx.socket.sent.size());
+    fx.env.boxes.expectWarning(warning);
+    fx.sending().Command1_Click();
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(fx.socket.sent.size(), sentBefore);
+    QVERIFY(fx.saved.isEmpty());
+    QCOMPARE(fx.formatCalls, 0);
+    QCOMPARE(fx.form.txtSend->text(), markAfter);
+    QCOMPARE(fx.form.SSTab1->currentIndex(), page);
+    QVERIFY(fx.form.Command1->isEnabled());
+    QVERIFY(!fx.form.state.MarkSent);
+}
+
+void TestLink::repeatQuestion_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::addRow("No sends nothing") << false;
+    QTest::addRow("Yes sends again") << true;
+}
+
+void TestLink::repeatQuestion() {
+    QFETCH(bool, yes);
+    LinkFixture fx;
+    fx.requestShown(QStringLiteral("Лебедева"), 0);
+    fx.form.txtSend->setText(QStringLiteral("8,00"));
+    fx.sending().Command1_Click();
+    QCOMPARE(fx.saved.size(), 1);
+    fx.form.Command1->setEnabled(true);
+    fx.form.txtSend->setText(QStringLiteral("8,50"));
+    const auto sent = fx.socket.sent.size();
+    fx.env.boxes.expectQuestion(
+        yes, QStringLiteral("Вы уже отправили оценку по Лебедева. Хотите отправить повторно?"));
+    fx.sending().Command1_Click();
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(fx.socket.sent.size(), sent + (yes ? 1 : 0));
+    QCOMPARE(fx.saved.size(), yes ? 2 : 1);
+    if (yes)
+        QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark0|8,50||Лебедева|DB1DB2|"));
+    else
+        QCOMPARE(fx.form.txtSend->text(), QStringLiteral("8,50"));
+}
+
+void TestLink::normalisationLeavingNoMarkSendsNothing_data() {
+    QTest::addColumn<QString>("keyed");
+    QTest::addColumn<QString>("normalised");
+    QTest::addRow("No to the question above 100 empties the box") << QStringLiteral("100,5") << QString();
+    QTest::addRow("a lone comma becomes ,,00") << QStringLiteral(",") << QStringLiteral(",,00");
+}
+
+void TestLink::normalisationLeavingNoMarkSendsNothing() {
+    QFETCH(QString, keyed);
+    QFETCH(QString, normalised);
+    LinkFixture fx;
+    fx.requestShown();
+    fx.form.txtSend->setText(keyed);
+    fx.format = [&] { fx.form.txtSend->setText(normalised); };
+    const auto sent = fx.socket.sent.size();
+    fx.env.boxes.expectWarning(kEnterMark);
+    fx.sending().Command1_Click();
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(fx.socket.sent.size(), sent);
+    QVERIFY(fx.saved.isEmpty());
+    QVERIFY(fx.form.txtSend->text().isEmpty());
+    QVERIFY(!fx.form.state.MarkSent);
+    QVERIFY(fx.form.Command1->isEnabled());
+    QCOMPARE(fx.form.prompt(), kPromptEnterMark);
+    // The judge keys the mark again and it goes.
+    fx.format = nullptr;
+    fx.form.txtSend->setText(QStringLiteral("9,00"));
+    fx.sending().Command1_Click();
+    QCOMPARE(fx.saved, QStringList{QStringLiteral("9,00")});
+}
+
+void TestLink::failedSendKeepsTheMark_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("warning");
+    QTest::addRow("connection gone since the last check")
+        << 40006 << QStringLiteral("Соединение не установлено! Установите соединение.");
+    QTest::addRow("any other failure") << 10053 << QStringLiteral("Ошибка 10053, Connection aborted");
+}
+
+void TestLink::failedSendKeepsTheMark() {
+    QFETCH(int, number);
+    QFETCH(QString, warning);
+    LinkFixture fx;
+    fx.requestShown();
+    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.socket.sendError = AppError(number, QStringLiteral("Connection aborted"));
+    fx.env.boxes.expectWarning(warning);
+    fx.sending().Command1_Click();
+    QVERIFY(fx.env.boxes.allShown());
+    QVERIFY(fx.saved.isEmpty());
+    QCOMPARE(fx.form.txtSend->text(), QStringLiteral("9,50"));
+    QVERIFY(!fx.form.state.MarkSent);
+    QVERIFY(fx.form.Command1->isEnabled());
+    QCOMPARE(fx.form.prompt(), kPromptEnterMark);
+}
+
+void TestLink::failedSaveIsReported() {
+    LinkFixture fx;
+    fx.requestShown();
+    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.saveError = AppError(3044, QStringLiteral("disk I/O error"));
+    fx.env.boxes.expectWarning(QStringLiteral("Ошибка 3044, disk I/O error"));
+    fx.sending().Command1_Click();
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark6|9,50||Иванова Мария|E1|"));
+}
+
+// --- Text messages and the closing message --------------------------------------
+
+void TestLink::textMessages_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("judge");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("sent");
+    QTest::addRow("to the secretary") << 5 << QStringLiteral("Петрова") << QStringLiteral("Прошу паузу")
+                                      << QStringLiteral("msgСообщение от Петрова E1:\r\rПрошу паузу");
+    QTest::addRow("to the chief judge, two lines")
+        << 8 << QStringLiteral("Петрова") << QStringLiteral("строка 1\nстрока 2")
+        << QStringLiteral("MailToMainСообщение от Петрова E1:\r\rстрока 1\r\nстрока 2");
+    QTest::addRow("empty judge name")
+        << 5 << QString() << QStringLiteral("x") << QStringLiteral("msgСообщение от  E1:\r\rx");
+}
+
+void TestLink::textMessages() {
+    QFETCH(int, button);
+    QFETCH(QString, judge);
+    QFETCH(QString, text);
+    QFETCH(QString, sent);
+    LinkFixture fx;
+    fx.connectAccepted();
+    fx.form.setListIndex(fx.form.Combo1, 6);
+    fx.form.Text2->setText(judge);
+    QPlainTextEdit *box = button == 5 ? fx.form.Text3 : fx.form.Text4;
+    box->setPlainText(text);
+    (button == 5 ? fx.form.Command5 : fx.form.Command8)->click();
+    QCOMPARE(fx.socket.sent.last(), sent);
+    QVERIFY(box->toPlainText().isEmpty());
+    QCOMPARE(fx.beeps, 1);
+}
+
+void TestLink::textMessageChecks_data() {
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("warning");
+    QTest::addRow("not connected") << false << int(ClientSocket::sckConnected) << QString() << kNotConnected;
+    QTest::addRow("empty text") << true << int(ClientSocket::sckConnected) << QString() << kEnterText;
+    QTest::addRow("dropped since the last check: nothing at all")
+        << true << int(ClientSocket::sckClosed) << QStringLiteral("текст") << QString();
+}
+
+void TestLink::textMessageChecks() {
+    QFETCH(bool, connected);
+    QFETCH(int, state);
+    QFETCH(QString, text);
+    QFETCH(QString, warning);
+    LinkFixture fx;
+    fx.connectAccepted();
+    fx.form.state.Connected = connected;
+    fx.socket.state = state;
+    fx.form.Text4->setPlainText(text);
+    const auto sent = fx.socket.sent.size();
+    if (!warning.isEmpty())
+        fx.env.boxes.expectWarning(warning);
+    fx.sending().Command8_Click();
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(fx.env.boxes.shown().size(), warning.isEmpty() ? 0 : 1);
+    QCOMPARE(fx.socket.sent.size(), sent);
+    QCOMPARE(fx.form.Text4->toPlainText(), text);
+    QCOMPARE(fx.beeps, 0);
+}
+
+void TestLink::closingMessage() {
+    LinkFixture fx;
+    QVERIFY(fx.form.procs.SendClosing);
+    try {
+        fx.form.procs.SendClosing();
+        QFAIL("sending on a closed socket must fail");
+    } catch (const AppError &e) {
+        QCOMPARE(e.number(), 40006);
+    }
+    fx.connectAccepted();
+    fx.form.procs.SendClosing();
+    QCOMPARE(fx.socket.sent.last(), QStringLiteral("Canceled"));
+}
+
+// --- Hostile input ----------------------------------------------------------------
+
+void TestLink::randomInputNeitherCrashesNorHangs() {
+    LinkFixture fx;
+    AnsweringBoxes boxes;
+    fx.env.services.boxes = &boxes;
+    fx.connectAccepted();
+    fx.form.setListIndex(fx.form.Combo1, 1);
+
+    QRandomGenerator random(20241214);
+    const QStringList pieces = {
+        QStringLiteral("member"),    QStringLiteral("memb"),    QStringLiteral("msg"),
+        QStringLiteral("errField"),  QStringLiteral("errFi"),   QStringLiteral("get"),
+        QStringLiteral("NotReplay"), QStringLiteral("NotRep"),  QStringLiteral("SrvCanceled"),
+        QStringLiteral("OK"),        QStringLiteral("|"),       QStringLiteral("||"),
+        QStringLiteral("Иванова"),   QStringLiteral("3"),       QStringLiteral("-7"),
+        QStringLiteral("1e9999"),    QStringLiteral("2.5"),     QStringLiteral(" "),
+        QStringLiteral("\r\n"),      QStringLiteral("<b>x</b>")};
+    auto randomBytes = [&](int length) {
+        QByteArray bytes(length, Qt::Uninitialized);
+        for (char &b : bytes)
+            b = static_cast<char>(random.bounded(256));
+        return bytes;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        switch (random.bounded(4)) {
+        case 0: // raw bytes, as the socket would decode them
+            text = QString::fromLatin1(randomBytes(random.bounded(64)));
+            break;
+        case 1: { // keywords and fields shuffled
+            const int count = random.bounded(1, 8);
+            for (int i = 0; i < count; ++i)
+                text += pieces.at(random.bounded(pieces.size()));
+            break;
+        }
+        case 2: // a request with random fields
+            text = QStringLiteral("member") + QString::fromLatin1(randomBytes(random.bounded(8))) +
+                   QStringLiteral("|") + QString::number(random.bounded(-3, 10)) +
+                   (random.bounded(2) ? QStringLiteral("|Г") : QString());
+            break;
+        default: // one very long message
+            text = pieces.at(random.bounded(pieces.size())).repeated(random.bounded(1, 20000));
+            break;
+        }
+        // The server may also restart the connection in between.
+        fx.form.state.AwaitingAnswer = random.bounded(10) == 0;
+        fx.socket.state = ClientSocket::sckConnected;
+        fx.socket.arrive(text);
+        if (random.bounded(20) == 0)
+            fx.lifecycle().CheckConnection();
+    }
+    // Whatever came, the workstation still works: a fresh request and a mark go through.
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.form.state.AwaitingAnswer = false;
+    fx.form.state.Connected = true;
+    fx.form.setListIndex(fx.form.Combo2, 0);
+    fx.form.setListIndex(fx.form.Combo1, 1);
+    fx.socket.arrive(QStringLiteral("memberПоследняя|0|Финал"));
+    QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Последняя"));
+    fx.form.txtSend->setText(QStringLiteral("9,10"));
+    boxes.yes = true;
+    fx.sending().Command1_Click();
+    QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark1|9,10||Последняя|DA1DA2 (DB3DB4)|"));
+}
+
+QTEST_MAIN(TestLink)
+#include "tst_link.moc"

@@ -1,0 +1,326 @@
+// The wire messages as plain functions: byte forms, building, recognising, fields.
+
+#include "link/WireProtocol.h"
+
+#include <QStringDecoder>
+#include <QTest>
+#include <cmath>
+
+using namespace velmora;
+using namespace velmora::wire;
+
+class TestWireProtocol : public QObject {
+    Q_OBJECT
+private slots:
+    void encodesWindows1251_data();
+    void encodesWindows1251();
+    void everyByteRoundTrips();
+    void agreesWithTheToolkitsCodec();
+
+    void markMessage_data();
+    void markMessage();
+    void textMessages();
+    void lineBreaksOfMultiLineBoxes_data();
+    void lineBreaksOfMultiLineBoxes();
+
+    void classifies_data();
+    void classifies();
+    void keepAliveAnswersAreTakenOff_data();
+    void keepAliveAnswersAreTakenOff();
+    void followingMessage_data();
+    void followingMessage();
+
+    void connectionAnswer_data();
+    void connectionAnswer();
+    void requestFields_data();
+    void requestFields();
+    void leadingNumber_data();
+    void leadingNumber();
+    void roundsHalvesToEven_data();
+    void roundsHalvesToEven();
+};
+
+void TestWireProtocol::encodesWindows1251_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addRow("ascii keyword") << QStringLiteral("NoReplay") << QByteArray("NoReplay");
+    QTest::addRow("cyrillic capitals and small letters")
+        << QStringLiteral("АаЯяЁё") << QByteArray::fromHex("c0e0dfffa8b8");
+    QTest::addRow("upper half symbols") << QStringLiteral("№€—«»") << QByteArray::fromHex("b98897abbb");
+    QTest::addRow("ukrainian and belarusian letters")
+        << QStringLiteral("ЇїІіЎў") << QByteArray::fromHex("afbfb2b3a1a2");
+    QTest::addRow("outside the code page becomes ?") << QStringLiteral("a中b") << QByteArray("a?b");
+    QTest::addRow("a character beyond the basic plane is one ?")
+        << (QStringLiteral("x") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("y"))
+        << QByteArray("x?y");
+    QTest::addRow("a lone surrogate half is ?") << QString(QChar(0xD800)) << QByteArray("?");
+    QTest::addRow("control characters pass unchanged")
+        << QStringLiteral("\r\r\t\n") << QByteArray("\r\r\t\n");
+    QTest::addRow("nothing added to an empty text") << QString() << QByteArray();
+}
+
+void TestWireProtocol::encodesWindows1251() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(encode1251(text), bytes);
+}
+
+void TestWireProtocol::everyByteRoundTrips() {
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(static_cast<char>(b));
+    const QString text = decode1251(all);
+    QCOMPARE(text.size(), 256);
+    QCOMPARE(encode1251(text), all);
+}
+
+void TestWireProtocol::agreesWithTheToolkitsCodec() {
+    QStringDecoder toolkit("windows-1251");
+    if (!toolkit.isValid())
+        QSKIP("this Qt build has no windows-1251 codec");
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(static_cast<char>(b));
+    QCOMPARE(decode1251(all), QString(toolkit.decode(all)));
+}
+
+void TestWireProtocol::markMessage_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QString>("judge");
+    QTest::addColumn<QString>("athlete");
+    QTest::addColumn<QString>("workstation");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("usual") << 6 << QStringLiteral("9,50") << QStringLiteral("Петрова А.")
+                           << QStringLiteral("Иванова Мария") << QStringLiteral("E1")
+                           << QStringLiteral("mark6|9,50|Петрова А.|Иванова Мария|E1|");
+    QTest::addRow("empty judge name")
+        << 0 << QStringLiteral("0,00") << QString() << QStringLiteral("Смирнов") << QStringLiteral("ТЦ 1")
+        << QStringLiteral("mark0|0,00||Смирнов|ТЦ 1|");
+    QTest::addRow("two-digit index") << 14 << QStringLiteral("100,50") << QStringLiteral("J")
+                                     << QStringLiteral("A") << QStringLiteral("Упражнение15")
+                                     << QStringLiteral("mark14|100,50|J|A|Упражнение15|");
+    QTest::addRow("a bar in the name is sent unchanged")
+        << 1 << QStringLiteral("5,00") << QStringLiteral("Ким|Ли") << QStringLiteral("B")
+        << QStringLiteral("E2") << QStringLiteral("mark1|5,00|Ким|Ли|B|E2|");
+}
+
+void TestWireProtocol::markMessage() {
+    QFETCH(int, index);
+    QFETCH(QString, mark);
+    QFETCH(QString, judge);
+    QFETCH(QString, athlete);
+    QFETCH(QString, workstation);
+    QFETCH(QString, expected);
+    QCOMPARE(wire::markMessage(index, mark, judge, athlete, workstation), expected);
+}
+
+void TestWireProtocol::textMessages() {
+    QCOMPARE(textMessage(kToSecretary, QStringLiteral("Петрова"), QStringLiteral("E1"),
+                         QStringLiteral("Перерыв?")),
+             QStringLiteral("msgСообщение от Петрова E1:\r\rПерерыв?"));
+    QCOMPARE(textMessage(kToChiefJudge, QString(), QStringLiteral("D1D2"), QStringLiteral("x")),
+             QStringLiteral("MailToMainСообщение от  D1D2:\r\rx"));
+    QCOMPARE(encode1251(textMessage(kToSecretary, QString(), QString(), QString())),
+             QByteArray("msg\xd1\xee\xee\xe1\xf9\xe5\xed\xe8\xe5 \xee\xf2  :\r\r"));
+}
+
+void TestWireProtocol::lineBreaksOfMultiLineBoxes_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("sent");
+    QTest::addRow("one line") << QStringLiteral("abc") << QStringLiteral("abc");
+    QTest::addRow("two lines") << QStringLiteral("a\nb") << QStringLiteral("a\r\nb");
+    QTest::addRow("leading and trailing breaks") << QStringLiteral("\na\n") << QStringLiteral("\r\na\r\n");
+    QTest::addRow("already CR LF") << QStringLiteral("a\r\nb") << QStringLiteral("a\r\nb");
+    QTest::addRow("empty lines") << QStringLiteral("a\n\nb") << QStringLiteral("a\r\n\r\nb");
+}
+
+void TestWireProtocol::lineBreaksOfMultiLineBoxes() {
+    QFETCH(QString, box);
+    QFETCH(QString, sent);
+    QCOMPARE(withWindowsLineBreaks(box), sent);
+}
+
+void TestWireProtocol::classifies_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("kind");
+    QTest::addRow("SrvCanceled") << QStringLiteral("SrvCanceled") << int(Kind::SrvCanceled);
+    QTest::addRow("SrvCanceled with more") << QStringLiteral("SrvCanceledxyz") << int(Kind::SrvCanceled);
+    QTest::addRow("msg") << QStringLiteral("msgПривет") << int(Kind::Msg);
+    QTest::addRow("msg alone") << QStringLiteral("msg") << int(Kind::Msg);
+    QTest::addRow("errField") << QStringLiteral("errField") << int(Kind::ErrField);
+    QTest::addRow("get") << QStringLiteral("get") << int(Kind::Get);
+    QTest::addRow("getaway is still get") << QStringLiteral("getaway") << int(Kind::Get);
+    QTest::addRow("NotReplay") << QStringLiteral("NotReplay") << int(Kind::NotReplay);
+    QTest::addRow("member") << QStringLiteral("memberИванов|0|Г") << int(Kind::Member);
+    QTest::addRow("members: letters after member start the name")
+        << QStringLiteral("members|0|Г") << int(Kind::Member);
+    QTest::addRow("keywords are case-sensitive") << QStringLiteral("MEMBERa|0|g") << int(Kind::Other);
+    QTest::addRow("truncated keyword") << QStringLiteral("SrvCancel") << int(Kind::Other);
+    QTest::addRow("truncated member") << QStringLiteral("membe") << int(Kind::Other);
+    QTest::addRow("leading blank") << QStringLiteral(" get") << int(Kind::Other);
+    QTest::addRow("empty") << QString() << int(Kind::Other);
+    QTest::addRow("OK outside the answer") << QStringLiteral("OK|a|0|g") << int(Kind::Other);
+}
+
+void TestWireProtocol::classifies() {
+    QFETCH(QString, message);
+    QFETCH(int, kind);
+    QCOMPARE(int(classify(message)), kind);
+}
+
+void TestWireProtocol::keepAliveAnswersAreTakenOff_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("rest");
+    QTest::addRow("alone") << QStringLiteral("NotReplay") << QString();
+    QTest::addRow("several alone") << QStringLiteral("NotReplayNotReplayNotReplay") << QString();
+    QTest::addRow("before a request")
+        << QStringLiteral("NotReplaymemberА|0|Г") << QStringLiteral("memberА|0|Г");
+    QTest::addRow("twice before a request")
+        << QStringLiteral("NotReplayNotReplaymemberА|0|Г") << QStringLiteral("memberА|0|Г");
+    QTest::addRow("after a request") << QStringLiteral("memberА|0|Г1NotReplay")
+                                     << QStringLiteral("memberА|0|Г1");
+    QTest::addRow("on both sides") << QStringLiteral("NotReplaymsgтекстNotReplayNotReplay")
+                                   << QStringLiteral("msgтекст");
+    QTest::addRow("inside stays") << QStringLiteral("msgaNotReplayb") << QStringLiteral("msgaNotReplayb");
+    QTest::addRow("a part of the keyword stays")
+        << QStringLiteral("NotReplamember") << QStringLiteral("NotReplamember");
+    QTest::addRow("nothing to take off") << QStringLiteral("get") << QStringLiteral("get");
+}
+
+void TestWireProtocol::keepAliveAnswersAreTakenOff() {
+    QFETCH(QString, message);
+    QFETCH(QString, rest);
+    QCOMPARE(withoutKeepAliveAnswers(message), rest);
+}
+
+void TestWireProtocol::followingMessage_data() {
+    QTest::addColumn<QString>("rest");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("next");
+    QTest::addRow("nothing") << QString() << false << QString();
+    QTest::addRow("a request") << QStringLiteral("memberА|1|Г") << true << QStringLiteral("memberА|1|Г");
+    QTest::addRow("keep-alive then request")
+        << QStringLiteral("NotReplaymemberА|1|Г") << true << QStringLiteral("memberА|1|Г");
+    QTest::addRow("keep-alive only") << QStringLiteral("NotReplay") << false << QString();
+    QTest::addRow("unknown text") << QStringLiteral("xyz") << false << QString();
+    QTest::addRow("another get") << QStringLiteral("get") << true << QStringLiteral("get");
+}
+
+void TestWireProtocol::followingMessage() {
+    QFETCH(QString, rest);
+    QFETCH(bool, found);
+    QFETCH(QString, next);
+    const auto result = wire::followingMessage(rest);
+    QCOMPARE(result.has_value(), found);
+    if (found)
+        QCOMPARE(*result, next);
+}
+
+void TestWireProtocol::connectionAnswer_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("hasRequest");
+    QTest::addColumn<QString>("request");
+    QTest::addRow("OK alone") << QStringLiteral("OK") << true << false << QString();
+    QTest::addRow("OK with request") << QStringLiteral("OK|Иванова|3|Юниоры") << true << true
+                                     << QStringLiteral("Иванова|3|Юниоры");
+    QTest::addRow("OK bar and nothing") << QStringLiteral("OK|") << true << true << QString();
+    QTest::addRow("third character not a bar") << QStringLiteral("OKAY|a|0|g") << true << false << QString();
+    QTest::addRow("lower case ok refuses") << QStringLiteral("ok") << false << false << QString();
+    QTest::addRow("O alone refuses") << QStringLiteral("O") << false << false << QString();
+    QTest::addRow("anything else refuses") << QStringLiteral("NO") << false << false << QString();
+}
+
+void TestWireProtocol::connectionAnswer() {
+    QFETCH(QString, message);
+    QFETCH(bool, accepted);
+    QFETCH(bool, hasRequest);
+    QFETCH(QString, request);
+    const ConnectionAnswer answer = parseConnectionAnswer(message);
+    QCOMPARE(answer.accepted, accepted);
+    QCOMPARE(answer.request.has_value(), hasRequest);
+    if (hasRequest)
+        QCOMPARE(*answer.request, request);
+}
+
+void TestWireProtocol::requestFields_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("athlete");
+    QTest::addColumn<double>("sport");
+    QTest::addColumn<QString>("group");
+    QTest::addRow("three fields") << QStringLiteral("Иванова Мария|3|  Юниоры ") << 3
+                                  << QStringLiteral("Иванова Мария") << 3.0 << QStringLiteral("Юниоры");
+    QTest::addRow("more fields use the first three")
+        << QStringLiteral("A|1|G|x|y") << 5 << QStringLiteral("A") << 1.0 << QStringLiteral("G");
+    QTest::addRow("two fields") << QStringLiteral("A|2") << 2 << QStringLiteral("A") << 2.0 << QString();
+    QTest::addRow("one field") << QStringLiteral("A") << 1 << QStringLiteral("A") << 0.0 << QString();
+    QTest::addRow("empty text has no fields") << QString() << 0 << QString() << 0.0 << QString();
+    QTest::addRow("sport not a number reads 0")
+        << QStringLiteral("A|x|G") << 3 << QStringLiteral("A") << 0.0 << QStringLiteral("G");
+    QTest::addRow("athlete blanks kept")
+        << QStringLiteral(" A |4| G") << 3 << QStringLiteral(" A ") << 4.0 << QStringLiteral("G");
+    QTest::addRow("only spaces are trimmed from the group")
+        << QStringLiteral("A|0|\tG\t") << 3 << QStringLiteral("A") << 0.0 << QStringLiteral("\tG\t");
+}
+
+void TestWireProtocol::requestFields() {
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    QFETCH(QString, athlete);
+    QFETCH(double, sport);
+    QFETCH(QString, group);
+    const Request request(text);
+    QCOMPARE(request.fieldCount(), count);
+    QCOMPARE(request.athlete(), athlete);
+    QCOMPARE(request.sportValue(), sport);
+    QCOMPARE(request.group(), group);
+}
+
+void TestWireProtocol::leadingNumber_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::addRow("integer") << QStringLiteral("3") << 3.0;
+    QTest::addRow("leading part") << QStringLiteral("3abc") << 3.0;
+    QTest::addRow("blanks passed over") << QStringLiteral("  1 2") << 12.0;
+    QTest::addRow("decimal point") << QStringLiteral("2.5") << 2.5;
+    QTest::addRow("comma ends it") << QStringLiteral("2,5") << 2.0;
+    QTest::addRow("negative") << QStringLiteral("-1") << -1.0;
+    QTest::addRow("exponent") << QStringLiteral("1e1") << 10.0;
+    QTest::addRow("exponent without digits") << QStringLiteral("4e") << 4.0;
+    QTest::addRow("no number") << QStringLiteral("x1") << 0.0;
+    QTest::addRow("empty") << QString() << 0.0;
+    QTest::addRow("point alone") << QStringLiteral(".") << 0.0;
+    QTest::addRow("fraction only") << QStringLiteral(".5") << 0.5;
+    QTest::addRow("huge") << QStringLiteral("1e400") << HUGE_VAL;
+    QTest::addRow("tiny") << QStringLiteral("1e-400") << 0.0;
+    QTest::addRow("non-ascii digits end it") << QStringLiteral("1٣") << 1.0;
+}
+
+void TestWireProtocol::leadingNumber() {
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QCOMPARE(wire::leadingNumber(text), value);
+}
+
+void TestWireProtocol::roundsHalvesToEven_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("rounded");
+    QTest::addRow("0.5") << 0.5 << 0.0;
+    QTest::addRow("1.5") << 1.5 << 2.0;
+    QTest::addRow("2.5") << 2.5 << 2.0;
+    QTest::addRow("2.6") << 2.6 << 3.0;
+    QTest::addRow("-0.5") << -0.5 << 0.0;
+    QTest::addRow("-1.5") << -1.5 << -2.0;
+    QTest::addRow("3.4") << 3.4 << 3.0;
+}
+
+void TestWireProtocol::roundsHalvesToEven() {
+    QFETCH(double, value);
+    QFETCH(double, rounded);
+    QCOMPARE(roundHalfEven(value) + 0.0, rounded);
+}
+
+QTEST_APPLESS_MAIN(TestWireProtocol)
+#include "tst_wireprotocol.moc"
