@@ -1,0 +1,842 @@
+// The results journal: preparation of the database files at start-up,
+// storing a sent mark, the filter lists, the view, sorting and deletion.
+#include "TestEnvironment.h"
+#include "journal/Journal.h"
+#include "journal/ResultsStore.h"
+#include "platform/AppError.h"
+#include "shell/frmClient.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+#include <unistd.h>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+const QString kCurrentColumns =
+    QStringLiteral("ID,RESTABLE_DATE,RESTABLE_JUDGE,RESTABLE_MEMBER,RESTABLE_BALL,"
+                   "RESTABLE_DATETIME,RESTABLE_JUDGENAME,RESTABLE_GROUP");
+
+// Runs statements on a database file of the test's own (created when missing).
+class Db {
+public:
+    explicit Db(const QString &path) : m_name(QStringLiteral("test-%1").arg(++s_counter)) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            qFatal("cannot open %s", qPrintable(path));
+    }
+    ~Db() {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool exec(const QString &sql, const QVariantList &values = {}) {
+        QSqlQuery query(QSqlDatabase::database(m_name, false));
+        query.prepare(sql);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        const bool ok = query.exec();
+        if (!ok)
+            qWarning() << sql << query.lastError().text();
+        return ok;
+    }
+    // Every row of a query, values joined by "|" (Null shows as "<null>").
+    QStringList rows(const QString &sql) {
+        QSqlQuery query(QSqlDatabase::database(m_name, false));
+        QStringList result;
+        if (!query.exec(sql)) {
+            qWarning() << sql << query.lastError().text();
+            return {QStringLiteral("<error>")};
+        }
+        while (query.next()) {
+            QStringList values;
+            for (int i = 0; i < query.record().count(); ++i)
+                values << (query.value(i).isNull() ? QStringLiteral("<null>") : query.value(i).toString());
+            result << values.join(QLatin1Char('|'));
+        }
+        return result;
+    }
+    QString columns() {
+        QSqlQuery query(QSqlDatabase::database(m_name, false));
+        query.exec(QStringLiteral("SELECT * FROM RESTABLE LIMIT 0"));
+        QStringList names;
+        for (int i = 0; i < query.record().count(); ++i)
+            names << query.record().fieldName(i);
+        return names.join(QLatin1Char(','));
+    }
+    void beginBulk() { QSqlDatabase::database(m_name, false).transaction(); }
+    void endBulk() { QSqlDatabase::database(m_name, false).commit(); }
+
+private:
+    static inline int s_counter = 0;
+    QString m_name;
+};
+
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A results database with the current layout and the given records
+// (date, judge, athlete, mark, moment, judge name, group).
+using Record = QVariantList;
+void makeResults(const QString &path, const QList<Record> &records) {
+    QVERIFY(createResultsDatabase(path));
+    Db db(path);
+    db.beginBulk();
+    for (const Record &r : records)
+        QVERIFY(
+            db.exec(QStringLiteral("INSERT INTO RESTABLE (RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, "
+                                   "RESTABLE_BALL, RESTABLE_DATETIME, RESTABLE_JUDGENAME, RESTABLE_GROUP) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                    r));
+    db.endBulk();
+}
+
+Record record(const QString &date, const QString &athlete, const QString &mark, const QString &moment) {
+    return {date,
+            QStringLiteral("E1"),
+            athlete,
+            mark,
+            moment,
+            QStringLiteral("Судья"),
+            QStringLiteral("Группа. ")};
+}
+
+// The main window with the journal around a temporary program folder.
+struct Station {
+    TestEnvironment env;
+    frmClient form;
+    std::unique_ptr<Journal> journal = std::make_unique<Journal>(form, env.services);
+
+    QString results() const { return env.path(kResultsFileName); }
+    QString templ() const { return env.path(kTemplateFileName); }
+    void start() {
+        form.procs.CheckBases();
+        form.procs.BindData1();
+        form.state.FillingFilters = true;
+        form.procs.FillDates();
+        form.procs.FillTable();
+        form.state.FillingFilters = false;
+        form.ListView1->headerItem()->setIcon(0, form.ImageList1.value(2));
+    }
+    QTreeWidget *view() const { return form.ListView1; }
+    QStringList column(int c) const {
+        QStringList texts;
+        for (int i = 0; i < view()->topLevelItemCount(); ++i)
+            texts << view()->topLevelItem(i)->text(c);
+        return texts;
+    }
+    QStringList items(QComboBox *combo) const {
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts;
+    }
+    void save(const QString &athlete, const QString &mark, const QDateTime &moment) {
+        env.clock.current = moment;
+        form.Label5->setText(QStringLiteral("E1"));
+        form.txtOutput->setText(athlete);
+        form.txtSend->setText(mark);
+        form.Text2->setText(QStringLiteral("Судья"));
+        form.Label10->setText(QStringLiteral("Юниоры. "));
+        form.procs.SaveResults();
+    }
+    // Which header shows which arrow: "c:1" / "c:2" for each header with a picture.
+    QStringList arrows() const {
+        QStringList shown;
+        for (int c = 0; c < 9; ++c) {
+            const QIcon icon = view()->headerItem()->icon(c);
+            if (icon.isNull())
+                continue;
+            const int which = icon.cacheKey() == form.ImageList1.value(1).cacheKey()   ? 1
+                              : icon.cacheKey() == form.ImageList1.value(2).cacheKey() ? 2
+                                                                                       : 0;
+            shown << QStringLiteral("%1:%2").arg(c).arg(which);
+        }
+        return shown;
+    }
+};
+
+} // namespace
+
+class TestJournal : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    // Preparation of the database files at start-up.
+    void prepareOnlyResults();
+    void prepareOnlyTemplate_data();
+    void prepareOnlyTemplate();
+    void prepareNeither();
+    void prepareBoth();
+    void prepareBothNewerLayout();
+    void prepareKeepsOldFileOnFailure_data();
+    void prepareKeepsOldFileOnFailure();
+    void buildLaysOutTemplate();
+
+    // Storing a sent mark.
+    void saveStoresWhatWasSent();
+    void saveStoresEmptyTextsAsText();
+    void saveIsOnDiskWhenItReturns();
+    void saveFailureIsReportedAndLosesNothing_data();
+    void saveFailureIsReportedAndLosesNothing();
+
+    // Filter lists and view.
+    void emptyTable();
+    void dateListIsNewestFirstInTimeOrder();
+    void viewRowTexts();
+    void filters_data();
+    void filters();
+    void emptyMarkNeverShowsButStaysInFilters();
+    void filterClickDuringStartDoesNotRefill();
+
+    // Sorting.
+    void sorting();
+    void sortingSurvivesRefill();
+
+    // Context menu and deletion.
+    void contextMenuOnlyWithRows();
+    void deleteSelectedQuestions_data();
+    void deleteSelectedQuestions();
+    void deleteAnsweredNoKeepsEverything();
+    void deleteAllOnlyListedRows();
+    void deleteLargeKeys();
+    void deleteFailureIsReported();
+};
+
+void TestJournal::initTestCase() {
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+// ---------------------------------------------------------------- preparation
+
+void TestJournal::prepareOnlyResults() {
+    Station s;
+    makeResults(s.results(), {record("14.12.2024", "Анна", "9,50", "2024-12-14 10:30:00.000")});
+    const QByteArray before = fileBytes(s.results());
+    QCOMPARE(prepareResultsDatabase(s.env.folder.path()), Preparation::NothingToDo);
+    QCOMPARE(fileBytes(s.results()), before);
+    QVERIFY(!QFile::exists(s.templ()));
+}
+
+void TestJournal::prepareOnlyTemplate_data() {
+    QTest::addColumn<int>("records");
+    QTest::addRow("empty template") << 0;
+    QTest::addRow("template with records") << 2;
+}
+
+void TestJournal::prepareOnlyTemplate() {
+    QFETCH(int, records);
+    Station s;
+    QList<Record> rows;
+    for (int i = 0; i < records; ++i)
+        rows << record("14.12.2024", QStringLiteral("Спортсмен %1").arg(i), "9,00",
+                       QStringLiteral("2024-12-14 10:3%1:00.000").arg(i));
+    makeResults(s.templ(), rows);
+    const QByteArray templateBytes = fileBytes(s.templ());
+
+    s.start();
+    QVERIFY(!QFile::exists(s.templ()));
+    QCOMPARE(fileBytes(s.results()), templateBytes); // taken over unchanged
+    QCOMPARE(s.view()->topLevelItemCount(), records);
+}
+
+void TestJournal::prepareNeither() {
+    // A fresh installation: the first mark can be stored at once.
+    Station s;
+    s.start();
+    QVERIFY(QFile::exists(s.results()));
+    QVERIFY(!QFile::exists(s.templ()));
+    QVERIFY(!QFile::exists(s.results() + ".part"));
+    QCOMPARE(Db(s.results()).columns(), kCurrentColumns);
+    QCOMPARE(s.view()->topLevelItemCount(), 0);
+    s.save(QStringLiteral("Анна"), QStringLiteral("9,50"), QDateTime(QDate(2024, 12, 14), QTime(10, 30)));
+    QCOMPARE(s.column(2), QStringList{QStringLiteral("Анна")});
+}
+
+void TestJournal::prepareBoth() {
+    Station s;
+    // Old records with keys that are not 1, 2, 3 and a Null athlete.
+    makeResults(s.results(), {});
+    {
+        Db old(s.results());
+        QVERIFY(old.exec("INSERT INTO RESTABLE VALUES (7, '13.12.2024', 'E1', 'Анна', '9,50', "
+                         "'2024-12-13 09:00:00.000', 'Судья', 'Юниоры. ')"));
+        QVERIFY(old.exec("INSERT INTO RESTABLE VALUES (9, '14.12.2024', 'D1D2', NULL, '8,25', "
+                         "'2024-12-14 10:00:00.000', NULL, '. ')"));
+        QVERIFY(old.exec("INSERT INTO RESTABLE VALUES (12, '14.12.2024', 'E2', 'О''Нил', '', "
+                         "'2024-12-14 11:00:00.000', 'Петров', NULL)"));
+    }
+    // The template already holds records; they must go.
+    makeResults(s.templ(), {record("01.01.2020", "Лишний", "1,00", "2020-01-01 00:00:00.000"),
+                            record("02.01.2020", "Лишний 2", "2,00", "2020-01-02 00:00:00.000")});
+    // A work file left by an interrupted earlier start.
+    writeBytes(s.results() + ".migrating", "garbage");
+
+    s.start();
+    QVERIFY(!QFile::exists(s.templ()));
+    QVERIFY(!QFile::exists(s.results() + ".migrating"));
+    QCOMPARE(Db(s.results()).rows("SELECT * FROM RESTABLE ORDER BY ID"),
+             (QStringList{"1|13.12.2024|E1|Анна|9,50|2024-12-13 09:00:00.000|Судья|Юниоры. ",
+                          "2|14.12.2024|D1D2|<null>|8,25|2024-12-14 10:00:00.000|<null>|. ",
+                          "3|14.12.2024|E2|О'Нил||2024-12-14 11:00:00.000|Петров|<null>"}));
+    // The working connection points at the new file: the next mark gets the next key.
+    s.save(QStringLiteral("Анна"), QStringLiteral("9,00"), QDateTime(QDate(2024, 12, 15), QTime(8, 0)));
+    QCOMPARE(Db(s.results()).rows("SELECT MAX(ID), COUNT(*) FROM RESTABLE"), QStringList{"4|4"});
+}
+
+void TestJournal::prepareBothNewerLayout() {
+    Station s;
+    makeResults(s.results(), {record("14.12.2024", "Анна", "9,50", "2024-12-14 10:30:00.000"),
+                              record("14.12.2024", "Вера", "8,00", "2024-12-14 10:40:00.000")});
+    // A template of a newer layout: one more column after the last.
+    {
+        Db templ(s.templ());
+        QVERIFY(templ.exec("CREATE TABLE RESTABLE (ID INTEGER PRIMARY KEY AUTOINCREMENT, RESTABLE_DATE TEXT, "
+                           "RESTABLE_JUDGE TEXT, RESTABLE_MEMBER TEXT, RESTABLE_BALL TEXT, RESTABLE_DATETIME "
+                           "DATETIME, RESTABLE_JUDGENAME TEXT, RESTABLE_GROUP TEXT, RESTABLE_PANEL TEXT)"));
+        QVERIFY(templ.exec("INSERT INTO RESTABLE (RESTABLE_DATE, RESTABLE_PANEL) VALUES ('x', 'y')"));
+    }
+    QCOMPARE(prepareResultsDatabase(s.env.folder.path()), Preparation::Migrated);
+    QVERIFY(!QFile::exists(s.templ()));
+    Db db(s.results());
+    QCOMPARE(db.columns(), kCurrentColumns + ",RESTABLE_PANEL");
+    QCOMPARE(db.rows("SELECT * FROM RESTABLE ORDER BY ID"),
+             (QStringList{"1|14.12.2024|E1|Анна|9,50|2024-12-14 10:30:00.000|Судья|Группа. |<null>",
+                          "2|14.12.2024|E1|Вера|8,00|2024-12-14 10:40:00.000|Судья|Группа. |<null>"}));
+}
+
+void TestJournal::prepareKeepsOldFileOnFailure_data() {
+    QTest::addColumn<QString>("broken");
+    QTest::addColumn<int>("expected");
+    QTest::addRow("template is no database") << "template garbage" << int(Preparation::TemplateUnusable);
+    QTest::addRow("template lacks RESTABLE")
+        << "template without table" << int(Preparation::TemplateUnusable);
+    QTest::addRow("template has fewer columns") << "template narrower" << int(Preparation::TemplateUnusable);
+    QTest::addRow("old file is no database") << "old garbage" << int(Preparation::OldTableUnreadable);
+    QTest::addRow("old file lacks RESTABLE") << "old without table" << int(Preparation::OldTableUnreadable);
+}
+
+void TestJournal::prepareKeepsOldFileOnFailure() {
+    QFETCH(QString, broken);
+    QFETCH(int, expected);
+    Station s;
+    QByteArray garbage(8192, 'x');
+    garbage.prepend("not a database at all");
+
+    if (broken == "old garbage") {
+        writeBytes(s.results(), garbage);
+    } else if (broken == "old without table") {
+        Db(s.results()).exec("CREATE TABLE OTHER (A TEXT)");
+    } else {
+        makeResults(s.results(), {record("14.12.2024", "Анна", "9,50", "2024-12-14 10:30:00.000")});
+    }
+    if (broken == "template garbage") {
+        writeBytes(s.templ(), garbage);
+    } else if (broken == "template without table") {
+        Db(s.templ()).exec("CREATE TABLE OTHER (A TEXT)");
+    } else if (broken == "template narrower") {
+        Db(s.templ()).exec("CREATE TABLE RESTABLE (ID INTEGER PRIMARY KEY, RESTABLE_DATE TEXT)");
+    } else {
+        makeResults(s.templ(), {});
+    }
+    const QByteArray oldBytes = fileBytes(s.results());
+    const QByteArray templateBytes = fileBytes(s.templ());
+
+    QCOMPARE(int(prepareResultsDatabase(s.env.folder.path())), expected);
+    QCOMPARE(fileBytes(s.results()), oldBytes);
+    QCOMPARE(fileBytes(s.templ()), templateBytes); // left for the next start
+    QVERIFY(!QFile::exists(s.results() + ".migrating"));
+    QVERIFY(!QFile::exists(s.results() + "-journal"));
+}
+
+void TestJournal::buildLaysOutTemplate() {
+    // The build lays out the template next to the program from the one layout.
+    const QString built = QStringLiteral(VELMORA_PROGRAM_DIR "/tmpVelmoraDB.mdb");
+    if (!QFile::exists(built))
+        QSKIP("the template is laid out by the full build");
+    TestEnvironment env;
+    QVERIFY(QFile::copy(built, env.path(kTemplateFileName)));
+    Db db(env.path(kTemplateFileName));
+    QCOMPARE(db.columns(), kCurrentColumns);
+    QCOMPARE(db.rows("SELECT COUNT(*) FROM RESTABLE"), QStringList{"0"});
+}
+
+// ---------------------------------------------------------------- storing
+
+void TestJournal::saveStoresWhatWasSent() {
+    Station s;
+    s.start();
+    s.env.clock.current = QDateTime(QDate(2024, 12, 14), QTime(10, 30, 5, 250));
+    s.form.Label5->setText(QStringLiteral("D1D2"));
+    s.form.txtOutput->setText(QStringLiteral("Иванова Анна"));
+    s.form.txtSend->setText(QStringLiteral("9,50"));
+    s.form.Text2->setText(QStringLiteral("Петров П.П."));
+    s.form.Label10->setText(QStringLiteral(". ")); // a request with an empty group
+    s.form.procs.SaveResults();
+
+    QCOMPARE(Db(s.results()).rows("SELECT * FROM RESTABLE"),
+             QStringList{"1|14.12.2024|D1D2|Иванова Анна|9,50|2024-12-14 10:30:05.250|Петров П.П.|. "});
+    // The filter lists are rebuilt on "Все" and the view shows the new mark.
+    QCOMPARE(s.form.Combo3[0]->currentIndex(), 0);
+    QCOMPARE(s.form.Combo3[1]->currentIndex(), 0);
+    QCOMPARE(s.items(s.form.Combo3[0]), (QStringList{"Все", "14.12.2024"}));
+    QCOMPARE(s.items(s.form.Combo3[1]), (QStringList{"Все", "Иванова Анна"}));
+    QCOMPARE(s.column(3), QStringList{"9.50"});
+
+    // The next mark shows at the top.
+    s.save(QStringLiteral("Сидорова Вера"), QStringLiteral("8,75"),
+           QDateTime(QDate(2024, 12, 14), QTime(10, 31)));
+    QCOMPARE(s.column(2), (QStringList{"Сидорова Вера", "Иванова Анна"}));
+}
+
+void TestJournal::saveStoresEmptyTextsAsText() {
+    Station s;
+    s.start();
+    s.form.Label5->clear();
+    s.form.txtOutput->clear();
+    s.form.txtSend->clear(); // the normalisation emptied the mark
+    s.form.Text2->clear();
+    s.form.Label10->clear();
+    s.form.procs.SaveResults();
+    QCOMPARE(Db(s.results())
+                 .rows("SELECT RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL, RESTABLE_JUDGENAME, "
+                       "RESTABLE_GROUP FROM RESTABLE"),
+             QStringList{"||||"});
+}
+
+void TestJournal::saveIsOnDiskWhenItReturns() {
+    {
+        Station s;
+        s.start();
+        QSqlDatabase data1 = QSqlDatabase::database(s.journal->connectionName(), false);
+        QSqlQuery pragma(data1);
+        QVERIFY(pragma.exec("PRAGMA synchronous") && pragma.next());
+        QCOMPARE(pragma.value(0).toInt(), 2); // FULL
+        QVERIFY(pragma.exec("PRAGMA journal_mode") && pragma.next());
+        QCOMPARE(pragma.value(0).toString(), QStringLiteral("delete"));
+    }
+    // A process that stores a mark and is killed at once keeps the mark.
+    TestEnvironment env;
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--store-and-kill"), env.folder.path()});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QVERIFY(!QFile::exists(env.path(kResultsFileName) + "-journal"));
+    QCOMPARE(Db(env.path(kResultsFileName)).rows("SELECT RESTABLE_MEMBER, RESTABLE_BALL FROM RESTABLE"),
+             QStringList{"Анна|9,50"});
+}
+
+void TestJournal::saveFailureIsReportedAndLosesNothing_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addRow("results database gone") << "gone";
+    QTest::addRow("table missing") << "table";
+}
+
+void TestJournal::saveFailureIsReportedAndLosesNothing() {
+    QFETCH(QString, fault);
+    Station s;
+    makeResults(s.results(), {record("13.12.2024", "Анна", "9,50", "2024-12-13 10:30:00.000")});
+    if (fault == "gone") {
+        // The working connection cannot reach a file that is not there; it is not created.
+        QVERIFY(QFile::rename(s.results(), s.env.path("kept.mdb")));
+        s.journal = std::make_unique<Journal>(s.form, s.env.services);
+        s.form.procs.BindData1();
+    } else {
+        s.start();
+        Db(s.results()).exec("ALTER TABLE RESTABLE RENAME TO KEPT");
+    }
+    const QStringList before = s.column(2);
+    try {
+        s.save(QStringLiteral("Вера"), QStringLiteral("8,00"), QDateTime(QDate(2024, 12, 14), QTime(9, 0)));
+        QFAIL("storing must fail");
+    } catch (const AppError &error) {
+        QVERIFY(error.number() != 0);
+        QVERIFY2(error.description().startsWith(QStringLiteral("не удалось")),
+                 qPrintable(error.description()));
+    }
+    QCOMPARE(s.column(2), before); // the view is not refreshed
+    if (fault == "gone") {
+        QVERIFY(!QFile::exists(s.results()));
+        QCOMPARE(Db(s.env.path("kept.mdb")).rows("SELECT COUNT(*) FROM RESTABLE"), QStringList{"1"});
+    } else {
+        QCOMPARE(Db(s.results()).rows("SELECT RESTABLE_MEMBER FROM KEPT"), QStringList{"Анна"});
+    }
+}
+
+// ---------------------------------------------------------------- filters and view
+
+void TestJournal::emptyTable() {
+    Station s;
+    s.start();
+    QAbstractItemModelTester tester(s.view()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    for (QComboBox *combo : s.form.Combo3) {
+        QCOMPARE(s.items(combo), QStringList{"Все"});
+        QCOMPARE(combo->currentIndex(), -1);
+    }
+    QCOMPARE(s.view()->topLevelItemCount(), 0);
+}
+
+void TestJournal::dateListIsNewestFirstInTimeOrder() {
+    Station s;
+    s.start();
+    // As text, "31.12.2024" sorts after "02.01.2025"; in time it comes before.
+    s.save("Анна", "9,00", QDateTime(QDate(2024, 12, 31), QTime(10, 0)));
+    s.save("Вера", "9,10", QDateTime(QDate(2025, 1, 2), QTime(9, 0)));
+    s.save("Анна", "9,20", QDateTime(QDate(2024, 12, 5), QTime(18, 0)));
+    s.save("Галя", "9,30", QDateTime(QDate(2025, 1, 10), QTime(8, 0)));
+    QCOMPARE(s.items(s.form.Combo3[0]),
+             (QStringList{"Все", "10.01.2025", "02.01.2025", "31.12.2024", "05.12.2024"}));
+    QCOMPARE(s.items(s.form.Combo3[1]), (QStringList{"Все", "Анна", "Вера", "Галя"}));
+}
+
+void TestJournal::viewRowTexts() {
+    Station s;
+    makeResults(s.results(), {record("14.12.2024", "Анна", "9,5", "2024-12-14 10:30:05.000"),
+                              record("15.12.2024", "Вера", "10,00", "2024-12-15 00:00:00.000")});
+    s.start();
+    QAbstractItemModelTester tester(s.view()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(s.view()->topLevelItemCount(), 2);
+    QStringList first;
+    QStringList second;
+    for (int c = 0; c < 9; ++c) {
+        first << s.view()->topLevelItem(0)->text(c);
+        second << s.view()->topLevelItem(1)->text(c);
+    }
+    // Newest first; midnight shows the date alone.
+    QCOMPARE(first, (QStringList{"15.12.2024", "E1", "Вера", "10.00", "Судья", "Группа. ", "15.12.2024", "2",
+                                 "45641,00000000"}));
+    QCOMPARE(second, (QStringList{"14.12.2024", "E1", "Анна", "9.50", "Судья", "Группа. ",
+                                  "14.12.2024 10:30:05", "1", "45640,43755787"}));
+    // What a reader of the model sees.
+    QCOMPARE(s.view()->model()->index(1, 3).data(Qt::DisplayRole).toString(), QStringLiteral("9.50"));
+    QCOMPARE(s.view()->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Оценка"));
+}
+
+void TestJournal::filters_data() {
+    QTest::addColumn<QString>("date");    // empty: "Все"
+    QTest::addColumn<QString>("athlete"); // empty: "Все"
+    QTest::addColumn<QStringList>("marks");
+    QTest::addRow("all") << ""
+                         << "" << QStringList{"5.00", "4.00", "3.00", "2.00", "1.00"};
+    QTest::addRow("date") << "14.12.2024"
+                          << "" << QStringList{"3.00", "2.00", "1.00"};
+    QTest::addRow("apostrophe") << ""
+                                << "О'Нил" << QStringList{"2.00"};
+    QTest::addRow("quotes") << ""
+                            << "Команда \"Звезда\"" << QStringList{"4.00", "3.00"};
+    QTest::addRow("date and athlete") << "15.12.2024"
+                                      << "Команда \"Звезда\"" << QStringList{"4.00"};
+    QTest::addRow("injection stays text") << ""
+                                          << "x' OR '1'='1" << QStringList{"5.00"};
+}
+
+void TestJournal::filters() {
+    QFETCH(QString, date);
+    QFETCH(QString, athlete);
+    QFETCH(QStringList, marks);
+    Station s;
+    s.start();
+    QAbstractItemModelTester tester(s.view()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    s.save("Анна", "1,00", QDateTime(QDate(2024, 12, 14), QTime(9, 0)));
+    s.save("О'Нил", "2,00", QDateTime(QDate(2024, 12, 14), QTime(10, 0)));
+    s.save("Команда \"Звезда\"", "3,00", QDateTime(QDate(2024, 12, 14), QTime(11, 0)));
+    s.save("Команда \"Звезда\"", "4,00", QDateTime(QDate(2024, 12, 15), QTime(9, 0)));
+    s.save("x' OR '1'='1", "5,00", QDateTime(QDate(2024, 12, 15), QTime(10, 0)));
+
+    // The judge's choices raise the lists' click handling.
+    const int dateIndex = date.isEmpty() ? 0 : s.form.Combo3[0]->findText(date);
+    const int athleteIndex = athlete.isEmpty() ? 0 : s.form.Combo3[1]->findText(athlete);
+    QVERIFY(dateIndex >= 0 && athleteIndex >= 0);
+    s.form.setListIndex(s.form.Combo3[0], dateIndex);
+    s.form.setListIndex(s.form.Combo3[1], athleteIndex);
+    QCOMPARE(s.column(3), marks);
+    QVERIFY(!s.journal->journalSql().contains(QStringLiteral("Звезда")));
+    QCOMPARE(Db(s.results()).rows("SELECT COUNT(*) FROM RESTABLE"), QStringList{"5"});
+}
+
+void TestJournal::emptyMarkNeverShowsButStaysInFilters() {
+    Station s;
+    makeResults(s.results(),
+                {record("14.12.2024", "Анна", "9,00", "2024-12-14 09:00:00.000"),
+                 record("13.12.2024", "Пустая", "", "2024-12-13 09:00:00.000"),
+                 {"12.12.2024", "E1", "Нулевая", QVariant(), "2024-12-12 09:00:00.000", "С", "Г"}});
+    s.start();
+    QCOMPARE(s.column(2), QStringList{"Анна"});
+    QCOMPARE(s.items(s.form.Combo3[0]), (QStringList{"Все", "14.12.2024", "13.12.2024", "12.12.2024"}));
+    QCOMPARE(s.items(s.form.Combo3[1]), (QStringList{"Все", "Анна", "Нулевая", "Пустая"}));
+    // Choosing that athlete lists nothing.
+    s.form.setListIndex(s.form.Combo3[1], 3);
+    QCOMPARE(s.view()->topLevelItemCount(), 0);
+    // "Очистить таблицу" on all rows leaves the hidden records in the file.
+    s.form.setListIndex(s.form.Combo3[1], 0);
+    s.env.boxes.expectQuestion(true, QStringLiteral("Удалить все записи из таблицы?"));
+    s.form.mnuDelAll->trigger();
+    QCOMPARE(s.view()->topLevelItemCount(), 0);
+    QCOMPARE(Db(s.results()).rows("SELECT RESTABLE_MEMBER FROM RESTABLE ORDER BY ID"),
+             (QStringList{"Пустая", "Нулевая"}));
+    // The lists keep the deleted record's date and athlete until they are rebuilt.
+    QVERIFY(s.items(s.form.Combo3[1]).contains(QStringLiteral("Анна")));
+    QVERIFY(s.env.boxes.allShown());
+}
+
+void TestJournal::filterClickDuringStartDoesNotRefill() {
+    Station s;
+    makeResults(s.results(), {record("14.12.2024", "Анна", "9,00", "2024-12-14 09:00:00.000")});
+    s.form.procs.CheckBases();
+    s.form.procs.BindData1();
+    s.form.state.FillingFilters = true;
+    s.form.procs.FillDates();
+    QCOMPARE(s.view()->topLevelItemCount(), 0);
+    s.form.procs.FillTable();
+    s.form.state.FillingFilters = false;
+    QCOMPARE(s.view()->topLevelItemCount(), 1);
+}
+
+// ---------------------------------------------------------------- sorting
+
+void TestJournal::sorting() {
+    Station s;
+    makeResults(s.results(), {record("13.12.2024", "Вера", "9,50", "2024-12-13 09:00:00.000"),
+                              record("14.12.2024", "Анна", "10,00", "2024-12-14 09:00:00.000"),
+                              record("15.12.2024", "Галя", "8,25", "2024-12-15 09:00:00.000")});
+    s.start();
+    QAbstractItemModelTester tester(s.view()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(s.column(0), (QStringList{"15.12.2024", "14.12.2024", "13.12.2024"}));
+    QCOMPARE(s.arrows(), QStringList{"0:2"});
+
+    auto click = [&](int header) { s.view()->header()->sectionClicked(header - 1); };
+    // "Оценка" sorts the texts: 10.00 before 9.50.
+    click(4);
+    QCOMPARE(s.column(3), (QStringList{"10.00", "8.25", "9.50"}));
+    QCOMPARE(s.arrows(), QStringList{"3:1"});
+    click(4);
+    QCOMPARE(s.column(3), (QStringList{"9.50", "8.25", "10.00"}));
+    QCOMPARE(s.arrows(), QStringList{"3:2"});
+    // Another header starts ascending.
+    click(3);
+    QCOMPARE(s.column(2), (QStringList{"Анна", "Вера", "Галя"}));
+    QCOMPARE(s.arrows(), QStringList{"2:1"});
+    // "Дата" sorts by time; "Отправлено" after it reverses.
+    click(1);
+    QCOMPARE(s.journal->sortColumn(), 8);
+    QCOMPARE(s.column(0), (QStringList{"13.12.2024", "14.12.2024", "15.12.2024"}));
+    QCOMPARE(s.arrows(), QStringList{"0:1"});
+    click(7);
+    QCOMPARE(s.column(0), (QStringList{"15.12.2024", "14.12.2024", "13.12.2024"}));
+    QCOMPARE(s.arrows(), QStringList{"6:2"});
+}
+
+void TestJournal::sortingSurvivesRefill() {
+    Station s;
+    s.start();
+    s.save("Вера", "9,00", QDateTime(QDate(2024, 12, 14), QTime(9, 0)));
+    s.view()->header()->sectionClicked(2); // "Спортсмен", ascending
+    s.save("Анна", "9,00", QDateTime(QDate(2024, 12, 14), QTime(10, 0)));
+    s.save("Галя", "9,00", QDateTime(QDate(2024, 12, 14), QTime(11, 0)));
+    QCOMPARE(s.column(2), (QStringList{"Анна", "Вера", "Галя"}));
+}
+
+// ---------------------------------------------------------------- context menu and deletion
+
+void TestJournal::contextMenuOnlyWithRows() {
+    Station s;
+    s.start();
+    s.form.show();
+    QWidget *viewport = s.view()->viewport();
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, QPoint(20, 20));
+    QVERIFY(!s.form.mnuPopUp->isVisible());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(20, 20));
+    QVERIFY(!s.form.mnuPopUp->isVisible());
+
+    s.save("Анна", "9,00", QDateTime(QDate(2024, 12, 14), QTime(9, 0)));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(20, 20));
+    QVERIFY(!s.form.mnuPopUp->isVisible());
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, QPoint(20, 20));
+    QTRY_VERIFY(s.form.mnuPopUp->isVisible());
+    s.form.mnuPopUp->hide();
+}
+
+void TestJournal::deleteSelectedQuestions_data() {
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("question");
+    QTest::addRow("0") << 0 << "Удалить 0 записей?";
+    QTest::addRow("1") << 1 << "Удалить оценку 9.50 по Спортсмен 119?";
+    QTest::addRow("2") << 2 << "Удалить 2 записи?";
+    QTest::addRow("4") << 4 << "Удалить 4 записи?";
+    QTest::addRow("5") << 5 << "Удалить 5 записей?";
+    QTest::addRow("11") << 11 << "Удалить 11 записей?";
+    QTest::addRow("21") << 21 << "Удалить 21 запись?";
+    QTest::addRow("22") << 22 << "Удалить 22 записей?";
+    QTest::addRow("101") << 101 << "Удалить 101 запись?";
+    QTest::addRow("111") << 111 << "Удалить 111 запись?";
+}
+
+void TestJournal::deleteSelectedQuestions() {
+    QFETCH(int, selected);
+    QFETCH(QString, question);
+    Station s;
+    constexpr int total = 120;
+    QList<Record> rows;
+    const QDateTime base(QDate(2024, 12, 14), QTime(9, 0));
+    for (int i = 0; i < total; ++i)
+        rows << record("14.12.2024", QStringLiteral("Спортсмен %1").arg(i), "9,5",
+                       base.addSecs(i).toString("yyyy-MM-dd HH:mm:ss.zzz"));
+    makeResults(s.results(), rows);
+    s.start();
+    QAbstractItemModelTester tester(s.view()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // Every other row from the top, so that kept and deleted rows interleave.
+    QStringList deleted;
+    QList<int> order;
+    for (int i = 0; i < total; i += 2)
+        order << i;
+    for (int i = 1; i < total; i += 2)
+        order << i;
+    for (int i = 0; i < selected; ++i)
+        s.view()->topLevelItem(order.at(i))->setSelected(true);
+    for (int i = 0; i < total; ++i) {
+        if (s.view()->topLevelItem(i)->isSelected())
+            deleted << s.view()->topLevelItem(i)->text(7);
+    }
+    QCOMPARE(deleted.size(), selected);
+
+    s.env.boxes.expectQuestion(true, question);
+    s.form.mnuDel->trigger();
+    QVERIFY(s.env.boxes.allShown());
+    QCOMPARE(s.view()->topLevelItemCount(), total - selected);
+    Db db(s.results());
+    QCOMPARE(db.rows("SELECT COUNT(*) FROM RESTABLE"), QStringList{QString::number(total - selected)});
+    for (int i = 0; i < s.view()->topLevelItemCount(); ++i)
+        QVERIFY(!deleted.contains(s.view()->topLevelItem(i)->text(7)));
+    if (!deleted.isEmpty())
+        QCOMPARE(db.rows("SELECT COUNT(*) FROM RESTABLE WHERE ID IN (" + deleted.join(',') + ")"),
+                 QStringList{"0"});
+}
+
+void TestJournal::deleteAnsweredNoKeepsEverything() {
+    Station s;
+    s.start();
+    s.save("Анна", "9,00", QDateTime(QDate(2024, 12, 14), QTime(9, 0)));
+    s.save("Вера", "8,00", QDateTime(QDate(2024, 12, 14), QTime(10, 0)));
+    s.view()->selectAll();
+    s.env.boxes.expectQuestion(false, "Удалить 2 записи?");
+    s.form.mnuDel->trigger();
+    s.env.boxes.expectQuestion(false, "Удалить все записи из таблицы?");
+    s.form.mnuDelAll->trigger();
+    QVERIFY(s.env.boxes.allShown());
+    QCOMPARE(s.view()->topLevelItemCount(), 2);
+    QCOMPARE(Db(s.results()).rows("SELECT COUNT(*) FROM RESTABLE"), QStringList{"2"});
+}
+
+void TestJournal::deleteAllOnlyListedRows() {
+    Station s;
+    s.start();
+    s.save("Анна", "9,00", QDateTime(QDate(2024, 12, 14), QTime(9, 0)));
+    s.save("Вера", "8,00", QDateTime(QDate(2024, 12, 14), QTime(10, 0)));
+    s.save("Анна", "7,00", QDateTime(QDate(2024, 12, 14), QTime(11, 0)));
+    s.form.setListIndex(s.form.Combo3[1], s.form.Combo3[1]->findText("Анна"));
+    QCOMPARE(s.view()->topLevelItemCount(), 2);
+    s.env.boxes.expectQuestion(true, "Удалить все записи из таблицы?");
+    s.form.mnuDelAll->trigger();
+    QCOMPARE(s.view()->topLevelItemCount(), 0);
+    s.form.setListIndex(s.form.Combo3[1], 0);
+    QCOMPARE(s.column(2), QStringList{"Вера"});
+}
+
+void TestJournal::deleteLargeKeys() {
+    Station s;
+    makeResults(s.results(), {});
+    {
+        Db db(s.results());
+        QVERIFY(db.exec("INSERT INTO RESTABLE VALUES (32767, '14.12.2024', 'E1', 'А', '1,00', "
+                        "'2024-12-14 09:00:00.000', '', '')"));
+        QVERIFY(db.exec("INSERT INTO RESTABLE VALUES (40000, '14.12.2024', 'E1', 'Б', '2,00', "
+                        "'2024-12-14 10:00:00.000', '', '')"));
+        QVERIFY(db.exec("INSERT INTO RESTABLE VALUES (5000000000, '14.12.2024', 'E1', 'В', '3,00', "
+                        "'2024-12-14 11:00:00.000', '', '')"));
+    }
+    s.start();
+    QCOMPARE(s.column(7), (QStringList{"5000000000", "40000", "32767"}));
+    s.view()->topLevelItem(0)->setSelected(true);
+    s.view()->topLevelItem(1)->setSelected(true);
+    s.env.boxes.expectQuestion(true, "Удалить 2 записи?");
+    s.form.mnuDel->trigger();
+    QCOMPARE(s.column(7), QStringList{"32767"});
+    QCOMPARE(Db(s.results()).rows("SELECT ID FROM RESTABLE"), QStringList{"32767"});
+}
+
+void TestJournal::deleteFailureIsReported() {
+    Station s;
+    s.start();
+    s.save("Анна", "9,00", QDateTime(QDate(2024, 12, 14), QTime(9, 0)));
+    s.save("Вера", "8,00", QDateTime(QDate(2024, 12, 14), QTime(10, 0)));
+    Db(s.results()).exec("ALTER TABLE RESTABLE RENAME TO KEPT");
+    s.view()->selectAll();
+    s.env.boxes.expectQuestion(true, "Удалить 2 записи?");
+    s.env.boxes.expectWarning();
+    s.form.mnuDel->trigger();
+    QVERIFY(s.env.boxes.allShown());
+    QVERIFY2(s.env.boxes.lastText().startsWith(QStringLiteral("Ошибка 1, не удалось удалить записи")),
+             qPrintable(s.env.boxes.lastText()));
+    QCOMPARE(s.view()->topLevelItemCount(), 2); // nothing deleted, nothing removed from the view
+    QCOMPARE(Db(s.results()).rows("SELECT COUNT(*) FROM KEPT"), QStringList{"2"});
+    // A failing refill through the filter lists is reported the same way.
+    s.env.boxes.expectWarning();
+    s.form.setListIndex(s.form.Combo3[1], 1);
+    QVERIFY(s.env.boxes.lastText().startsWith(QStringLiteral("Ошибка 1, не удалось прочитать")));
+}
+
+// A child run of this program: stores one mark and is killed at once.
+static int storeAndKill(const QString &folder) {
+    TestEnvironment env;
+    env.services.programFolder = folder;
+    frmClient form;
+    Journal journal(form, env.services);
+    form.procs.CheckBases();
+    form.procs.BindData1();
+    form.Label5->setText(QStringLiteral("E1"));
+    form.txtOutput->setText(QStringLiteral("Анна"));
+    form.txtSend->setText(QStringLiteral("9,50"));
+    form.procs.SaveResults();
+    ::kill(::getpid(), SIGKILL);
+    return 0;
+}
+
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--store-and-kill")
+        return storeAndKill(QString::fromLocal8Bit(argv[2]));
+    TestJournal test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_journal.moc"

@@ -1,0 +1,156 @@
+// The pure rules of the results journal: count words of the deletion
+// question, and how stored values are written and shown.
+#include "journal/JournalRules.h"
+
+#include <QTest>
+
+using namespace velmora::journal;
+
+class TestJournalRules : public QObject {
+    Q_OBJECT
+
+private slots:
+    void recordsWord_data();
+    void recordsWord();
+    void markForView_data();
+    void markForView();
+    void generalDateTime_data();
+    void generalDateTime();
+    void sortKey_data();
+    void sortKey();
+    void sortKeysCompareInTimeOrder();
+    void storedDateTime();
+    void shortDate();
+};
+
+namespace {
+const QLocale kRussian(QLocale::Russian, QLocale::Russia);
+const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
+} // namespace
+
+void TestJournalRules::recordsWord_data() {
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QString>("question");
+    const QString few = QStringLiteral(" записи?");
+    const QString one = QStringLiteral(" запись?");
+    const QString many = QStringLiteral(" записей?");
+    QTest::addRow("0") << qint64(0) << many;
+    QTest::addRow("2") << qint64(2) << few;
+    QTest::addRow("3") << qint64(3) << few;
+    QTest::addRow("4") << qint64(4) << few;
+    QTest::addRow("5") << qint64(5) << many;
+    QTest::addRow("11") << qint64(11) << many;
+    QTest::addRow("12") << qint64(12) << many;
+    QTest::addRow("20") << qint64(20) << many;
+    QTest::addRow("21") << qint64(21) << one;
+    QTest::addRow("22") << qint64(22) << many;
+    QTest::addRow("24") << qint64(24) << many;
+    QTest::addRow("31") << qint64(31) << one;
+    QTest::addRow("101") << qint64(101) << one;
+    QTest::addRow("111") << qint64(111) << one;
+    QTest::addRow("112") << qint64(112) << many;
+    QTest::addRow("1001") << qint64(1001) << one;
+    QTest::addRow("above 32767") << qint64(40001) << one;
+}
+
+void TestJournalRules::recordsWord() {
+    QFETCH(qint64, count);
+    QFETCH(QString, question);
+    QCOMPARE(velmora::journal::recordsWord(count), question);
+    QCOMPARE(deleteRowsQuestion(count), QStringLiteral("Удалить ") + QString::number(count) + question);
+}
+
+void TestJournalRules::markForView_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    const QString group = kRussian.groupSeparator();
+    QTest::addRow("one decimal") << kRussian << QStringLiteral("9,5") << QStringLiteral("9.50");
+    QTest::addRow("as sent") << kRussian << QStringLiteral("9,50") << QStringLiteral("9.50");
+    QTest::addRow("ten") << kRussian << QStringLiteral("10,00") << QStringLiteral("10.00");
+    QTest::addRow("leading zero") << kRussian << QStringLiteral(",5") << QStringLiteral("0.50");
+    QTest::addRow("rounded") << kRussian << QStringLiteral("8,125") << QStringLiteral("8.13");
+    QTest::addRow("blanks around") << kRussian << QStringLiteral(" 7,3 ") << QStringLiteral("7.30");
+    QTest::addRow("whole") << kRussian << QStringLiteral("7") << QStringLiteral("7.00");
+    QTest::addRow("grouped") << kRussian << QStringLiteral("1234,5")
+                             << QStringLiteral("1") + group + "234.50";
+    QTest::addRow("english") << kEnglish << QStringLiteral("9,5") << QStringLiteral("9.50");
+    QTest::addRow("no number") << kRussian << QStringLiteral("н/я") << QStringLiteral("н/я");
+    QTest::addRow("empty") << kRussian << QString() << QString();
+}
+
+void TestJournalRules::markForView() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QCOMPARE(velmora::journal::markForView(stored, locale), shown);
+}
+
+void TestJournalRules::generalDateTime_data() {
+    QTest::addColumn<QDateTime>("moment");
+    QTest::addColumn<QString>("shown");
+    QTest::addRow("day time") << QDateTime(QDate(2024, 12, 14), QTime(10, 30, 5))
+                              << QStringLiteral("14.12.2024 10:30:05");
+    QTest::addRow("morning") << QDateTime(QDate(2025, 1, 2), QTime(9, 5, 0))
+                             << QStringLiteral("02.01.2025 09:05:00");
+    QTest::addRow("midnight") << QDateTime(QDate(2024, 12, 14), QTime(0, 0, 0))
+                              << QStringLiteral("14.12.2024");
+    QTest::addRow("just after midnight")
+        << QDateTime(QDate(2024, 12, 14), QTime(0, 0, 1)) << QStringLiteral("14.12.2024 00:00:01");
+}
+
+void TestJournalRules::generalDateTime() {
+    QFETCH(QDateTime, moment);
+    QFETCH(QString, shown);
+    QCOMPARE(velmora::journal::generalDateTime(moment, kRussian), shown);
+}
+
+void TestJournalRules::sortKey_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QDateTime>("moment");
+    QTest::addColumn<QString>("key");
+    QTest::addRow("day zero") << kRussian << QDateTime(QDate(1899, 12, 30), QTime(0, 0))
+                              << QStringLiteral("0,00000000");
+    QTest::addRow("half past ten") << kRussian << QDateTime(QDate(2024, 12, 14), QTime(10, 30))
+                                   << QStringLiteral("45640,43750000");
+    QTest::addRow("point separator") << kEnglish << QDateTime(QDate(2024, 12, 14), QTime(18, 0))
+                                     << QStringLiteral("45640.75000000");
+}
+
+void TestJournalRules::sortKey() {
+    QFETCH(QLocale, locale);
+    QFETCH(QDateTime, moment);
+    QFETCH(QString, key);
+    QCOMPARE(velmora::journal::sortKey(moment, locale), key);
+}
+
+void TestJournalRules::sortKeysCompareInTimeOrder() {
+    // Moments one millisecond, one second and one day apart, across a year end.
+    const QDateTime base(QDate(2024, 12, 31), QTime(23, 59, 59, 998));
+    const QList<QDateTime> moments = {base, base.addMSecs(1), base.addMSecs(2), base.addSecs(1),
+                                      base.addDays(1)};
+    for (qsizetype i = 1; i < moments.size(); ++i) {
+        const QString earlier = velmora::journal::sortKey(moments.at(i - 1), kRussian);
+        const QString later = velmora::journal::sortKey(moments.at(i), kRussian);
+        QVERIFY2(earlier < later, qPrintable(earlier + " / " + later));
+    }
+}
+
+void TestJournalRules::storedDateTime() {
+    const QDateTime moment(QDate(2024, 12, 14), QTime(10, 30, 5, 42));
+    QCOMPARE(velmora::journal::storedDateTime(moment), QStringLiteral("2024-12-14 10:30:05.042"));
+    QCOMPARE(parseStoredDateTime(velmora::journal::storedDateTime(moment)), moment);
+    QCOMPARE(parseStoredDateTime(QStringLiteral("2024-12-14 10:30:05")), moment.addMSecs(-42));
+    QVERIFY(!parseStoredDateTime(QStringLiteral("14.12.2024")).isValid());
+    // Stored texts order as the moments do.
+    QVERIFY(velmora::journal::storedDateTime(QDateTime(QDate(2024, 12, 31), QTime(23, 0))) <
+            velmora::journal::storedDateTime(QDateTime(QDate(2025, 1, 2), QTime(1, 0))));
+}
+
+void TestJournalRules::shortDate() {
+    QCOMPARE(velmora::journal::shortDate(QDate(2024, 12, 14), kRussian), QStringLiteral("14.12.2024"));
+    QCOMPARE(velmora::journal::shortDate(QDate(2025, 1, 2), kRussian), QStringLiteral("02.01.2025"));
+}
+
+QTEST_GUILESS_MAIN(TestJournalRules)
+#include "tst_journal_rules.moc"
