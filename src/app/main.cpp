@@ -1,4 +1,7 @@
+#include "platform/HttpClient.h"
+#include "platform/NetworkStatus.h"
 #include "platform/Services.h"
+#include "platform/SignatureVerifier.h"
 #include "platform/SystemServices.h"
 #include "platform/TcpClientSocket.h"
 #include "shell/Workstation.h"
@@ -25,6 +28,9 @@ int main(int argc, char *argv[]) {
     SystemClock clock;
     LockFileInstanceGuard instanceGuard;
     DesktopLauncher launcher;
+    QtHttpClient http;
+    SystemNetworkStatus network;
+    Ed25519Verifier updateSignature(updatePublicKeyPem());
     TcpClientSocket socket;
 
     Services services;
@@ -35,6 +41,9 @@ int main(int argc, char *argv[]) {
     services.clock = &clock;
     services.instanceGuard = &instanceGuard;
     services.launcher = &launcher;
+    services.http = &http;
+    services.network = &network;
+    services.updateSignature = &updateSignature;
     services.socket = &socket;
     services.programFolder = QCoreApplication::applicationDirPath();
     services.arguments = QCoreApplication::arguments().mid(1);

@@ -13,6 +13,9 @@ class Clock;
 class InstanceGuard;
 class Launcher;
 class ClientSocket;
+class HttpClient;
+class NetworkStatus;
+class SignatureVerifier;
 
 // The outside world as the workstation sees it. The program wires the real
 // services in app/; tests wire fakes. Nothing here is owned.
@@ -25,6 +28,9 @@ struct Services {
     InstanceGuard *instanceGuard = nullptr;
     Launcher *launcher = nullptr;
     ClientSocket *socket = nullptr;
+    HttpClient *http = nullptr;                   // the maker's web site
+    NetworkStatus *network = nullptr;             // internet-connection query
+    SignatureVerifier *updateSignature = nullptr; // checks a downloaded updater
     // The folder of the executable: Beep.wav, FrontPage.avi and the databases live there.
     QString programFolder;
     // Where exported workbooks are saved; empty means the user's documents folder.

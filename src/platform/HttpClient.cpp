@@ -1,0 +1,165 @@
+#include "HttpClient.h"
+
+#include "AppError.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+
+namespace velmora {
+
+namespace {
+
+// The number and text of a read before the answer is complete.
+constexpr int kNotYetAvailable = -2147483638;
+const QString kNotYetAvailableText =
+    QStringLiteral("The data necessary to complete this operation is not yet available.");
+
+QNetworkRequest makeRequest(const QUrl &url) {
+    QNetworkRequest request(url);
+    // HTTP/1.1 keeps the request headers on the wire as they were set.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    return request;
+}
+
+// The charset named in a Content-Type header, if any.
+QByteArray charsetOf(const QByteArray &contentType) {
+    const QList<QByteArray> parts = contentType.split(';');
+    for (const QByteArray &part : parts) {
+        const QByteArray p = part.trimmed();
+        if (p.toLower().startsWith("charset="))
+            return p.mid(8).trimmed().replace('"', QByteArray());
+    }
+    return {};
+}
+
+QString decode(const QByteArray &body, const QByteArray &charset) {
+    QStringDecoder decoder(charset.isEmpty() ? "windows-1251" : charset.constData());
+    if (!decoder.isValid())
+        decoder = QStringDecoder("windows-1251");
+    if (!decoder.isValid())
+        return QString::fromLatin1(body);
+    return decoder.decode(body);
+}
+
+class QtHttpRequest : public HttpRequest {
+public:
+    explicit QtHttpRequest(QNetworkAccessManager &manager) : m_manager(manager) {}
+    ~QtHttpRequest() override { abandon(); }
+
+    void open(const QString &method, const QUrl &url, bool async) override {
+        abandon();
+        m_method = method.toLatin1();
+        m_url = url;
+        m_async = async;
+        m_headers.clear();
+        m_complete = false;
+        m_body.clear();
+        m_charset.clear();
+        m_opened = true;
+    }
+
+    void setRequestHeader(const QString &name, const QString &value) override {
+        if (!m_opened)
+            throw AppError(kGeneralError, QStringLiteral("The request has not been opened."));
+        m_headers.append({name.toLatin1(), value.toLatin1()});
+    }
+
+    void send() override {
+        if (!m_opened || !m_url.isValid())
+            throw AppError(kGeneralError, QStringLiteral("The request has not been opened."));
+        if (m_reply)
+            throw AppError(kGeneralError, QStringLiteral("The request has already been sent."));
+        QNetworkRequest request = makeRequest(m_url);
+        for (const auto &[name, value] : m_headers)
+            request.setRawHeader(name, value);
+        m_context = std::make_unique<QObject>();
+        m_reply = m_manager.sendCustomRequest(request, m_method);
+        QObject::connect(m_reply, &QNetworkReply::finished, m_context.get(), [this] { onFinished(); });
+        if (!m_async) {
+            QEventLoop loop;
+            QObject::connect(m_reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            if (m_reply && !m_reply->isFinished())
+                loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+
+    QString responseText() const override {
+        if (!m_complete)
+            throw AppError(kNotYetAvailable, kNotYetAvailableText);
+        return decode(m_body, m_charset);
+    }
+
+private:
+    void onFinished() {
+        QNetworkReply *reply = m_reply;
+        m_reply = nullptr;
+        if (!reply)
+            return;
+        // Any answer of the server counts, whatever its status; only a
+        // request that got no answer at all has failed.
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+            m_body = reply->readAll();
+            m_charset = charsetOf(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+            m_complete = true;
+        }
+        reply->deleteLater();
+    }
+
+    void abandon() {
+        m_context.reset(); // no more callbacks into this object
+        if (m_reply) {
+            QNetworkReply *reply = m_reply;
+            m_reply = nullptr;
+            reply->abort();
+            reply->deleteLater();
+        }
+        m_opened = false;
+    }
+
+    QNetworkAccessManager &m_manager;
+    QByteArray m_method;
+    QUrl m_url;
+    bool m_async = true;
+    bool m_opened = false;
+    QList<QPair<QByteArray, QByteArray>> m_headers;
+    std::unique_ptr<QObject> m_context;
+    QPointer<QNetworkReply> m_reply;
+    bool m_complete = false;
+    QByteArray m_body;
+    QByteArray m_charset;
+};
+
+} // namespace
+
+QtHttpClient::QtHttpClient() : m_manager(std::make_unique<QNetworkAccessManager>()) {}
+
+QtHttpClient::~QtHttpClient() = default;
+
+std::unique_ptr<HttpRequest> QtHttpClient::createRequest() {
+    return std::make_unique<QtHttpRequest>(*m_manager);
+}
+
+bool QtHttpClient::fetch(const QUrl &url, QByteArray &body) {
+    body.clear();
+    if (!url.isValid())
+        return false;
+    QNetworkRequest request = makeRequest(url);
+    request.setTransferTimeout(m_transferTimeout);
+    QNetworkReply *reply = m_manager->get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // Timers and the server link keep working; the judge's input waits.
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    if (ok)
+        body = reply->readAll();
+    reply->deleteLater();
+    return ok;
+}
+
+} // namespace velmora

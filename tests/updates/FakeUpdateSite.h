@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace velmora::test {
+
+// A small web site on loopback that plays the maker's site: it serves fixed
+// answers by path, records every request head as it arrived, and can hold
+// its answers back until the test releases them.
+class FakeUpdateSite : public QObject {
+    Q_OBJECT
+public:
+    struct Page {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "text/html; charset=windows-1251";
+        bool held = false; // answered only after release()
+    };
+
+    FakeUpdateSite();
+
+    // "http://127.0.0.1:<port>"
+    QString base() const;
+    void serve(const QString &path, const Page &page) { m_pages.insert(path, page); }
+    void serveText(const QString &path, const QByteArray &body, int status = 200) {
+        serve(path, Page{status, body, "text/html; charset=windows-1251", false});
+    }
+    // Answers the requests held so far and every later one.
+    void release();
+
+    struct Request {
+        QByteArray method;
+        QByteArray path;
+        QList<QPair<QByteArray, QByteArray>> headers; // in the order sent
+    };
+    const QList<Request> &requests() const { return m_requests; }
+    int requestsFor(const QByteArray &path) const;
+    // Held requests whose client went away before the answer.
+    int abandoned() const { return m_abandoned; }
+
+private:
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const QByteArray &path);
+
+    QTcpServer m_server;
+    QMap<QString, Page> m_pages;
+    QList<Request> m_requests;
+    QMap<QTcpSocket *, QByteArray> m_buffers;
+    QList<QPair<QPointer<QTcpSocket>, QByteArray>> m_held;
+    bool m_released = false;
+    int m_abandoned = 0;
+};
+
+} // namespace velmora::test

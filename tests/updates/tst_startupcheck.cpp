@@ -1,0 +1,137 @@
+#include "UpdateFixture.h"
+
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+const QString kAvailable = QStringLiteral("Установить обновления");
+const QString kNone = QStringLiteral("Нет обновлений");
+} // namespace
+
+// The silent check at start-up against a site on loopback.
+class TestStartupCheck : public QObject {
+    Q_OBJECT
+private slots:
+    void decides_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("answerSecond");
+        QTest::addColumn<bool>("newer");
+        QTest::addRow("newer TQ.1.10") << "<p>Версия (TQ.1.10)</p>" << 200 << 1 << true;
+        QTest::addRow("newer TQ.2.0") << "(TQ.2.0)" << 200 << 1 << true;
+        QTest::addRow("same") << "<p>Версия (TQ.1.7)</p>" << 200 << 1 << false;
+        QTest::addRow("older") << "(TQ.1.6)" << 200 << 1 << false;
+        QTest::addRow("fourth part") << "(TQ.1.7.3)" << 200 << 1 << false;
+        QTest::addRow("single dot") << "(TQ.12)" << 200 << 1 << true;
+        QTest::addRow("no tag") << "<html>Программы</html>" << 200 << 1 << false;
+        QTest::addRow("error page with tag") << "<h1>Not found</h1> (TQ.1.8)" << 404 << 1 << true;
+        QTest::addRow("error page") << "<h1>Internal error</h1>" << 500 << 1 << false;
+        QTest::addRow("tag far down the page")
+            << QString(40'000, QLatin1Char('a')) + "(TQ.1.8)" << 200 << 1 << true;
+        QTest::addRow("answer in the third look") << "(TQ.1.8)" << 200 << 3 << true;
+        QTest::addRow("answer in the tenth look") << "(TQ.1.8)" << 200 << 10 << true;
+    }
+    void decides() {
+        QFETCH(QString, page);
+        QFETCH(int, status);
+        QFETCH(int, answerSecond);
+        QFETCH(bool, newer);
+        UpdateFixture f;
+        f.servePage(page, status);
+        f.answerDuring(answerSecond);
+        // The command starts in the opposite state, so that the check must set it.
+        f.setUpdateCommand(!newer, newer ? kNone : kAvailable);
+
+        Procedures::call(f.form.procs.CheckUpdates);
+
+        QCOMPARE(f.env.wait.seconds, answerSecond); // read at the end of the wait it came in
+        QCOMPARE(f.form.Command6->isEnabled(), newer);
+        QCOMPARE(f.form.Command6->text(), newer ? kAvailable : kNone);
+        QCOMPARE(f.form.mnuCheckUpdates->isEnabled(), newer);
+        QCOMPARE(f.form.mnuCheckUpdates->text(), newer ? kAvailable : kNone);
+        QVERIFY(f.env.boxes.shown().isEmpty());
+        QCOMPARE(f.site.requests().size(), 1);
+    }
+
+    void requestShape() {
+        UpdateFixture f;
+        f.servePage(QStringLiteral("(TQ.1.7)"));
+        f.answerDuring(1);
+        f.updates.CheckUpdates();
+
+        QCOMPARE(f.site.requests().size(), 1);
+        const FakeUpdateSite::Request r = f.site.requests().first();
+        QCOMPARE(r.method, QByteArray("GET"));
+        QCOMPARE(r.path, QByteArray("/progs/"));
+        const QList<QPair<QByteArray, QByteArray>> expected = {
+            {"Accept-Charset", "windows-1251"},
+            {"Keep-Alive", "300"},
+            {"Connection", "keep-alive"},
+            {"Content-Type", "application/x-www-form-urlencoded"},
+        };
+        QList<QPair<QByteArray, QByteArray>> ours;
+        for (const auto &header : r.headers)
+            for (const auto &e : expected)
+                if (header.first.compare(e.first, Qt::CaseInsensitive) == 0)
+                    ours.append(header);
+        QCOMPARE(ours, expected);
+    }
+
+    // No answer, an empty answer, no server or no client: ten looks, the
+    // command unchanged, no message, and a running request abandoned.
+    void noAnswer_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addRow("held past ten looks") << "held";
+        QTest::addRow("empty page") << "empty";
+        QTest::addRow("nobody listening") << "refused";
+        QTest::addRow("no HTTP client") << "noClient";
+    }
+    void noAnswer() {
+        QFETCH(QString, kind);
+        UpdateFixture f;
+        if (kind == "held") {
+            f.servePage(QStringLiteral("(TQ.1.9)"));
+            f.answerDuring(11); // never within the check
+        } else if (kind == "empty") {
+            f.site.serveText(QStringLiteral("/progs/"), QByteArray());
+        } else if (kind == "refused") {
+            f.updates.setSite(UpdateSite{QStringLiteral("http://127.0.0.1:1")});
+        } else {
+            f.env.services.http = nullptr;
+        }
+        f.setUpdateCommand(true, QStringLiteral("built"));
+
+        f.updates.CheckUpdates();
+
+        QCOMPARE(f.env.wait.seconds, 10);
+        QVERIFY(f.form.Command6->isEnabled());
+        QCOMPARE(f.form.Command6->text(), QStringLiteral("built"));
+        QCOMPARE(f.form.mnuCheckUpdates->text(), QStringLiteral("built"));
+        QVERIFY(f.env.boxes.shown().isEmpty());
+        if (kind == "held")
+            QTRY_COMPARE(f.site.abandoned(), 1);
+    }
+
+    // Timers keep firing during the waits.
+    void eventsHandledWhileWaiting() {
+        UpdateFixture f;
+        f.servePage(QStringLiteral("(TQ.1.8)"));
+        f.answerDuring(3);
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start();
+        f.updates.CheckUpdates();
+        QVERIFY(ticks >= 3);
+    }
+};
+
+int runStartupCheckTests(int argc, char **argv) {
+    TestStartupCheck t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_startupcheck.moc"

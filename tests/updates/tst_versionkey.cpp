@@ -1,0 +1,152 @@
+#include "UpdateTestSupport.h"
+#include "platform/SignatureVerifier.h"
+#include "updates/VersionKey.h"
+
+#include <QTest>
+
+using namespace velmora;
+
+// The version key, the tag cut and the signature check: pure rules.
+class TestVersionRules : public QObject {
+    Q_OBJECT
+private slots:
+    void versionKey_data() {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("key");
+        QTest::addRow("TQ.1.7") << "TQ.1.7"
+                                << "0107";
+        QTest::addRow("TQ.1.10") << "TQ.1.10"
+                                 << "0110";
+        QTest::addRow("TQ.2.0") << "TQ.2.0"
+                                << "0200";
+        QTest::addRow("fourth part ignored") << "TQ.1.7.3"
+                                             << "0107";
+        QTest::addRow("single dot") << "TQ.12"
+                                    << "TQ.12";
+        QTest::addRow("empty") << ""
+                               << "";
+        QTest::addRow("two-digit parts kept") << "TQ.10.12"
+                                              << "1012";
+        QTest::addRow("empty part not padded") << "TQ..7"
+                                               << "07";
+        QTest::addRow("text after the minor number") << "TQ.1.8 beta"
+                                                     << "018 beta";
+    }
+    void versionKey() {
+        QFETCH(QString, version);
+        QFETCH(QString, key);
+        QCOMPARE(VersionKey(version), key);
+    }
+
+    void cut_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("siteVersion");
+        QTest::addRow("in parentheses") << "<p>Velmora (TQ.1.8) judge</p>"
+                                        << "TQ.1.8";
+        QTest::addRow("first tag counts") << "(TQ.1.5) then (TQ.1.9)"
+                                          << "TQ.1.5";
+        QTest::addRow("no tag") << "<html>nothing here</html>"
+                                << "";
+        QTest::addRow("empty page") << ""
+                                    << "";
+        QTest::addRow("case-sensitive") << "(tq.1.9)"
+                                        << "";
+        QTest::addRow("no ) within 20") << "TQ.1.8 released in spring (new)"
+                                        << "TQ.1.8 released in s";
+        QTest::addRow(") as 20th character") << "TQ.1.8 abcdefghijkl)"
+                                             << "TQ.1.8 abcdefghijkl";
+        QTest::addRow(") as 21st character") << "TQ.1.8 abcdefghijklm)"
+                                             << "TQ.1.8 abcdefghijklm";
+        QTest::addRow("page ends before 20") << "xx TQ.1.9"
+                                             << "TQ.1.9";
+        QTest::addRow("tag beyond 32767") << QString(40'000, QLatin1Char('x')) + "(TQ.1.9)"
+                                          << "TQ.1.9";
+        QTest::addRow("tag at 32768") << QString(32'767, QLatin1Char('x')) + "TQ.2.0)"
+                                      << "TQ.2.0";
+    }
+    void cut() {
+        QFETCH(QString, page);
+        QFETCH(QString, siteVersion);
+        QCOMPARE(cutSiteVersion(page), siteVersion);
+    }
+
+    void newer_data() {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<bool>("newer");
+        QTest::addRow("TQ.1.10") << "TQ.1.10" << true;
+        QTest::addRow("TQ.1.8") << "TQ.1.8" << true;
+        QTest::addRow("TQ.2.0") << "TQ.2.0" << true;
+        QTest::addRow("same") << "TQ.1.7" << false;
+        QTest::addRow("older") << "TQ.1.6" << false;
+        QTest::addRow("fourth part") << "TQ.1.7.3" << false;
+        QTest::addRow("single dot orders after digits") << "TQ.12" << true;
+        QTest::addRow("empty") << "" << false;
+        QTest::addRow("own key is a proper beginning") << "TQ.1.070" << true;
+        QTest::addRow("proper beginning of own key") << "TQ.1." << false;
+    }
+    void newer() {
+        QFETCH(QString, site);
+        QFETCH(bool, newer);
+        QCOMPARE(isNewerVersion(site, QStringLiteral("TQ.1.7")), newer);
+    }
+
+    void signature_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("verified");
+        QTest::addRow("as signed") << "" << true;
+        QTest::addRow("file altered") << "data" << false;
+        QTest::addRow("signature altered") << "signature" << false;
+        QTest::addRow("signature truncated") << "truncate" << false;
+        QTest::addRow("signature too long") << "extend" << false;
+        QTest::addRow("no signature") << "empty" << false;
+        QTest::addRow("signed with another key") << "otherKey" << false;
+    }
+    void signature() {
+        QFETCH(QString, change);
+        QFETCH(bool, verified);
+        test::TestKeys keys;
+        test::TestKeys other;
+        QByteArray data("MZ\x90\0updater body", 17);
+        data += QByteArray(100'000, 'u');
+        QByteArray sig = (change == "otherKey" ? other : keys).sign(data);
+        QCOMPARE(sig.size(), 64);
+        if (change == "data")
+            data[5] = static_cast<char>(data[5] ^ 1);
+        else if (change == "signature")
+            sig[10] = static_cast<char>(sig[10] ^ 0x40);
+        else if (change == "truncate")
+            sig.chop(1);
+        else if (change == "extend")
+            sig += '\0';
+        else if (change == "empty")
+            sig.clear();
+        const Ed25519Verifier verifier(keys.publicPem());
+        QVERIFY(verifier.hasValidKey());
+        QCOMPARE(verifier.verify(data, sig), verified);
+    }
+
+    void keysThatVerifyNothing_data() {
+        QTest::addColumn<QByteArray>("pem");
+        QTest::addRow("empty") << QByteArray();
+        QTest::addRow("garbage") << QByteArray(
+            "-----BEGIN PUBLIC KEY-----\nnot a key\n-----END PUBLIC KEY-----\n");
+        QTest::addRow("EC key") << test::TestKeys::ecPublicPem();
+    }
+    void keysThatVerifyNothing() {
+        QFETCH(QByteArray, pem);
+        test::TestKeys keys;
+        const QByteArray data("updater");
+        const Ed25519Verifier verifier(pem);
+        QVERIFY(!verifier.hasValidKey());
+        QVERIFY(!verifier.verify(data, keys.sign(data)));
+    }
+
+    void builtInKeyIsEd25519() { QVERIFY(Ed25519Verifier(updatePublicKeyPem()).hasValidKey()); }
+};
+
+int runVersionRulesTests(int argc, char **argv) {
+    TestVersionRules t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_versionkey.moc"
