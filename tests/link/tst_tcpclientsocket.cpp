@@ -1,0 +1,180 @@
+// The real client socket over loopback: states, sending and receiving as
+// Windows-1251 bytes, and its two error numbers.
+
+#include "FakeCompetitionServer.h"
+#include "platform/AppError.h"
+#include "platform/TcpClientSocket.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+class TestTcpClientSocket : public QObject {
+    Q_OBJECT
+private slots:
+    void usableHostNames_data();
+    void usableHostNames();
+    void unusableNameFailsAtOnce();
+    void connectReturnsAtOnceAndComesUp();
+    void sendsWindows1251BytesAndNothingElse();
+    void sendWhileNotConnectedFails();
+    void receivesEverythingNotYetTaken();
+    void closeIsAllowedInEveryState();
+    void refusedConnectionShowsOnlyInTheState();
+    void serverClosingShowsInTheState();
+};
+
+void TestTcpClientSocket::usableHostNames_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("usable");
+    QTest::addRow("localhost") << QStringLiteral("localhost") << true;
+    QTest::addRow("IPv4 address") << QStringLiteral("192.168.1.10") << true;
+    QTest::addRow("IPv6 address") << QStringLiteral("::1") << true;
+    QTest::addRow("IPv6 in brackets") << QStringLiteral("[::1]") << true;
+    QTest::addRow("dotted name") << QStringLiteral("judges-1.hall.local") << true;
+    QTest::addRow("national letters") << QStringLiteral("сервер.рф") << true;
+    QTest::addRow("blanks around") << QStringLiteral(" server ") << true;
+    QTest::addRow("trailing dot") << QStringLiteral("server.") << true;
+    QTest::addRow("empty") << QString() << false;
+    QTest::addRow("blanks only") << QStringLiteral("   ") << false;
+    QTest::addRow("blank inside") << QStringLiteral("my server") << false;
+    QTest::addRow("slash") << QStringLiteral("http://server") << false;
+    QTest::addRow("empty label") << QStringLiteral("a..b") << false;
+    QTest::addRow("label starting with a hyphen") << QStringLiteral("-a.b") << false;
+    QTest::addRow("too long") << QStringLiteral("a").repeated(300) << false;
+}
+
+void TestTcpClientSocket::usableHostNames() {
+    QFETCH(QString, host);
+    QFETCH(bool, usable);
+    QCOMPARE(TcpClientSocket::usableHostName(host), usable);
+}
+
+void TestTcpClientSocket::unusableNameFailsAtOnce() {
+    TcpClientSocket socket;
+    socket.setRemotePort(1001);
+    socket.setRemoteHost(QStringLiteral("my server"));
+    QCOMPARE(socket.remoteHost(), QStringLiteral("my server"));
+    try {
+        socket.Connect();
+        QFAIL("an unusable name must fail at once");
+    } catch (const AppError &e) {
+        QCOMPARE(e.number(), ClientSocket::kErrBadServerName);
+        QVERIFY(!e.description().isEmpty());
+    }
+    QVERIFY(socket.State() != ClientSocket::sckConnected);
+}
+
+void TestTcpClientSocket::connectReturnsAtOnceAndComesUp() {
+    FakeCompetitionServer server;
+    server.greeting.clear();
+    QVERIFY(server.start());
+    TcpClientSocket socket;
+    socket.setRemotePort(server.port());
+    QCOMPARE(socket.remotePort(), int(server.port()));
+    socket.setRemoteHost(QStringLiteral("localhost"));
+    socket.Connect();
+    QVERIFY(socket.State() != ClientSocket::sckConnected); // it comes up later
+    QTRY_COMPARE(socket.State(), int(ClientSocket::sckConnected));
+    QTRY_COMPARE(server.connectionCount(), 1);
+}
+
+void TestTcpClientSocket::sendsWindows1251BytesAndNothingElse() {
+    FakeCompetitionServer server;
+    server.greeting.clear();
+    QVERIFY(server.start());
+    TcpClientSocket socket;
+    socket.setRemotePort(server.port());
+    socket.setRemoteHost(QStringLiteral("127.0.0.1"));
+    socket.Connect();
+    QTRY_COMPARE(socket.State(), int(ClientSocket::sckConnected));
+    socket.SendData(QStringLiteral("mark0|9,50|Ёжиков|Щукина|ТЦ 1|"));
+    socket.SendData(QStringLiteral("中€"));
+    socket.SendData(QString());
+    const QByteArray expected = QByteArray("mark0|9,50|") + QByteArray::fromHex("a8e6e8eaeee2") + "|" +
+                                QByteArray::fromHex("d9f3eae8ede0") + "|" + QByteArray::fromHex("d2d6") +
+                                " 1|" + "?" + QByteArray::fromHex("88");
+    QTRY_COMPARE(server.received(), expected);
+}
+
+void TestTcpClientSocket::sendWhileNotConnectedFails() {
+    TcpClientSocket socket;
+    try {
+        socket.SendData(QStringLiteral("Canceled"));
+        QFAIL("sending on a closed socket must fail");
+    } catch (const AppError &e) {
+        QCOMPARE(e.number(), ClientSocket::kErrNotConnected);
+        QVERIFY(!e.description().isEmpty());
+    }
+}
+
+void TestTcpClientSocket::receivesEverythingNotYetTaken() {
+    FakeCompetitionServer server;
+    server.greeting.clear();
+    QVERIFY(server.start());
+    TcpClientSocket socket;
+    QSignalSpy arrivals(&socket, &ClientSocket::DataArrival);
+    socket.setRemotePort(server.port());
+    socket.setRemoteHost(QStringLiteral("127.0.0.1"));
+    socket.Connect();
+    QTRY_VERIFY(server.hasClient());
+    QTRY_COMPARE(socket.State(), int(ClientSocket::sckConnected));
+    server.sendBytes(QByteArray("member") + QByteArray::fromHex("c8e2e0edeee2e0") + "|0|");
+    QTRY_VERIFY(arrivals.count() >= 1);
+    server.sendBytes(QByteArray::fromHex("deede8eef0fb"));
+    QTRY_VERIFY(arrivals.count() >= 2);
+    // Nothing taken yet: both reads come together, decoded.
+    QCOMPARE(socket.GetData(), QStringLiteral("memberИванова|0|Юниоры"));
+    QCOMPARE(socket.GetData(), QString());
+}
+
+void TestTcpClientSocket::closeIsAllowedInEveryState() {
+    FakeCompetitionServer server;
+    QVERIFY(server.start());
+    TcpClientSocket socket;
+    socket.Close(); // closed already
+    QCOMPARE(socket.State(), int(ClientSocket::sckClosed));
+    socket.setRemotePort(server.port());
+    socket.setRemoteHost(QStringLiteral("localhost"));
+    socket.Connect();
+    socket.Close(); // while resolving or connecting
+    QVERIFY(socket.State() != ClientSocket::sckConnected);
+    socket.Connect();
+    QTRY_COMPARE(socket.State(), int(ClientSocket::sckConnected));
+    socket.Close(); // connected
+    QCOMPARE(socket.State(), int(ClientSocket::sckClosed));
+    QCOMPARE(socket.GetData(), QString()); // nothing left over from the closed connection
+}
+
+void TestTcpClientSocket::refusedConnectionShowsOnlyInTheState() {
+    FakeCompetitionServer server;
+    QVERIFY(server.start());
+    const quint16 port = server.port();
+    server.stop();
+    TcpClientSocket socket;
+    socket.setRemotePort(port);
+    socket.setRemoteHost(QStringLiteral("127.0.0.1"));
+    socket.Connect();
+    QTRY_COMPARE(socket.State(), int(ClientSocket::sckError));
+    socket.Close();
+    QCOMPARE(socket.State(), int(ClientSocket::sckClosed));
+}
+
+void TestTcpClientSocket::serverClosingShowsInTheState() {
+    FakeCompetitionServer server;
+    server.greeting.clear();
+    QVERIFY(server.start());
+    TcpClientSocket socket;
+    socket.setRemotePort(server.port());
+    socket.setRemoteHost(QStringLiteral("127.0.0.1"));
+    socket.Connect();
+    QTRY_VERIFY(server.hasClient());
+    QTRY_COMPARE(socket.State(), int(ClientSocket::sckConnected));
+    server.dropClient();
+    QTRY_VERIFY(socket.State() != ClientSocket::sckConnected);
+}
+
+QTEST_MAIN(TestTcpClientSocket)
+#include "tst_tcpclientsocket.moc"
