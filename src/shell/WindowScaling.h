@@ -13,9 +13,15 @@ class WindowScaling : public QObject {
 public:
     WindowScaling(frmClient &form, Services &services, QObject *parent = nullptr);
 
+    // Lays the window's controls out for its outer size. A minimised window
+    // keeps its layout; a normal window smaller than the minimum springs back.
+    void Resize();
+
+    // Puts the pictures beside the File menu's "Нет обновлений" and "Выход".
+    void LoadPic_mnu();
+
 private:
     frmClient &m_form;
-    Services &m_services;
 };
 
 } // namespace velmora

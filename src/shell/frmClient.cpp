@@ -133,6 +133,7 @@ frmClient::frmClient(QWidget *parent) : QMainWindow(parent) {
     connect(Command2, &QPushButton::clicked, this, &QWidget::close);
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
 
+    updateMinimumSize();
     setOuterSizeTwips(kDefaultOuterWidthTw, kDefaultOuterHeightTw);
 }
 
@@ -455,9 +456,19 @@ void frmClient::applyLayout(const FormLayout &f) {
     place(ListView1, f.ListView1);
 }
 
+int frmClient::menuBarHeightPx() const {
+    const QMenuBar *bar = menuBar();
+    if (bar->isHidden())
+        return 0;
+    // Once shown, the menu bar has the height the window's layout gave it;
+    // before, the height it asks for is the one it will get.
+    if (isVisible() && bar->isVisible())
+        return bar->height();
+    return bar->sizeHint().height();
+}
+
 QSize frmClient::clientSizeTwips() const {
-    const int menuHeight = menuBar()->isVisible() || !isVisible() ? menuBar()->sizeHint().height() : 0;
-    return QSize(pixelsToTwips(width()), pixelsToTwips(height() - menuHeight));
+    return QSize(pixelsToTwips(width()), pixelsToTwips(height() - menuBarHeightPx()));
 }
 
 QSize frmClient::outerSizeTwips() const {
@@ -466,9 +477,15 @@ QSize frmClient::outerSizeTwips() const {
 }
 
 void frmClient::setOuterSizeTwips(int widthTw, int heightTw) {
-    const int menuHeight = menuBar()->sizeHint().height();
     resize(twipsToPixels(widthTw - kNonClientWidthTw),
-           twipsToPixels(heightTw - kNonClientHeightTw) + menuHeight);
+           twipsToPixels(heightTw - kNonClientHeightTw) + menuBarHeightPx());
+}
+
+void frmClient::updateMinimumSize() {
+    // The window never gets smaller than its minimum outer size: the toolkit
+    // and the window manager spring it back.
+    setMinimumSize(twipsToPixels(kMinimumOuterWidthTw - kNonClientWidthTw),
+                   twipsToPixels(kMinimumOuterHeightTw - kNonClientHeightTw) + menuBarHeightPx());
 }
 
 void frmClient::onFocusChanged(QWidget *old, QWidget *now) {
@@ -492,6 +509,8 @@ void frmClient::closeEvent(QCloseEvent *event) {
 
 void frmClient::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
+    // The menu bar's real height is known once the window is shown.
+    updateMinimumSize();
     if (onResize)
         onResize();
 }

@@ -170,6 +170,8 @@ private:
     void buildStatusBar();
     void onFocusChanged(QWidget *old, QWidget *now);
     void updateClock();
+    int menuBarHeightPx() const;
+    void updateMinimumSize();
 
     QLabel *m_promptPanel = nullptr;
     QLabel *m_datePanel = nullptr;
