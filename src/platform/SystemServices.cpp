@@ -48,7 +48,7 @@ BoxAnswer QtMessageBoxes::show(BoxKind kind, const QString &text) {
 }
 
 QSettingsStore::QSettingsStore()
-    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                              QStringLiteral("Velmora"), QStringLiteral("Velmora"))) {}
 
 QString QSettingsStore::read(const QString &key, const QString &defaultValue) const {

@@ -320,11 +320,9 @@ void frmClient::buildTablePage(QWidget *page) {
     ListView1->header()->setStretchLastSection(false);
     ListView1->header()->setSectionsClickable(true);
     ListView1->header()->setMinimumSectionSize(0);
-    for (int c = 0; c < 9; ++c) {
+    // "ID" and "SortKey" have width 0: present, but not seen.
+    for (int c = 0; c < 9; ++c)
         ListView1->setColumnWidth(c, twipsToPixels(columns[c].width));
-        if (columns[c].width == 0)
-            ListView1->setColumnHidden(c, false);
-    }
 }
 
 void frmClient::buildMenus() {

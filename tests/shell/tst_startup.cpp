@@ -122,17 +122,28 @@ void StartupTest::badStoredValuesDoNotStopStart_data() {
     QTest::addColumn<QSize>("outer");
     const QSize design(6810, 8115);
     // A value that is not a whole number, or lies outside its list, reads as the key's default.
-    QTest::addRow("sport not a number") << "Sports" << "abc" << 0 << 0 << 1 << design;
-    QTest::addRow("sport beyond the list") << "Sports" << "7" << 0 << 0 << 1 << design;
-    QTest::addRow("sport none") << "Sports" << "-1" << -1 << 0 << 1 << design;
-    QTest::addRow("judge beyond the list") << "Judge" << "11" << 0 << 0 << 1 << design;
-    QTest::addRow("judge none") << "Judge" << "-1" << 0 << -1 << 1 << design;
-    QTest::addRow("judge negative") << "Judge" << "-5" << 0 << 0 << 1 << design;
-    QTest::addRow("judge huge") << "Judge" << "99999999999999999999" << 0 << 0 << 1 << design;
-    QTest::addRow("sound two") << "Sound" << "2" << 0 << 0 << 1 << design;
-    QTest::addRow("sound text") << "Sound" << "on" << 0 << 0 << 1 << design;
-    QTest::addRow("height text") << "MeHeight" << "tall" << 0 << 0 << 1 << design;
-    QTest::addRow("width empty") << "MeWidth" << "" << 0 << 0 << 1 << design;
+    QTest::addRow("sport not a number") << "Sports"
+                                        << "abc" << 0 << 0 << 1 << design;
+    QTest::addRow("sport beyond the list") << "Sports"
+                                           << "7" << 0 << 0 << 1 << design;
+    QTest::addRow("sport none") << "Sports"
+                                << "-1" << -1 << 0 << 1 << design;
+    QTest::addRow("judge beyond the list") << "Judge"
+                                           << "11" << 0 << 0 << 1 << design;
+    QTest::addRow("judge none") << "Judge"
+                                << "-1" << 0 << -1 << 1 << design;
+    QTest::addRow("judge negative") << "Judge"
+                                    << "-5" << 0 << 0 << 1 << design;
+    QTest::addRow("judge huge") << "Judge"
+                                << "99999999999999999999" << 0 << 0 << 1 << design;
+    QTest::addRow("sound two") << "Sound"
+                               << "2" << 0 << 0 << 1 << design;
+    QTest::addRow("sound text") << "Sound"
+                                << "on" << 0 << 0 << 1 << design;
+    QTest::addRow("height text") << "MeHeight"
+                                 << "tall" << 0 << 0 << 1 << design;
+    QTest::addRow("width empty") << "MeWidth"
+                                 << "" << 0 << 0 << 1 << design;
 }
 
 void StartupTest::badStoredValuesDoNotStopStart() {
@@ -181,12 +192,13 @@ void StartupTest::freshWindowShowsItsStartState() {
     QCOMPARE(f.menuBar()->actions().size(), 1);
     QCOMPARE(f.menuBar()->actions().first()->text(), QStringLiteral("Файл"));
     // Every control carries its inventory name.
-    for (const char *name : {"SSTab1", "Label6", "Command2", "sbStatusBar", "Frame1", "Combo1", "Combo2", "Text1",
-                             "Text2", "Command7(3)", "Check1", "Frame5", "Text3", "Command5", "Frame7", "Text4",
-                             "Command8", "Command6", "Frame2", "Label5", "txtOutput", "Picture2", "Label10", "Frame3",
-                             "txtSend", "Command3(0)", "Command3(11)", "Command1", "Frame4", "Picture1", "Label7(1)",
-                             "Combo3(0)", "Combo3(1)", "Command4", "ListView1", "Timer1", "Timer2", "Frame6",
-                             "Image1(0)", "Image1(1)"})
+    for (const char *name :
+         {"SSTab1",   "Label6",   "Command2",    "sbStatusBar", "Frame1",      "Combo1",       "Combo2",
+          "Text1",    "Text2",    "Command7(3)", "Check1",      "Frame5",      "Text3",        "Command5",
+          "Frame7",   "Text4",    "Command8",    "Command6",    "Frame2",      "Label5",       "txtOutput",
+          "Picture2", "Label10",  "Frame3",      "txtSend",     "Command3(0)", "Command3(11)", "Command1",
+          "Frame4",   "Picture1", "Label7(1)",   "Combo3(0)",   "Combo3(1)",   "Command4",     "ListView1",
+          "Timer1",   "Timer2",   "Frame6",      "Image1(0)",   "Image1(1)"})
         QVERIFY2(f.findChild<QObject *>(QString::fromLatin1(name)), name);
 }
 
@@ -382,9 +394,9 @@ void StartupTest::realSettingsStoreKeepsText() {
     QCOMPARE(again.read(QStringLiteral("Judge"), QStringLiteral("0")), QStringLiteral("-1"));
     QCOMPARE(again.read(QStringLiteral("JudgeName"), QString()), QStringLiteral("Сидорова"));
     QCOMPARE(again.read(QStringLiteral("Sound"), QStringLiteral("1")), QStringLiteral("1"));
-    const QString fileName =
-        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora"))
-            .fileName();
+    const QString fileName = QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                                       QStringLiteral("Velmora"), QStringLiteral("Velmora"))
+                                 .fileName();
     QVERIFY2(fileName.endsWith(QStringLiteral("/Velmora/Velmora.conf")), qPrintable(fileName));
     QFile file(fileName);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -1,0 +1,81 @@
+// Start-up benchmark: starts the program several times and reports, as
+// medians, the time from process start to the main window shown and the
+// resident memory after start.
+//
+//   startup_bench [path-to-velmora] [runs]
+//
+// The display is whatever the environment gives (an X server through
+// DISPLAY, or QT_QPA_PLATFORM=offscreen). Settings go to a scratch folder.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString program =
+        args.size() > 1 ? args[1] : QCoreApplication::applicationDirPath() + QStringLiteral("/velmora");
+    const int runs = args.size() > 2 ? args[2].toInt() : 9;
+
+    QTemporaryDir scratch;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELMORA_BENCH_STARTUP"), QStringLiteral("1"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), scratch.path());
+    if (!env.contains(QStringLiteral("DISPLAY")) && !env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    std::vector<double> millis;
+    std::vector<double> rssMb;
+    for (int i = 0; i < runs + 1; ++i) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        QElapsedTimer clock;
+        clock.start();
+        p.start(program, {});
+        if (!p.waitForStarted(10000)) {
+            std::fprintf(stderr, "cannot start %s\n", qPrintable(program));
+            return 1;
+        }
+        QByteArray out;
+        while (!out.contains('\n') && p.state() != QProcess::NotRunning) {
+            p.waitForReadyRead(100);
+            out += p.readAllStandardOutput();
+        }
+        const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        p.waitForFinished(10000);
+        out += p.readAllStandardOutput();
+        const int at = out.indexOf("rss_kb=");
+        if (at < 0) {
+            std::fprintf(stderr, "no report from the program: %s\n", out.constData());
+            return 1;
+        }
+        if (i == 0)
+            continue; // the first run warms the file cache
+        millis.push_back(elapsed);
+        rssMb.push_back(out.mid(at + 7).trimmed().toDouble() / 1024.0);
+    }
+    std::printf("platform: %s\n",
+                qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb (DISPLAY)"))));
+    std::printf("runs: %d\n", runs);
+    std::printf("start to window shown, median: %.1f ms (min %.1f, max %.1f)\n", median(millis),
+                *std::min_element(millis.begin(), millis.end()),
+                *std::max_element(millis.begin(), millis.end()));
+    std::printf("resident memory after start, median: %.1f MB\n", median(rssMb));
+    return 0;
+}
