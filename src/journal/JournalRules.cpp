@@ -22,14 +22,37 @@ QString storedDateTime(const QDateTime &moment) {
     return moment.toString(kStoredFormat);
 }
 
+namespace {
+
+// Reads `count` decimal digits at `at`; -1 when any of them is no digit.
+int digits(QStringView text, qsizetype at, qsizetype count) {
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+} // namespace
+
 QDateTime parseStoredDateTime(const QString &text) {
-    const QString trimmed = text.trimmed();
-    QDateTime moment = QDateTime::fromString(trimmed, kStoredFormat);
-    if (!moment.isValid())
-        moment = QDateTime::fromString(trimmed, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!moment.isValid())
-        moment = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
-    return moment;
+    // The view reads one of these per row: the fixed stored form is read by
+    // position, which is far quicker than a format-driven parse.
+    const QStringView t = QStringView(text).trimmed();
+    if ((t.size() == 19 || t.size() == 23) && t[4] == u'-' && t[7] == u'-' &&
+        (t[10] == u' ' || t[10] == u'T') && t[13] == u':' && t[16] == u':' &&
+        (t.size() == 19 || t[19] == u'.')) {
+        const QDate day(digits(t, 0, 4), digits(t, 5, 2), digits(t, 8, 2));
+        const QTime time(digits(t, 11, 2), digits(t, 14, 2), digits(t, 17, 2),
+                         t.size() == 23 ? digits(t, 20, 3) : 0);
+        if (day.isValid() && time.isValid())
+            return QDateTime(day, time);
+        return QDateTime();
+    }
+    return QDateTime::fromString(t.toString(), Qt::ISODateWithMs);
 }
 
 QString shortDate(const QDate &day, const QLocale &locale) {

@@ -141,7 +141,11 @@ void TestJournalRules::storedDateTime() {
     QCOMPARE(velmora::journal::storedDateTime(moment), QStringLiteral("2024-12-14 10:30:05.042"));
     QCOMPARE(parseStoredDateTime(velmora::journal::storedDateTime(moment)), moment);
     QCOMPARE(parseStoredDateTime(QStringLiteral("2024-12-14 10:30:05")), moment.addMSecs(-42));
+    QCOMPARE(parseStoredDateTime(QStringLiteral(" 2024-12-14T10:30:05.042 ")), moment);
     QVERIFY(!parseStoredDateTime(QStringLiteral("14.12.2024")).isValid());
+    QVERIFY(!parseStoredDateTime(QStringLiteral("2024-13-14 10:30:05")).isValid());
+    QVERIFY(!parseStoredDateTime(QStringLiteral("2024-12-14 1x:30:05.000")).isValid());
+    QVERIFY(!parseStoredDateTime(QString()).isValid());
     // Stored texts order as the moments do.
     QVERIFY(velmora::journal::storedDateTime(QDateTime(QDate(2024, 12, 31), QTime(23, 0))) <
             velmora::journal::storedDateTime(QDateTime(QDate(2025, 1, 2), QTime(1, 0))));
