@@ -37,14 +37,28 @@ constexpr std::array<unsigned char, 95> kAsciiPixels = {
     13, 9, 8, 8, 9, 7,  7,  9, 9, 4, 5, 8, 6, 12, 10, 10, 8, 10, 8, 7, 7, 9, 9, 13, 8, 7, 7, 5, 6, 5, 7, 7,
     4,  7, 8, 6, 8, 8,  5,  7, 8, 4, 4, 7, 4, 12, 8,  8,  8, 8,  5, 6, 5, 8, 7, 11, 7, 7, 6, 5, 7, 5, 7};
 
+// The same for the Russian alphabet, А to я (Ё and ё apart): broad letters
+// such as Ж, Ш, Щ, Ю, Ф, Ы, М take more room.
+constexpr std::array<unsigned char, 64> kCyrillicPixels = [] {
+    std::array<unsigned char, 64> pixels{};
+    const char16_t broad[] = u"ЖШЩЮФЫМжшщюфым";
+    for (size_t i = 0; i < 64; ++i) {
+        const auto letter = static_cast<char16_t>(0x0410 + i);
+        bool isBroad = false;
+        for (const char16_t b : broad)
+            isBroad = isBroad || b == letter;
+        const bool capital = i < 32;
+        pixels[i] = static_cast<unsigned char>(capital ? (isBroad ? 13 : 9) : (isBroad ? 11 : 8));
+    }
+    return pixels;
+}();
+
 int charPixels(QChar ch) {
     const char16_t u = ch.unicode();
     if (u >= 0x20 && u < 0x7F)
         return kAsciiPixels[u - 0x20];
-    if (u >= 0x0410 && u <= 0x042F) // Cyrillic capitals
-        return QStringView(u"ЖШЩЮФЫМ").contains(ch) ? 13 : 9;
-    if (u >= 0x0430 && u <= 0x044F) // Cyrillic small letters
-        return QStringView(u"жшщюфым").contains(ch) ? 11 : 8;
+    if (u >= 0x0410 && u <= 0x044F) // Cyrillic capitals, then small letters
+        return kCyrillicPixels[u - 0x0410];
     if (u == 0x0401)
         return 9; // Ё
     if (u == 0x0451)

@@ -1,0 +1,136 @@
+// Spreadsheet export benchmark: exports views of 1,000, 10,000 and 100,000
+// rows and prints the median time and the median peak memory growth.
+//
+//   QT_QPA_PLATFORM=offscreen export_bench [runs]
+
+#include "journal/SpreadsheetExport.h"
+#include "platform/Launcher.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Services.h"
+#include "platform/Wait.h"
+#include "shell/frmClient.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace velmora;
+
+namespace {
+
+class YesBoxes : public MessageBoxes {
+public:
+    int shown = 0;
+    BoxAnswer show(BoxKind kind, const QString &text) override {
+        ++shown;
+        if (kind != BoxKind::Question)
+            std::fprintf(stderr, "unexpected box: %s\n", qPrintable(text));
+        return kind == BoxKind::Question ? BoxAnswer::Yes : BoxAnswer::Ok;
+    }
+};
+
+class EventsWait : public Wait {
+public:
+    void sleepSeconds(double) override {}
+    void processEventsOnce() override { QCoreApplication::processEvents(); }
+};
+
+class NoLauncher : public Launcher {
+public:
+    bool startDetached(const QString &, const QStringList &) override { return true; }
+    bool openDocument(const QString &) override { return true; }
+};
+
+// Resident and peak resident memory of this process in kB (Linux).
+long statusKb(const char *key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(static_cast<qsizetype>(qstrlen(key))).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Starts a new peak measurement from the present resident size.
+void resetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+void fill(frmClient &form, int rows) {
+    form.ListView1->clear();
+    QList<QTreeWidgetItem *> items;
+    items.reserve(rows);
+    for (int i = 0; i < rows; ++i) {
+        auto *item = new QTreeWidgetItem;
+        const int minute = i % 60;
+        item->setText(0, QStringLiteral("14.12.2024"));
+        item->setText(1, QStringLiteral("E%1").arg(1 + i % 4));
+        item->setText(2, QStringLiteral("Спортсменка Номер %1").arg(i));
+        item->setText(3, QStringLiteral("%1.%2").arg(5 + i % 5).arg((i * 5) % 100, 2, 10, QLatin1Char('0')));
+        item->setText(4, QStringLiteral("Судья Иванов И.И."));
+        item->setText(5, i % 7 ? QStringLiteral("Группа %1").arg(i % 12) : QString());
+        item->setText(6, QStringLiteral("14.12.2024 10:%1:00").arg(minute, 2, 10, QLatin1Char('0')));
+        item->setText(7, QString::number(i + 1));
+        item->setText(8, QString::number(45640.4 + i / 100000.0, 'f', 8));
+        items.append(item);
+    }
+    form.ListView1->addTopLevelItems(items);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
+
+    QTemporaryDir folder;
+    YesBoxes boxes;
+    EventsWait wait;
+    NoLauncher launcher;
+    Services services;
+    services.boxes = &boxes;
+    services.wait = &wait;
+    services.launcher = &launcher;
+    services.programFolder = QCoreApplication::applicationDirPath(); // with FrontPage.avi
+    services.documentsFolder = folder.filePath(QStringLiteral("Documents"));
+
+    frmClient form;
+    SpreadsheetExport exporter(form, services);
+
+    std::printf("rows      median s   median peak growth MB   workbook kB   (%d runs)\n", runs);
+    for (const int rows : {1000, 10000, 100000}) {
+        fill(form, rows);
+        std::vector<double> seconds, megabytes;
+        qint64 size = 0;
+        for (int run = 0; run < runs; ++run) {
+            const long before = statusKb("VmRSS:");
+            resetPeak();
+            QElapsedTimer clock;
+            clock.start();
+            exporter.toExcel();
+            seconds.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+            megabytes.push_back(static_cast<double>(statusKb("VmHWM:") - before) / 1024.0);
+            size = QFileInfo(exporter.lastWorkbook()).size();
+            QFile::remove(exporter.lastWorkbook());
+        }
+        std::printf("%-9d %-10.3f %-23.1f %lld\n", rows, median(seconds), median(megabytes),
+                    static_cast<long long>(size / 1024));
+    }
+    return 0;
+}
