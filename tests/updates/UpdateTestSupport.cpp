@@ -43,6 +43,16 @@ QByteArray TestKeys::sign(const QByteArray &data) const {
     return signature;
 }
 
+QByteArray TestKeys::privatePem() const {
+    BIO *bio = BIO_new(BIO_s_mem());
+    PEM_write_bio_PrivateKey(bio, static_cast<EVP_PKEY *>(m_key), nullptr, nullptr, 0, nullptr, nullptr);
+    char *data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    QByteArray pem(data, static_cast<qsizetype>(size));
+    BIO_free(bio);
+    return pem;
+}
+
 QByteArray TestKeys::ecPublicPem() {
     EVP_PKEY *key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
     const QByteArray pem = publicPemOf(key);

@@ -18,6 +18,8 @@ public:
 
     QByteArray publicPem() const { return m_publicPem; }
     QByteArray sign(const QByteArray &data) const;
+    // The private key in PEM form, for the command-line signing tool.
+    QByteArray privatePem() const;
     // A public key of another kind (EC P-256), for the verifier's refusals.
     static QByteArray ecPublicPem();
 

@@ -2,6 +2,10 @@
 #include "platform/SignatureVerifier.h"
 #include "updates/VersionKey.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velmora;
@@ -139,6 +143,33 @@ private slots:
         const Ed25519Verifier verifier(pem);
         QVERIFY(!verifier.hasValidKey());
         QVERIFY(!verifier.verify(data, keys.sign(data)));
+    }
+
+    // The signature the maker makes with the openssl command line is the one
+    // the program accepts.
+    void commandLineSignature() {
+        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+        if (openssl.isEmpty())
+            QSKIP("no openssl command on this machine");
+        test::TestKeys keys;
+        QTemporaryDir dir;
+        const auto write = [&](const QString &name, const QByteArray &data) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(data);
+        };
+        const QByteArray updater = QByteArray("#!/bin/sh\n") + QByteArray(70'000, 'x');
+        write(QStringLiteral("update_private.pem"), keys.privatePem());
+        write(QStringLiteral("UpdateVelmora.txt"), updater);
+        QProcess sign;
+        sign.setWorkingDirectory(dir.path());
+        sign.start(openssl, {"pkeyutl", "-sign", "-inkey", "update_private.pem", "-rawin", "-in",
+                             "UpdateVelmora.txt", "-out", "UpdateVelmora.txt.sig"});
+        QVERIFY(sign.waitForFinished(30'000));
+        QCOMPARE(sign.exitCode(), 0);
+        QFile sig(dir.filePath(QStringLiteral("UpdateVelmora.txt.sig")));
+        QVERIFY(sig.open(QIODevice::ReadOnly));
+        QVERIFY(Ed25519Verifier(keys.publicPem()).verify(updater, sig.readAll()));
     }
 
     void builtInKeyIsEd25519() { QVERIFY(Ed25519Verifier(updatePublicKeyPem()).hasValidKey()); }
