@@ -231,7 +231,7 @@ void SpreadsheetExport::toExcel() {
 
 void SpreadsheetExport::writeWorkbook(const QString &path, int rows) {
     const QAbstractItemModel &view = *m_form.ListView1->model();
-    XlsxWorkbook book(path); // removes what it wrote unless it is closed
+    XlsxWorkbook book(path, QStringLiteral("Оценки")); // removes what it wrote unless it is closed
 
     XlsxCellStyle titleStyle;
     titleStyle.thinBorders = true;

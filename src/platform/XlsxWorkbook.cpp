@@ -18,7 +18,7 @@ QString nativePath(const QString &path) {
 
 } // namespace
 
-XlsxWorkbook::XlsxWorkbook(const QString &targetPath) : m_target(targetPath) {
+XlsxWorkbook::XlsxWorkbook(const QString &targetPath, const QString &sheetName) : m_target(targetPath) {
     const QFileInfo target(targetPath);
     const QDir folder = target.absoluteDir();
     if (!folder.exists())
@@ -40,8 +40,9 @@ XlsxWorkbook::XlsxWorkbook(const QString &targetPath) : m_target(targetPath) {
     options.use_zip64 = LXW_FALSE;
     const QByteArray name = QFile::encodeName(m_temporary);
     m_workbook = workbook_new_opt(name.constData(), &options);
+    const QByteArray sheet = sheetName.toUtf8();
     if (m_workbook)
-        m_sheet = workbook_add_worksheet(m_workbook, nullptr);
+        m_sheet = workbook_add_worksheet(m_workbook, sheet.isEmpty() ? nullptr : sheet.constData());
     if (!m_sheet) {
         const bool noWorkbook = !m_workbook;
         discard();

@@ -39,7 +39,8 @@ class XlsxWorkbook {
 public:
     // Reserves the temporary file beside the target: a folder that cannot be
     // written fails here, before any cell is written.
-    explicit XlsxWorkbook(const QString &targetPath);
+    // An empty sheet name keeps the library's default.
+    explicit XlsxWorkbook(const QString &targetPath, const QString &sheetName = QString());
     // Without close() nothing is left behind.
     ~XlsxWorkbook();
     XlsxWorkbook(const XlsxWorkbook &) = delete;

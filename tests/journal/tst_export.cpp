@@ -215,7 +215,7 @@ void tst_export::workbookHoldsTheFormattedTable() {
 
     const QJsonObject book = readBack(path);
     QVERIFY2(!book.isEmpty(), "the workbook could not be read back");
-    QCOMPARE(book["sheets"].toArray().size(), 1);
+    QCOMPARE(book["sheets"].toArray(), QJsonArray{QStringLiteral("Оценки")});
     const int last = static_cast<int>(rows.size()) + 1;
     QCOMPARE(book["max_row"].toInt(), last);
     QCOMPARE(book["max_column"].toInt(), 7); // "ID" and "SortKey" stay behind
