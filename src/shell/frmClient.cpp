@@ -78,6 +78,8 @@ QIcon frmClient::picture(const QString &name) {
 
 frmClient::frmClient(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmClient"));
+    // The window's own font: every control without a font of its own uses it.
+    setFont(sansFont(8.25, false));
     setWindowTitle(QStringLiteral("Рабочее место судьи"));
     setWindowIcon(picture(QStringLiteral("app")));
 
@@ -208,7 +210,7 @@ void frmClient::buildSettingsPage(QWidget *page) {
         setColors(t, QPalette::Base, toolTipBackground());
     for (QPushButton *b : {Command5, Command8}) {
         b->setIcon(picture(QStringLiteral("envelope")));
-        b->setIconSize(QSize(20, 20));
+        b->setIconSize(QSize(16, 16));
         setColors(b, QPalette::Button, QColor(255, 255, 192));
     }
 
@@ -408,7 +410,15 @@ void frmClient::setListIndex(QComboBox *combo, int index) {
 }
 
 void frmClient::applyLayout(const FormLayout &f) {
-    auto place = [](QWidget *w, const QRect &tw) { w->setGeometry(twipsRectToPixels(tw)); };
+    auto place = [this](QWidget *w, const QRect &tw) {
+        QRect px = twipsRectToPixels(tw);
+        // A caption label is never narrower than its text: the substitute
+        // fonts run wider than the ones the layout was drawn with.
+        if (auto *label = qobject_cast<QLabel *>(w);
+            label && label != Label5 && label != Label6 && label != Label10)
+            px.setWidth(qMax(px.width(), label->sizeHint().width()));
+        w->setGeometry(px);
+    };
     place(SSTab1, f.SSTab1);
     place(Label6, f.Label6);
     place(Command2, f.Command2);
@@ -477,6 +487,10 @@ QSize frmClient::outerSizeTwips() const {
 void frmClient::setOuterSizeTwips(int widthTw, int heightTw) {
     resize(twipsToPixels(widthTw - kNonClientWidthTw),
            twipsToPixels(heightTw - kNonClientHeightTw) + menuBarHeightPx());
+    // A hidden window gets its resize event only when shown; lay it out now,
+    // so that the size restored at start is laid out at once.
+    if (!isVisible() && onResize)
+        onResize();
 }
 
 void frmClient::updateMinimumSize() {
