@@ -10,10 +10,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -55,7 +57,12 @@ std::vector<std::pair<QWidget *, QRect>> placements(const frmClient &f, const Fo
 // control that does not.
 QString misplaced(const frmClient &f, const FormLayout &l) {
     for (const auto &[widget, rect] : placements(f, l)) {
-        if (widget->geometry() != twipsRectToPixels(rect))
+        QRect expected = twipsRectToPixels(rect);
+        // A caption label may be widened to its text, never narrowed.
+        if (auto *label = qobject_cast<QLabel *>(widget);
+            label && label != f.Label5 && label != f.Label6 && label != f.Label10)
+            expected.setWidth(std::max(expected.width(), label->width()));
+        if (widget->geometry() != expected)
             return QStringLiteral("%1 at %2,%3 %4x%5, expected %6,%7 %8x%9")
                 .arg(widget->objectName())
                 .arg(widget->x())
@@ -92,6 +99,7 @@ private slots:
     void cleanup();
     void screenHasTheRatioUnderTest();
     void defaultSizeShowsTheDesignLayout();
+    void restoredSizeIsLaidOutBeforeShowing();
     void resizedWindowPlacesItsControls_data();
     void resizedWindowPlacesItsControls();
     void belowMinimumSpringsBack_data();
@@ -138,6 +146,18 @@ void tst_WindowScaling::defaultSizeShowsTheDesignLayout() {
     const QPoint closeBottom = m_form->Command2->mapTo(m_form.get(), QPoint(0, m_form->Command2->height()));
     QVERIFY(closeBottom.y() <= m_form->statusBar()->y());
     QVERIFY(m_form->statusBar()->y() - closeBottom.y() <= 3);
+}
+
+void tst_WindowScaling::restoredSizeIsLaidOutBeforeShowing() {
+    // Start-up restores the saved size before the window is shown.
+    m_form->setOuterSizeTwips(9000, 10005);
+    QCOMPARE(m_form->outerSizeTwips(), QSize(9000, 10005));
+    QCOMPARE(misplaced(*m_form, layoutForOuterSize(9000, 10005)), QString());
+
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QCOMPARE(m_form->outerSizeTwips(), QSize(9000, 10005));
+    QCOMPARE(misplaced(*m_form, layoutForOuterSize(9000, 10005)), QString());
 }
 
 void tst_WindowScaling::resizedWindowPlacesItsControls_data() {
