@@ -25,10 +25,16 @@ void WindowScaling::Resize() {
     // The minimum size constraint keeps the toolkit from shrinking the window;
     // a window manager that ignores it is answered here. A maximised or
     // full-screen window cannot be resized, and is laid out as it is.
+    // A window manager that keeps the window small (a tiling one) hands the
+    // same size back again; asking once per size keeps the two from trading
+    // resizes for ever, and the layout then stands as for the minimum.
     const bool belowMinimum = outer.width() < kMinimumOuterWidthTw || outer.height() < kMinimumOuterHeightTw;
-    if (belowMinimum && !(f.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    if (belowMinimum && outer != m_springBackFrom &&
+        !(f.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        m_springBackFrom = outer;
         f.setOuterSizeTwips(std::max(outer.width(), kMinimumOuterWidthTw),
                             std::max(outer.height(), kMinimumOuterHeightTw));
+    }
 
     f.applyLayout(layoutForOuterSize(outer.width(), outer.height()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 
 namespace velmora {
 
@@ -22,6 +23,7 @@ public:
 
 private:
     frmClient &m_form;
+    QSize m_springBackFrom; // the last too-small size the window was sprung back from
 };
 
 } // namespace velmora

@@ -104,6 +104,7 @@ private slots:
     void resizedWindowPlacesItsControls();
     void belowMinimumSpringsBack_data();
     void belowMinimumSpringsBack();
+    void refusingWindowManagerIsAskedOnce();
     void minimiseAndRestoreKeepTheLayout();
     void maximisedLaysOutForTheMaximisedSize();
     void outerSizeIsClientSizePlusTheFixedAllowance();
@@ -210,6 +211,27 @@ void tst_WindowScaling::belowMinimumSpringsBack() {
     }
     QTRY_COMPARE(m_form->outerSizeTwips(), expected);
     QCOMPARE(misplaced(*m_form, layoutForOuterSize(expected.width(), expected.height())), QString());
+}
+
+void tst_WindowScaling::refusingWindowManagerIsAskedOnce() {
+    // A window manager that hands the same too-small size back after the
+    // window asked for its minimum: the window asks no more (no endless
+    // trading of resizes) and lays out as for the minimum.
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    const QSize small(300, 700 + m_form->menuBar()->height());
+    m_form->windowHandle()->resize(small);
+    QTRY_COMPARE(m_form->outerSizeTwips(), QSize(6810, 10500 + 765));
+
+    m_form->windowHandle()->resize(small);
+    QTRY_COMPARE(m_form->size(), small);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_form->size(), small);
+    QCOMPARE(misplaced(*m_form, layoutForOuterSize(6810, 10500 + 765)), QString());
+
+    // Another too-small size is asked about again.
+    m_form->windowHandle()->resize(QSize(310, small.height()));
+    QTRY_COMPARE(m_form->outerSizeTwips(), QSize(6810, 10500 + 765));
 }
 
 void tst_WindowScaling::minimiseAndRestoreKeepTheLayout() {
