@@ -82,8 +82,12 @@ int main(int argc, char *argv[]) {
         form.procs.CheckUpdates = nullptr;
     if (!workstation.start())
         return 0;
-    // Centred on the screen.
+    // Centred on the screen; a stored size larger than the screen is fitted
+    // to it (never below the window's minimum size).
     if (QScreen *screen = form.screen()) {
+        const QSize available = screen->availableGeometry().size();
+        if (form.width() > available.width() || form.height() > available.height())
+            form.resize(form.size().boundedTo(available));
         QRect frame = form.frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         form.move(frame.topLeft());
