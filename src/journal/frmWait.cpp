@@ -29,8 +29,9 @@ bool idIs(const QByteArray &data, qsizetype at, const char *id) {
     return data.mid(at, 4) == QByteArray(id, 4);
 }
 
-// Walks the chunks between `begin` and `end`, descending into lists.
-void walk(const QByteArray &data, qsizetype begin, qsizetype end, AviClip &clip) {
+// Walks the chunks between `begin` and `end`, descending into lists (an AVI
+// file nests them three deep; deeper nesting is not followed).
+void walk(const QByteArray &data, qsizetype begin, qsizetype end, AviClip &clip, int depth = 0) {
     qsizetype at = begin;
     while (at + 8 <= end && clip.frames.size() < kMostFrames) {
         const qsizetype size = dword(data, at + 4);
@@ -38,7 +39,8 @@ void walk(const QByteArray &data, qsizetype begin, qsizetype end, AviClip &clip)
         if (size > end - body)
             return; // a truncated chunk ends the walk
         if (idIs(data, at, "LIST") && size >= 4) {
-            walk(data, body + 4, body + size, clip);
+            if (depth < 4)
+                walk(data, body + 4, body + size, clip, depth + 1);
         } else if (idIs(data, at, "avih") && size >= 4) {
             clip.microsecondsPerFrame = static_cast<int>(qMin<quint32>(dword(data, body), 10'000'000u));
         } else if (data.at(at + 2) == 'd' && data.at(at + 3) == 'c' && size > 0) {

@@ -429,6 +429,18 @@ void tst_export::unreadableAnimationFiles_data() {
     QTest::addRow("header only") << avi.left(12);
     QTest::addRow("cut in the middle") << avi.left(avi.size() / 3);
     QTest::addRow("chunk longer than the file") << hugeChunk;
+    // Lists inside lists, each exactly as long as what it holds.
+    constexpr int kLevels = 200000;
+    QByteArray nested("RIFF\0\0\0\0AVI ", 12);
+    for (int level = 0; level < kLevels; ++level) {
+        const quint32 size = 4 + 12 * static_cast<quint32>(kLevels - 1 - level);
+        nested += QByteArray("LIST", 4);
+        nested += QByteArray(reinterpret_cast<const char *>(&size), 4); // little-endian machine
+        nested += QByteArray("movi", 4);
+    }
+    const quint32 riffSize = static_cast<quint32>(nested.size() - 8);
+    nested.replace(4, 4, QByteArray(reinterpret_cast<const char *>(&riffSize), 4));
+    QTest::addRow("lists nested without end") << nested;
 }
 
 void tst_export::unreadableAnimationFiles() {
