@@ -1,7 +1,7 @@
 // Spreadsheet export benchmark: exports views of 1,000, 10,000 and 100,000
 // rows and prints the median time and the median peak memory growth.
 //
-//   QT_QPA_PLATFORM=offscreen export_bench [runs]
+//   QT_QPA_PLATFORM=offscreen export_bench [runs] [rows...]
 
 #include "journal/SpreadsheetExport.h"
 #include "platform/Launcher.h"
@@ -114,7 +114,12 @@ int main(int argc, char *argv[]) {
     SpreadsheetExport exporter(form, services);
 
     std::printf("rows      median s   median peak growth MB   workbook kB   (%d runs)\n", runs);
-    for (const int rows : {1000, 10000, 100000}) {
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i)
+        sizes.push_back(qMax(1, atoi(argv[i])));
+    if (sizes.empty())
+        sizes = {1000, 10000, 100000};
+    for (const int rows : sizes) {
         fill(form, rows);
         std::vector<double> seconds, megabytes;
         qint64 size = 0;
