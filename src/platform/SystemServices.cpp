@@ -20,6 +20,8 @@ BoxAnswer QtMessageBoxes::show(BoxKind kind, const QString &text) {
     // The texts use a carriage return as line break.
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // Texts can carry what the server or the judge typed: never read them as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(shown);
     switch (kind) {
     case BoxKind::Question:
