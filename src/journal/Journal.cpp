@@ -69,6 +69,24 @@ template <typename F> void passedOver(F &&step) {
     }
 }
 
+// Runs a query of one column and appends its non-Null texts. False when the
+// result set is empty.
+bool readTexts(QSqlDatabase &db, const QString &sql, QStringList &texts) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(sql))
+        throw sqlFailure(query.lastError(), kReadFailure);
+    bool any = false;
+    while (query.next()) {
+        any = true;
+        if (!query.value(0).isNull())
+            texts << query.value(0).toString();
+    }
+    if (query.lastError().isValid())
+        throw sqlFailure(query.lastError(), kReadFailure);
+    return any;
+}
+
 } // namespace
 
 Journal::Journal(frmClient &form, Services &services, QObject *parent)
@@ -171,41 +189,13 @@ void Journal::FillDates() {
     m_journalSql = QStringLiteral("SELECT RESTABLE_DATE FROM RESTABLE GROUP BY RESTABLE_DATE "
                                   "ORDER BY MAX(RESTABLE_DATETIME) DESC, RESTABLE_DATE DESC");
     QStringList dateTexts;
-    bool any = false;
-    {
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        if (!query.exec(m_journalSql))
-            throw sqlFailure(query.lastError(), kReadFailure);
-        while (query.next()) {
-            any = true;
-            if (!query.value(0).isNull())
-                dateTexts << query.value(0).toString();
-        }
-        if (query.lastError().isValid())
-            throw sqlFailure(query.lastError(), kReadFailure);
-    }
-    if (!any)
+    if (!readTexts(db, m_journalSql, dateTexts))
         return;
     dates->addItems(dateTexts);
 
     m_journalSql = QStringLiteral("SELECT DISTINCT RESTABLE_MEMBER FROM RESTABLE ORDER BY RESTABLE_MEMBER");
     QStringList names;
-    any = false;
-    {
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        if (!query.exec(m_journalSql))
-            throw sqlFailure(query.lastError(), kReadFailure);
-        while (query.next()) {
-            any = true;
-            if (!query.value(0).isNull())
-                names << query.value(0).toString();
-        }
-        if (query.lastError().isValid())
-            throw sqlFailure(query.lastError(), kReadFailure);
-    }
-    if (!any)
+    if (!readTexts(db, m_journalSql, names))
         return;
     athletes->addItems(names);
 
