@@ -6,12 +6,11 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev
   libxlsxwriter-dev libasound2-dev libssl-dev
-  # run time: SQLite driver, pictures, platform plugins, animation, fonts
+  # run time: SQLite driver, pictures, platform plugins, fonts, opening documents
   libqt6sql6-sqlite libqt6svg6 qt6-qpa-plugins
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  fonts-liberation2 fonts-dejavu-core
+  fonts-liberation2 fonts-dejavu-core xdg-utils
   # tests: headless X server for screenshots, an independent workbook reader
   xvfb xauth python3 python3-openpyxl openssl
 )

@@ -12,6 +12,8 @@ TestEnvironment::TestEnvironment() {
     services.launcher = &launcher;
     services.socket = &socket;
     services.programFolder = folder.path();
+    // Exports stay in the test's own folder, never in the real documents folder.
+    services.documentsFolder = folder.filePath(QStringLiteral("Documents"));
 }
 
 } // namespace velmora::test
