@@ -117,6 +117,10 @@ frmClient::frmClient(QWidget *parent) : QMainWindow(parent) {
     Image1[1]->setPixmap(picture(QStringLiteral("menu_exit")).pixmap(16, 16));
     Frame6->hide();
 
+    // Caption labels read from their top left corner, as the layout places them.
+    for (QLabel *caption : {Label1, Label4, Label8, Label3, Label7[0], Label7[1]})
+        caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
     buildMenus();
     buildStatusBar();
     applyLayout(designLayout());
