@@ -35,6 +35,38 @@ QByteArray charsetOf(const QByteArray &contentType) {
     return {};
 }
 
+const char *const kTooLarge = "velmoraTooLarge";
+
+// Gives the reply up once its answer grows beyond `limit` bytes. The last
+// piece may arrive together with the end of the answer, too late for the
+// abort: the mark on the reply still tells that it was too large.
+void limitSize(QNetworkReply *reply, qint64 limit) {
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, limit](qint64 received, qint64 total) {
+                         if (received > limit || total > limit) {
+                             reply->setProperty(kTooLarge, true);
+                             reply->abort();
+                         }
+                     });
+}
+
+bool tooLarge(const QNetworkReply *reply) {
+    return reply->property(kTooLarge).toBool();
+}
+
+// True when the server's answer arrived whole. Any status counts (an error
+// page is an answer like any other), but a connection that broke off, a body
+// cut short, a redirect that led nowhere or an answer given up is none.
+bool answeredWhole(const QNetworkReply *reply) {
+    if (tooLarge(reply) || !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return false;
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool statusError =
+        (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+        (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    return error == QNetworkReply::NoError || statusError;
+}
+
 QString decode(const QByteArray &body, const QByteArray &charset) {
     QStringDecoder decoder(charset.isEmpty() ? "windows-1251" : charset.constData());
     if (!decoder.isValid())
@@ -46,7 +78,8 @@ QString decode(const QByteArray &body, const QByteArray &charset) {
 
 class QtHttpRequest : public HttpRequest {
 public:
-    explicit QtHttpRequest(QNetworkAccessManager &manager) : m_manager(manager) {}
+    QtHttpRequest(QNetworkAccessManager &manager, qint64 maxAnswer)
+        : m_manager(manager), m_maxAnswer(maxAnswer) {}
     ~QtHttpRequest() override { abandon(); }
 
     void open(const QString &method, const QUrl &url, bool async) override {
@@ -77,6 +110,7 @@ public:
             request.setRawHeader(name, value);
         m_context = std::make_unique<QObject>();
         m_reply = m_manager.sendCustomRequest(request, m_method);
+        limitSize(m_reply, m_maxAnswer);
         QObject::connect(m_reply, &QNetworkReply::finished, m_context.get(), [this] { onFinished(); });
         if (!m_async) {
             QEventLoop loop;
@@ -98,9 +132,8 @@ private:
         m_reply = nullptr;
         if (!reply)
             return;
-        // Any answer of the server counts, whatever its status; only a
-        // request that got no answer at all has failed.
-        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        // Any whole answer of the server counts, whatever its status.
+        if (answeredWhole(reply)) {
             m_body = reply->readAll();
             m_charset = charsetOf(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
             m_complete = true;
@@ -120,6 +153,7 @@ private:
     }
 
     QNetworkAccessManager &m_manager;
+    qint64 m_maxAnswer;
     QByteArray m_method;
     QUrl m_url;
     bool m_async = true;
@@ -139,7 +173,7 @@ QtHttpClient::QtHttpClient() : m_manager(std::make_unique<QNetworkAccessManager>
 QtHttpClient::~QtHttpClient() = default;
 
 std::unique_ptr<HttpRequest> QtHttpClient::createRequest() {
-    return std::make_unique<QtHttpRequest>(*m_manager);
+    return std::make_unique<QtHttpRequest>(*m_manager, m_maxAnswer);
 }
 
 bool QtHttpClient::fetch(const QUrl &url, QByteArray &body) {
@@ -149,13 +183,15 @@ bool QtHttpClient::fetch(const QUrl &url, QByteArray &body) {
     QNetworkRequest request = makeRequest(url);
     request.setTransferTimeout(m_transferTimeout);
     QNetworkReply *reply = m_manager->get(request);
+    limitSize(reply, m_maxFile);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     // Timers and the server link keep working; the judge's input waits.
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    const bool ok =
+        reply->error() == QNetworkReply::NoError && !tooLarge(reply) && status >= 200 && status < 300;
     if (ok)
         body = reply->readAll();
     reply->deleteLater();

@@ -47,10 +47,19 @@ public:
 
     // A fetch gives up after this long without any data (milliseconds).
     void setTransferTimeout(int milliseconds) { m_transferTimeout = milliseconds; }
+    // Answers longer than this are abandoned as failed, so that a site that
+    // never stops sending cannot exhaust the memory: requests' answers and
+    // fetched files have separate limits (bytes).
+    void setMaximumAnswerSize(qint64 bytes) { m_maxAnswer = bytes; }
+    void setMaximumFileSize(qint64 bytes) { m_maxFile = bytes; }
+    // Emits finished() for every request and fetch; tests wait on it.
+    QNetworkAccessManager *manager() const { return m_manager.get(); }
 
 private:
     std::unique_ptr<QNetworkAccessManager> m_manager;
     int m_transferTimeout = 60'000;
+    qint64 m_maxAnswer = 64LL * 1024 * 1024;
+    qint64 m_maxFile = 512LL * 1024 * 1024;
 };
 
 } // namespace velmora

@@ -2,6 +2,8 @@
 
 #include <QHostAddress>
 
+#include <sys/socket.h>
+
 namespace velmora::test {
 
 FakeUpdateSite::FakeUpdateSite() {
@@ -60,6 +62,20 @@ void FakeUpdateSite::onReadyRead(QTcpSocket *socket) {
             request.headers.append({line.left(colon), line.mid(colon + 1).trimmed()});
     }
     m_requests.append(request);
+    if (const auto raw = m_raw.constFind(QString::fromLatin1(request.path)); raw != m_raw.cend()) {
+        socket->write(raw->first);
+        socket->flush();
+        if (raw->second) {
+            // A zero linger time makes closing send a reset instead of a goodbye.
+            const linger noLinger{1, 0};
+            ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &noLinger,
+                         sizeof noLinger);
+            socket->abort();
+        } else {
+            socket->disconnectFromHost();
+        }
+        return;
+    }
     const Page page = m_pages.value(QString::fromLatin1(request.path), Page{404, "<html>Not found</html>"});
     if (page.held && !m_released)
         m_held.append({QPointer<QTcpSocket>(socket), request.path});

@@ -32,6 +32,11 @@ public:
     void serveText(const QString &path, const QByteArray &body, int status = 200) {
         serve(path, Page{status, body, "text/html; charset=windows-1251", false});
     }
+    // Answers the path with these bytes exactly as given (head and body, right
+    // or broken), then closes the connection, or resets it when `reset`.
+    void serveRaw(const QString &path, const QByteArray &bytes, bool reset = false) {
+        m_raw.insert(path, {bytes, reset});
+    }
     // Answers the requests held so far and every later one.
     void release();
 
@@ -52,6 +57,7 @@ private:
 
     QTcpServer m_server;
     QMap<QString, Page> m_pages;
+    QMap<QString, QPair<QByteArray, bool>> m_raw;
     QList<Request> m_requests;
     QMap<QTcpSocket *, QByteArray> m_buffers;
     QList<QPair<QPointer<QTcpSocket>, QByteArray>> m_held;

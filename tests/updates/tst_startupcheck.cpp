@@ -1,5 +1,7 @@
 #include "UpdateFixture.h"
 
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace velmora;
@@ -112,6 +114,96 @@ private slots:
         QVERIFY(f.env.boxes.shown().isEmpty());
         if (kind == "held")
             QTRY_COMPARE(f.site.abandoned(), 1);
+    }
+
+    // Answers as a real site may give them, right or broken. Only an answer
+    // that arrived whole is read; a broken one counts as no answer at all.
+    void brokenAnswers_data() {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<bool>("read"); // the page was read and found newer
+        const QByteArray page = "<p>Velmora (TQ.1.8)</p>";
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n";
+        const QByteArray chunked = head + "Transfer-Encoding: chunked\r\n\r\n" +
+                                   QByteArray::number(page.size(), 16) + "\r\n" + page + "\r\n";
+        const QByteArray deflated = qCompress(page).mid(4); // zlib stream without Qt's length prefix
+        QTest::addRow("whole, length given")
+            << head + "Content-Length: " + QByteArray::number(page.size()) + "\r\n\r\n" + page << false
+            << true;
+        QTest::addRow("whole, ended by closing") << head + "\r\n" + page << false << true;
+        QTest::addRow("chunked") << chunked + "0\r\n\r\n" << false << true;
+        QTest::addRow("compressed") << head + "Content-Encoding: deflate\r\nContent-Length: " +
+                                           QByteArray::number(deflated.size()) + "\r\n\r\n" + deflated
+                                    << false << true;
+        QTest::addRow("body cut short") << head + "Content-Length: 1000\r\n\r\n" + page << false << false;
+        QTest::addRow("error page cut short")
+            << "HTTP/1.1 404 Not Found\r\nContent-Length: 1000\r\n\r\n" + page << false << false;
+        QTest::addRow("chunks cut short") << chunked << false << false;
+        QTest::addRow("reset after the head") << head + "Content-Length: 1000\r\n\r\n" << true << false;
+        QTest::addRow("reset at once") << QByteArray() << true << false;
+        QTest::addRow("not HTTP") << QByteArray("garbage\r\n\r\n(TQ.1.8)") << false << false;
+        QTest::addRow("closed without a word") << QByteArray() << false << false;
+    }
+    void brokenAnswers() {
+        QFETCH(QByteArray, raw);
+        QFETCH(bool, reset);
+        QFETCH(bool, read);
+        UpdateFixture f;
+        f.site.serveRaw(QStringLiteral("/progs/"), raw, reset);
+        QSignalSpy finished(f.http.inner.manager(), &QNetworkAccessManager::finished);
+        f.env.wait.onSecond = [&](int second) {
+            if (second == 1)
+                QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1; }, 10'000));
+        };
+        f.setUpdateCommand(false, QStringLiteral("built"));
+
+        f.updates.CheckUpdates();
+
+        QCOMPARE(f.env.wait.seconds, read ? 1 : 10);
+        QCOMPARE(f.form.Command6->isEnabled(), read);
+        QCOMPARE(f.form.Command6->text(), read ? kAvailable : QStringLiteral("built"));
+        QVERIFY(f.env.boxes.shown().isEmpty());
+    }
+
+    // A redirect is followed, to the same site or another one.
+    void redirect() {
+        UpdateFixture f;
+        FakeUpdateSite other;
+        other.serveText(QStringLiteral("/new/progs/"), "(TQ.1.8)");
+        f.site.serveRaw(QStringLiteral("/progs/"),
+                        "HTTP/1.1 302 Found\r\nLocation: " + other.base().toLatin1() +
+                            "/new/progs/\r\nContent-Length: 0\r\n\r\n");
+        QSignalSpy finished(f.http.inner.manager(), &QNetworkAccessManager::finished);
+        f.env.wait.onSecond = [&](int second) {
+            if (second == 1)
+                QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1; }, 10'000));
+        };
+        f.setUpdateCommand(false, kNone);
+
+        f.updates.CheckUpdates();
+
+        QCOMPARE(other.requestsFor("/new/progs/"), 1);
+        QVERIFY(f.form.Command6->isEnabled());
+        QCOMPARE(f.form.Command6->text(), kAvailable);
+    }
+
+    // A site that never stops sending is given up before it fills the
+    // memory; the check ends as if no answer had come.
+    void endlessAnswer() {
+        UpdateFixture f;
+        f.http.inner.setMaximumAnswerSize(100'000);
+        f.site.serveText(QStringLiteral("/progs/"), QByteArray(200'000, 'a') + "(TQ.1.8)");
+        QSignalSpy finished(f.http.inner.manager(), &QNetworkAccessManager::finished);
+        f.env.wait.onSecond = [&](int second) {
+            if (second == 1)
+                QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1; }, 10'000));
+        };
+        f.setUpdateCommand(false, QStringLiteral("built"));
+
+        f.updates.CheckUpdates();
+
+        QCOMPARE(f.env.wait.seconds, 10);
+        QCOMPARE(f.form.Command6->text(), QStringLiteral("built"));
     }
 
     // Timers keep firing during the waits.

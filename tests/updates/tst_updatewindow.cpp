@@ -211,6 +211,8 @@ private slots:
         QTest::addRow("signed with another key") << "otherKey";
         QTest::addRow("updater altered after signing") << "altered";
         QTest::addRow("signature is the updater's text") << "textSignature";
+        QTest::addRow("updater beyond the size limit") << "tooLarge";
+        QTest::addRow("updater cut short") << "cutShort";
     }
     void downloadFails() {
         QFETCH(QString, fault);
@@ -224,11 +226,20 @@ private slots:
             sig[0] = static_cast<char>(sig[0] ^ 1);
         if (fault == "textSignature")
             sig = kUpdater.left(64);
+        // The half that arrives is signed: only the broken transfer may refuse it.
+        if (fault == "cutShort")
+            sig = f.keys.sign(kUpdater.left(kUpdater.size() / 2));
         QByteArray body = kUpdater;
         if (fault == "altered")
             body.append('\n');
         if (fault != "noUpdater")
             serveUpdater(f, body, sig);
+        if (fault == "tooLarge")
+            f.http.inner.setMaximumFileSize(kUpdater.size() - 1);
+        if (fault == "cutShort")
+            f.site.serveRaw(QStringLiteral("/gallery/UpdateVelmora.txt"),
+                            "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(kUpdater.size()) +
+                                "\r\n\r\n" + kUpdater.left(kUpdater.size() / 2));
         if (fault == "noSignature")
             f.site.serveText(QStringLiteral("/gallery/UpdateVelmora.txt.sig"), "<h1>Not found</h1>", 404);
         {
