@@ -36,6 +36,18 @@ KeyPtr readEd25519Key(const QByteArray &pem) {
     return key;
 }
 
+// The signature as its 64 raw bytes. A signature file may also hold them as
+// base64 text (as signing tools print them), with surrounding white space.
+QByteArray rawSignature(const QByteArray &signature) {
+    if (signature.size() == kEd25519SignatureSize)
+        return signature;
+    const auto decoded =
+        QByteArray::fromBase64Encoding(signature.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded && decoded.decoded.size() == kEd25519SignatureSize)
+        return decoded.decoded;
+    return {};
+}
+
 } // namespace
 
 Ed25519Verifier::Ed25519Verifier(QByteArray publicKeyPem) : m_publicKeyPem(std::move(publicKeyPem)) {}
@@ -46,8 +58,9 @@ bool Ed25519Verifier::hasValidKey() const {
     return valid;
 }
 
-bool Ed25519Verifier::verify(const QByteArray &data, const QByteArray &signature) const {
+bool Ed25519Verifier::verify(const QByteArray &data, const QByteArray &signatureFile) const {
     bool verified = false;
+    const QByteArray signature = rawSignature(signatureFile);
     if (signature.size() == kEd25519SignatureSize) {
         if (KeyPtr key = readEd25519Key(m_publicKeyPem)) {
             std::unique_ptr<EVP_MD_CTX, ContextFree> ctx(EVP_MD_CTX_new());

@@ -12,7 +12,8 @@ public:
 };
 
 // Ed25519 over the whole data with a public key given in PEM form. A key that
-// cannot be read, or is not an Ed25519 key, verifies nothing.
+// cannot be read, or is not an Ed25519 key, verifies nothing. The signature is
+// its 64 raw bytes, or the same bytes as base64 text.
 class Ed25519Verifier : public SignatureVerifier {
 public:
     explicit Ed25519Verifier(QByteArray publicKeyPem);

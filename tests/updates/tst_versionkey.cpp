@@ -104,6 +104,10 @@ private slots:
         QTest::addRow("signature too long") << "extend" << false;
         QTest::addRow("no signature") << "empty" << false;
         QTest::addRow("signed with another key") << "otherKey" << false;
+        QTest::addRow("as signed, base64 text") << "base64" << true;
+        QTest::addRow("altered, base64 text") << "base64altered" << false;
+        QTest::addRow("truncated, base64 text") << "base64truncated" << false;
+        QTest::addRow("base64 text with a stray character") << "base64stray" << false;
     }
     void signature() {
         QFETCH(QString, change);
@@ -124,6 +128,15 @@ private slots:
             sig += '\0';
         else if (change == "empty")
             sig.clear();
+        else if (change == "base64")
+            sig = sig.toBase64() + "\n";
+        else if (change == "base64altered") {
+            sig[10] = static_cast<char>(sig[10] ^ 0x40);
+            sig = sig.toBase64();
+        } else if (change == "base64truncated")
+            sig = sig.left(63).toBase64();
+        else if (change == "base64stray")
+            sig = sig.toBase64().insert(20, '!');
         const Ed25519Verifier verifier(keys.publicPem());
         QVERIFY(verifier.hasValidKey());
         QCOMPARE(verifier.verify(data, sig), verified);
