@@ -9,6 +9,8 @@
 #include "platform/Services.h"
 #include "shell/frmClient.h"
 
+#include <QScopedValueRollback>
+
 #include <cmath>
 
 namespace velmora {
@@ -24,6 +26,12 @@ constexpr int kErrInvalidProperty = 380;
 // up to this many, so that a flood of short keywords cannot hold the workstation.
 constexpr int kMostMessagesPerRead = 8;
 
+// An arrival is handled at once even while the box of an earlier one is open,
+// but only this many deep: a server that keeps sending while the judge reads
+// a box would otherwise stack boxes without end until the program fails.
+// Further data waits in the socket and is read when the innermost box closes.
+constexpr int kMostNestedArrivals = 4;
+
 AppError missingField() {
     return AppError(kErrSubscript, QStringLiteral("Subscript out of range"));
 }
@@ -31,14 +39,21 @@ AppError missingField() {
 } // namespace
 
 void Dispatch::onDataArrival() {
-    ClientSocket *socket = m_form.tcpClient;
-    if (!socket || socket->State() != ClientSocket::sckConnected)
+    if (m_depth >= kMostNestedArrivals) {
+        m_heldBack = true;
         return;
-    const QString message = socket->GetData();
-    // An arrival that brings nothing is no message.
-    if (message.isEmpty())
-        return;
-    handleTrapped(message);
+    }
+    const QScopedValueRollback<int> depth(m_depth, m_depth + 1);
+    do {
+        m_heldBack = false;
+        ClientSocket *socket = m_form.tcpClient;
+        if (!socket || socket->State() != ClientSocket::sckConnected)
+            return;
+        const QString message = socket->GetData();
+        // An arrival that brings nothing is no message.
+        if (!message.isEmpty())
+            handleTrapped(message);
+    } while (m_heldBack);
 }
 
 void Dispatch::handleTrapped(const QString &message) {

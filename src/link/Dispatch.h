@@ -28,6 +28,10 @@ private:
 
     frmClient &m_form;
     Services &m_services;
+    // Arrivals being handled, one inside another while their boxes are open.
+    int m_depth = 0;
+    // An arrival came while the deepest handler allowed was busy; its data waits in the socket.
+    bool m_heldBack = false;
 };
 
 } // namespace velmora

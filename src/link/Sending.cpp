@@ -77,38 +77,18 @@ void Sending::sendMark() {
         return;
 
     // 2 - 6. The checks, in this order.
-    if (f.txtSend->text() == kNoMarkText)
-        f.txtSend->clear();
-    if (!f.state.Connected) {
-        boxes.warning(linktext::kNotConnected);
+    if (!readyToSend())
         return;
-    }
-    if (f.Combo1->currentIndex() == -1) {
-        boxes.warning(linktext::kNoWorkstation);
-        f.Combo1->setFocus(Qt::OtherFocusReason);
-        f.SSTab1->setCurrentIndex(0);
-        f.Combo1->setFocus(Qt::OtherFocusReason); // once its page shows
-        return;
-    }
-    if (markBoxHoldsNoMark()) {
-        f.txtSend->clear();
-        boxes.warning(linktext::kEnterMark);
-        return;
-    }
-    if (f.txtOutput->text().isEmpty()) {
-        boxes.warning(linktext::kNoAthlete);
-        return;
-    }
 
     // 7. The last normalisation. It may ask whether a mark above 100 is meant
     // and empty the box on No, and a lone comma becomes ",,00": neither is a
     // mark, so nothing is sent or stored and the judge may key the mark again.
+    // While its question is open the server may also have switched the sport
+    // (no workstation chosen any more), ended the connection or named another
+    // athlete (the box emptied): the checks run once more on what now stands.
     Procedures::call(f.procs.FormatSendText);
-    if (markBoxHoldsNoMark()) {
-        f.txtSend->clear();
-        boxes.warning(linktext::kEnterMark);
+    if (!readyToSend())
         return;
-    }
 
     // 8. The mark message.
     socketOf(f).SendData(wire::markMessage(f.Combo1->currentIndex(), f.txtSend->text(), f.Text2->text(),
@@ -122,6 +102,34 @@ void Sending::sendMark() {
     f.setPrompt(linktext::kPromptWaiting);
     f.state.MarkSent = true;
     f.Command1->setEnabled(false);
+}
+
+bool Sending::readyToSend() {
+    frmClient &f = m_form;
+    MessageBoxes &boxes = *m_services.boxes;
+    if (f.txtSend->text() == kNoMarkText)
+        f.txtSend->clear();
+    if (!f.state.Connected) {
+        boxes.warning(linktext::kNotConnected);
+        return false;
+    }
+    if (f.Combo1->currentIndex() == -1) {
+        boxes.warning(linktext::kNoWorkstation);
+        f.Combo1->setFocus(Qt::OtherFocusReason);
+        f.SSTab1->setCurrentIndex(0);
+        f.Combo1->setFocus(Qt::OtherFocusReason); // once its page shows
+        return false;
+    }
+    if (markBoxHoldsNoMark()) {
+        f.txtSend->clear();
+        boxes.warning(linktext::kEnterMark);
+        return false;
+    }
+    if (f.txtOutput->text().isEmpty()) {
+        boxes.warning(linktext::kNoAthlete);
+        return false;
+    }
+    return true;
 }
 
 void Sending::sendText(QPlainTextEdit *box, const QString &keyword) {

@@ -25,6 +25,9 @@ private:
     // The send handlers' trap: the text for a failure.
     void reportFailure(int number, const QString &description);
     bool markBoxHoldsNoMark() const;
+    // The checks before a mark goes: connection, workstation, mark, athlete.
+    // Shows the first one that fails and returns false.
+    bool readyToSend();
 
     frmClient &m_form;
     Services &m_services;

@@ -22,9 +22,10 @@ bool hostNameCharacter(QChar c) {
 } // namespace
 
 TcpClientSocket::TcpClientSocket(QObject *parent) : ClientSocket(parent) {
+    m_socket.setReadBufferSize(kMostBuffered);
     // channelReadyRead is raised for every arrival, also while a handler of an
     // earlier one waits in a modal box; readyRead would stay silent then.
-    connect(&m_socket, &QIODevice::channelReadyRead, this, [this] { takeIncoming(); });
+    connect(&m_socket, &QIODevice::channelReadyRead, this, [this] { reportArrival(); });
     connect(&m_socket, &QAbstractSocket::errorOccurred, this, [this] { m_failed = true; });
     connect(&m_socket, &QAbstractSocket::connected, this, [this] {
         // Marks and keep-alives are short: send each at once.
@@ -75,7 +76,9 @@ void TcpClientSocket::Connect() {
     if (m_port <= 0 || m_port > 65535 || m_socket.state() != QAbstractSocket::UnconnectedState)
         throw AppError(kErrBadServerName, kBadStateText);
     m_failed = false;
-    m_received.clear();
+    // Nothing left over from an earlier connection is taken for this one's.
+    if (m_socket.isOpen())
+        m_socket.readAll();
     m_socket.connectToHost(m_host.trimmed(), static_cast<quint16>(m_port));
 }
 
@@ -83,7 +86,6 @@ void TcpClientSocket::Close() {
     if (m_socket.state() == QAbstractSocket::ConnectedState)
         m_socket.flush();
     m_socket.abort();
-    m_received.clear();
     m_failed = false;
 }
 
@@ -120,16 +122,15 @@ void TcpClientSocket::SendData(const QString &text) {
 }
 
 QString TcpClientSocket::GetData() {
-    const QByteArray bytes = std::exchange(m_received, QByteArray());
-    return cp1251::decode(bytes);
+    if (!m_socket.isOpen())
+        return QString();
+    return cp1251::decode(m_socket.readAll());
 }
 
-void TcpClientSocket::takeIncoming() {
-    const QByteArray bytes = m_socket.readAll();
-    if (bytes.isEmpty())
-        return;
-    m_received += bytes;
-    emit DataArrival(m_received.size());
+void TcpClientSocket::reportArrival() {
+    const qint64 waiting = m_socket.bytesAvailable();
+    if (waiting > 0)
+        emit DataArrival(waiting);
 }
 
 } // namespace velmora

@@ -7,9 +7,12 @@
 
 namespace velmora {
 
-// The workstation's TCP client over QTcpSocket. It keeps everything received
-// until GetData takes it and reports arrivals after the socket's own signal
-// has returned, so a handler that opens a modal box never holds back later data.
+// The workstation's TCP client over QTcpSocket. Received bytes wait in the
+// socket until GetData takes them; every arrival is reported, also while a
+// handler of an earlier one waits in a modal box. At most kMostBuffered bytes
+// wait: beyond that the socket stops reading and the server has to wait, so a
+// server that floods the workstation while nobody takes its data cannot
+// exhaust the memory, and one read never brings more than that.
 class TcpClientSocket : public ClientSocket {
     Q_OBJECT
 public:
@@ -29,13 +32,14 @@ public:
     // True when the text can be given to the name service or read as an address.
     static bool usableHostName(const QString &host);
 
+    static constexpr qint64 kMostBuffered = 64 * 1024;
+
 private:
-    void takeIncoming();
+    void reportArrival();
 
     QTcpSocket m_socket;
     QString m_host;
     int m_port = 0;
-    QByteArray m_received;
     bool m_failed = false;
 };
 

@@ -6,6 +6,9 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
+
 using namespace velmora;
 using namespace velmora::test;
 using namespace velmora::linktext;
@@ -15,6 +18,25 @@ namespace {
 const QColor kGreen(0, 128, 0);
 const QColor kRed(255, 0, 0);
 const QString kRequestBox = QStringLiteral("Запрос от Секретаря\r\rПрошу прислать оценки ");
+
+// Boxes that stay "open" while a callback runs, as a modal box lets arrivals
+// be handled meanwhile; records every text and how deep the boxes stacked.
+class NestingBoxes : public MessageBoxes {
+public:
+    std::function<void()> whileOpen;
+    QStringList texts;
+    int depth = 0;
+    int deepest = 0;
+    BoxAnswer show(BoxKind, const QString &text) override {
+        texts << text;
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (whileOpen)
+            whileOpen();
+        --depth;
+        return BoxAnswer::Ok;
+    }
+};
 
 } // namespace
 
@@ -72,6 +94,8 @@ private slots:
     void repeatQuestion();
     void normalisationLeavingNoMarkSendsNothing_data();
     void normalisationLeavingNoMarkSendsNothing();
+    void serverChangesWhileTheNormalisationAsks_data();
+    void serverChangesWhileTheNormalisationAsks();
     void failedSendKeepsTheMark_data();
     void failedSendKeepsTheMark();
     void failedSaveIsReported();
@@ -85,6 +109,7 @@ private slots:
 
     // Hostile input
     void randomInputNeitherCrashesNorHangs();
+    void floodWhileBoxesAreOpenStacksFewAndLosesNothing();
 };
 
 // --- Connection lifecycle ---------------------------------------------------
@@ -763,6 +788,42 @@ void TestLink::normalisationLeavingNoMarkSendsNothing() {
     QCOMPARE(fx.saved, QStringList{QStringLiteral("9,00")});
 }
 
+// The last normalisation may ask a question; what the server sends meanwhile
+// is handled, and the mark goes only if it still may.
+void TestLink::serverChangesWhileTheNormalisationAsks_data() {
+    QTest::addColumn<QString>("arrival");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("athlete");
+    QTest::addRow("the sport switched: no workstation chosen")
+        << QStringLiteral("memberИванова Мария|4|Юниоры") << QStringList{kNoWorkstation}
+        << QStringLiteral("Иванова Мария");
+    QTest::addRow("another athlete requested: the box emptied")
+        << QStringLiteral("memberПетрова Анна|0|Юниоры")
+        << QStringList{kRequestBox + QStringLiteral("Петрова Анна"), kEnterMark}
+        << QStringLiteral("Петрова Анна");
+    QTest::addRow("the server ended the connection")
+        << QStringLiteral("SrvCanceled") << QStringList{kNotConnected} << QString();
+}
+
+void TestLink::serverChangesWhileTheNormalisationAsks() {
+    QFETCH(QString, arrival);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, athlete);
+    LinkFixture fx;
+    fx.requestShown(QStringLiteral("Иванова Мария"), 6);
+    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.format = [&] { fx.socket.arrive(arrival); };
+    for (const QString &text : boxes)
+        fx.env.boxes.expectWarning(text);
+    const auto sent = fx.socket.sent.size();
+    fx.sending().Command1_Click();
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(fx.socket.sent.size(), sent);
+    QVERIFY(fx.saved.isEmpty());
+    QVERIFY(!fx.form.state.MarkSent);
+    QCOMPARE(fx.form.txtOutput->text(), athlete);
+}
+
 void TestLink::failedSendKeepsTheMark_data() {
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("warning");
@@ -942,6 +1003,33 @@ void TestLink::randomInputNeitherCrashesNorHangs() {
     boxes.yes = true;
     fx.sending().Command1_Click();
     QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark1|9,10||Последняя|DA1DA2 (DB3DB4)|"));
+}
+
+// A server that keeps sending while the judge reads its boxes: the boxes stack
+// only a few deep, and every message is still shown, in order.
+void TestLink::floodWhileBoxesAreOpenStacksFewAndLosesNothing() {
+    LinkFixture fx;
+    NestingBoxes boxes;
+    fx.env.services.boxes = &boxes;
+    fx.connectAccepted();
+    constexpr int kMessages = 2000;
+    int next = 0;
+    boxes.whileOpen = [&] {
+        if (next < kMessages)
+            fx.socket.arrive(QStringLiteral("msg") + QString::number(++next));
+    };
+    fx.socket.arrive(QStringLiteral("msg0"));
+    QCOMPARE(boxes.texts.size(), kMessages + 1);
+    for (int i = 0; i <= kMessages; ++i)
+        QCOMPARE(boxes.texts.at(i), QString::number(i));
+    QVERIFY2(boxes.deepest <= 4, qPrintable(QString::number(boxes.deepest)));
+    QVERIFY(fx.socket.pending.isEmpty());
+
+    // Afterwards a request is handled as ever.
+    boxes.whileOpen = nullptr;
+    fx.socket.arrive(QStringLiteral("memberПоследняя|0|Финал"));
+    QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Последняя"));
+    QVERIFY(fx.form.Command1->isEnabled());
 }
 
 QTEST_MAIN(TestLink)

@@ -21,6 +21,7 @@ private slots:
     void sendsWindows1251BytesAndNothingElse();
     void sendWhileNotConnectedFails();
     void receivesEverythingNotYetTaken();
+    void floodWaitsWhileNothingIsTaken();
     void closeIsAllowedInEveryState();
     void refusedConnectionShowsOnlyInTheState();
     void serverClosingShowsInTheState();
@@ -128,6 +129,40 @@ void TestTcpClientSocket::receivesEverythingNotYetTaken() {
     // Nothing taken yet: both reads come together, decoded.
     QCOMPARE(socket.GetData(), QStringLiteral("memberИванова|0|Юниоры"));
     QCOMPARE(socket.GetData(), QString());
+}
+
+// A server that sends far more than anyone takes: the socket holds a bounded
+// amount, the rest waits on the server's side, and nothing is lost or reordered.
+void TestTcpClientSocket::floodWaitsWhileNothingIsTaken() {
+    FakeCompetitionServer server;
+    server.greeting.clear();
+    QVERIFY(server.start());
+    TcpClientSocket socket;
+    QSignalSpy arrivals(&socket, &ClientSocket::DataArrival);
+    socket.setRemotePort(server.port());
+    socket.setRemoteHost(QStringLiteral("127.0.0.1"));
+    socket.Connect();
+    QTRY_VERIFY(server.hasClient());
+    QTRY_COMPARE(socket.State(), int(ClientSocket::sckConnected));
+    QByteArray flood;
+    for (int i = 0; flood.size() < 4 * 1024 * 1024; ++i)
+        flood += "msg" + QByteArray::number(i);
+    QVERIFY(server.sendBytes(flood));
+    QTRY_VERIFY(arrivals.count() >= 1);
+    QTest::qWait(100); // time for the rest to come if the socket took it
+    QString taken = socket.GetData();
+    QVERIFY2(taken.size() <= TcpClientSocket::kMostBuffered, qPrintable(QString::number(taken.size())));
+    while (taken.size() < flood.size()) {
+        const auto seen = arrivals.count();
+        QString more = socket.GetData();
+        if (more.isEmpty()) {
+            QTRY_VERIFY(arrivals.count() > seen);
+            more = socket.GetData();
+        }
+        QVERIFY(more.size() <= TcpClientSocket::kMostBuffered);
+        taken += more;
+    }
+    QCOMPARE(taken, QString::fromLatin1(flood));
 }
 
 void TestTcpClientSocket::closeIsAllowedInEveryState() {
