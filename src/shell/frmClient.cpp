@@ -243,6 +243,8 @@ void frmClient::buildMarkPage(QWidget *page) {
 
     txtOutput = named(new QLineEdit(Frame2), QStringLiteral("txtOutput"));
     txtOutput->setReadOnly(true);
+    // A read-only line edit falls back to the arrow; the athlete box is still a text box.
+    txtOutput->setCursor(Qt::IBeamCursor);
     txtOutput->setAlignment(Qt::AlignCenter);
     txtOutput->setFont(sansFont(13.5, false));
     setColors(txtOutput, QPalette::Base, QColor(128, 255, 255), QPalette::Text, QColor(0, 128, 0));
