@@ -67,6 +67,9 @@ template <typename W> W *named(W *widget, const QString &name) {
 QPushButton *handButton(QWidget *parent, const QString &name, const QString &caption = QString()) {
     auto *b = named(new QPushButton(caption, parent), name);
     b->setCursor(Qt::PointingHandCursor);
+    // Enter presses the button that has the focus, as on the judge's other
+    // programs: Enter in the mark box moves to the send button, a second Enter sends.
+    b->setAutoDefault(true);
     return b;
 }
 
@@ -267,6 +270,8 @@ void frmClient::buildMarkPage(QWidget *page) {
     for (int i = 0; i < 12; ++i) {
         const QString caption = i < 10 ? QString::number(i) : (i == 10 ? QStringLiteral(",") : QString());
         QPushButton *key = handButton(Frame3, QStringLiteral("Command3(%1)").arg(i), caption);
+        // A keypad key keeps the focus after a click; Enter then must not key it again.
+        key->setAutoDefault(false);
         key->setFont(sansFont(i == 11 ? 9.75 : 13.5, true));
         setColors(key, QPalette::Button, scrollBarColour());
         if (i == 11) {

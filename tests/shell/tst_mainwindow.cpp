@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace velmora;
@@ -40,6 +41,7 @@ private slots:
     void colours_data();
     void colours();
     void pointers();
+    void enterPressesTheFocusedButton();
     void designState();
     void menus();
     void sentMarksColumns();
@@ -208,6 +210,28 @@ void MainWindowTest::pointers() {
     // The frames show the arrow.
     for (QGroupBox *g : {f.Frame1, f.Frame2, f.Frame3, f.Frame4, f.Frame5, f.Frame7})
         QVERIFY2(g->cursor().shape() == Qt::ArrowCursor, qPrintable(g->objectName()));
+}
+
+void MainWindowTest::enterPressesTheFocusedButton() {
+    frmClient f;
+    f.Command1->setEnabled(true);
+    f.SSTab1->setCurrentIndex(1);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+
+    // The send button, once it has the focus, is pressed by Enter.
+    f.Command1->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), f.Command1);
+    QSignalSpy sent(f.Command1, &QPushButton::clicked);
+    QTest::keyClick(f.Command1, Qt::Key_Return);
+    QCOMPARE(sent.size(), 1);
+
+    // A keypad key keeps the focus after a click, but Enter does not key it again.
+    f.Command3[5]->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), f.Command3[5]);
+    QSignalSpy keyed(f.Command3[5], &QPushButton::clicked);
+    QTest::keyClick(f.Command3[5], Qt::Key_Return);
+    QCOMPARE(keyed.size(), 0);
 }
 
 void MainWindowTest::designState() {
