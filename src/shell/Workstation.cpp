@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <cmath>
 
 namespace velmora {
 
@@ -74,6 +75,17 @@ int Workstation::readInt(const QString &key, int defaultValue, int lowest, int h
     return value;
 }
 
+int Workstation::readSize(const QString &key, int defaultValue) const {
+    // A window size is stored as a number of twips, which may carry a fraction;
+    // anything else, or a size no screen has, is read as the key's default.
+    bool ok = false;
+    const double value =
+        m_services.settings->read(key, QString::number(defaultValue)).trimmed().toDouble(&ok);
+    if (!ok || !(value >= 1.0 && value <= 1'000'000.0))
+        return defaultValue;
+    return static_cast<int>(std::lround(value));
+}
+
 bool Workstation::start() {
     frmClient &f = m_form;
     auto &procs = f.procs;
@@ -83,8 +95,8 @@ bool Workstation::start() {
     f.setWindowTitle(QStringLiteral("Velmora v.") + f.state.Vers + QStringLiteral(". Рабочее место судьи"));
 
     // 2. Window size from the settings.
-    const int height = readInt(QStringLiteral("MeHeight"), kDefaultOuterHeightTw, 1, 1'000'000);
-    const int width = readInt(QStringLiteral("MeWidth"), kDefaultOuterWidthTw, 1, 1'000'000);
+    const int height = readSize(QStringLiteral("MeHeight"), kDefaultOuterHeightTw);
+    const int width = readSize(QStringLiteral("MeWidth"), kDefaultOuterWidthTw);
     f.setOuterSizeTwips(width, height);
 
     // 3. Refusal of a second instance.

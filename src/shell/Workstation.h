@@ -44,6 +44,7 @@ private:
     void onCheck1Click();
     void restoreSettings();
     int readInt(const QString &key, int defaultValue, int lowest, int highest) const;
+    int readSize(const QString &key, int defaultValue) const;
 
     frmClient &m_form;
     Services &m_services;

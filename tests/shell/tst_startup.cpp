@@ -144,6 +144,13 @@ void StartupTest::badStoredValuesDoNotStopStart_data() {
                                  << "tall" << 0 << 0 << 1 << design;
     QTest::addRow("width empty") << "MeWidth"
                                  << "" << 0 << 0 << 1 << design;
+    // A window size is a real number of twips.
+    QTest::addRow("height with a fraction") << "MeHeight"
+                                            << "10005.0" << 0 << 0 << 1 << QSize(6810, 10005);
+    QTest::addRow("width with a fraction") << "MeWidth"
+                                           << "9000.4" << 0 << 0 << 1 << QSize(9000, 8115);
+    QTest::addRow("height not finite") << "MeHeight"
+                                       << "inf" << 0 << 0 << 1 << design;
 }
 
 void StartupTest::badStoredValuesDoNotStopStart() {
