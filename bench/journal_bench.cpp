@@ -1,7 +1,8 @@
 // Figures of the results journal: how long a judge waits for the view to be
 // refilled, for the filter lists to be rebuilt and for a sent mark to be
 // stored (insert on disk + both lists + the view), with 1,000, 10,000 and
-// 50,000 stored marks. Prints medians in milliseconds.
+// 50,000 stored marks, and for "Удалить запись" on every other listed row.
+// Prints medians in milliseconds.
 #include "journal/Journal.h"
 #include "journal/ResultsStore.h"
 #include "platform/Clock.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -24,7 +26,10 @@ namespace {
 
 class SilentBoxes : public MessageBoxes {
 public:
-    BoxAnswer show(BoxKind, const QString &text) override {
+    bool answerYes = false;
+    BoxAnswer show(BoxKind kind, const QString &text) override {
+        if (kind == BoxKind::Question && answerYes)
+            return BoxAnswer::Yes;
         std::fprintf(stderr, "box: %s\n", qPrintable(text));
         return BoxAnswer::No;
     }
@@ -82,10 +87,13 @@ double medianMs(int runs, const std::function<void()> &step) {
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    std::printf("%-8s %14s %14s %16s\n", "records", "FillTable ms", "FillDates ms", "SaveResults ms");
+    std::printf("%-8s %14s %14s %16s %18s\n", "records", "FillTable ms", "FillDates ms", "SaveResults ms",
+                "delete half ms");
     for (const int count : {1000, 10000, 50000}) {
         QTemporaryDir folder;
         fill(folder.filePath(kResultsFileName), count);
+        const QString pristine = folder.filePath(QStringLiteral("pristine.db"));
+        QFile::copy(folder.filePath(kResultsFileName), pristine);
         SilentBoxes boxes;
         TickingClock clock;
         Services services;
@@ -111,7 +119,23 @@ int main(int argc, char *argv[]) {
             form.txtSend->setText(QStringLiteral("9,50"));
             journal.SaveResults();
         });
-        std::printf("%-8d %14.1f %14.1f %16.1f\n", count, table, dates, save);
+        // Every other row selected, so that kept and deleted rows interleave;
+        // each run starts again from the same stored marks.
+        QList<double> deletions;
+        for (int run = 0; run < 3; ++run) {
+            QSqlDatabase::database(journal.connectionName(), false).close();
+            QFile::remove(folder.filePath(kResultsFileName));
+            QFile::copy(pristine, folder.filePath(kResultsFileName));
+            journal.BindData1();
+            journal.FillTable();
+            for (int i = 0; i < form.ListView1->topLevelItemCount(); i += 2)
+                form.ListView1->topLevelItem(i)->setSelected(true);
+            boxes.answerYes = true;
+            deletions << medianMs(1, [&] { journal.onDeleteSelected(); });
+            boxes.answerYes = false;
+        }
+        std::sort(deletions.begin(), deletions.end());
+        std::printf("%-8d %14.1f %14.1f %16.1f %18.1f\n", count, table, dates, save, deletions.at(1));
     }
     return 0;
 }

@@ -166,7 +166,7 @@ void Journal::SaveResults() {
         insert.addBindValue(textValue(m_form.Text2->text()));
         insert.addBindValue(textValue(m_form.Label10->text()));
         // One statement outside a transaction commits by itself, and with
-        // full sync the record is on disk when exec() returns.
+        // the folder synced after each commit the record is on disk when exec() returns.
         if (!insert.exec())
             throw sqlFailure(insert.lastError(), kStoreFailure);
     }
@@ -369,6 +369,9 @@ void Journal::deleteRows(const QList<QTreeWidgetItem *> &rows) {
         db.rollback();
         throw failure;
     }
+    // The rows go without selection first: removing selected rows one by one
+    // makes the view rework its selection for every row.
+    m_form.ListView1->clearSelection();
     for (QTreeWidgetItem *row : rows)
         delete row;
 }

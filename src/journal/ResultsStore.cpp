@@ -80,9 +80,12 @@ bool openExistingDatabase(QSqlDatabase &db, const QString &path) {
     if (!db.open())
         return false;
     QSqlQuery pragma(db);
-    // Rollback journal with full sync: a commit is on disk when it returns.
+    // Rollback journal, synced in full: a commit is on disk when it returns.
+    // With a rollback journal the commit is the journal's deletion, and only
+    // EXTRA also syncs the folder after it; with FULL a power cut right after
+    // the commit can bring the journal back and roll the last mark away.
     pragma.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
-    pragma.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    pragma.exec(QStringLiteral("PRAGMA synchronous = EXTRA"));
     return true;
 }
 

@@ -34,7 +34,8 @@ private:
 };
 
 // Opens an existing SQLite file for reading and writing without ever creating
-// it, with every commit on disk before it returns (rollback journal, full sync).
+// it, with every commit on disk before it returns (rollback journal, the folder
+// synced after each commit).
 bool openExistingDatabase(QSqlDatabase &db, const QString &path);
 
 // Lays out an empty database with the current layout at `path`: written beside

@@ -434,7 +434,9 @@ void TestJournal::saveIsOnDiskWhenItReturns() {
         QSqlDatabase data1 = QSqlDatabase::database(s.journal->connectionName(), false);
         QSqlQuery pragma(data1);
         QVERIFY(pragma.exec("PRAGMA synchronous") && pragma.next());
-        QCOMPARE(pragma.value(0).toInt(), 2); // FULL
+        // EXTRA: the folder is synced once the rollback journal is deleted,
+        // which is the commit itself; FULL leaves that to the file system.
+        QCOMPARE(pragma.value(0).toInt(), 3);
         QVERIFY(pragma.exec("PRAGMA journal_mode") && pragma.next());
         QCOMPARE(pragma.value(0).toString(), QStringLiteral("delete"));
     }
