@@ -571,7 +571,7 @@ void tst_export::failedWriteLeavesNothingBehind() {
     QVERIFY(!f.exporter.progressWindow());
 
     // The next export goes through as usual.
-    f.form.ListView1->takeTopLevelItem(1);
+    delete f.form.ListView1->takeTopLevelItem(1);
     f.env.boxes.expectQuestion(true);
     f.exporter.toExcel();
     QVERIFY(QFile::exists(f.exporter.lastWorkbook()));
