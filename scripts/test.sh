@@ -1,10 +1,22 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test headless.
+#   scripts/test.sh              the regular build in build/
+#   scripts/test.sh --sanitize   a build with AddressSanitizer and UndefinedBehaviorSanitizer
+#                                in build-sanitize/
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${VELMORA_BUILD_DIR:-$root/build}"
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+
+if [ "${1:-}" = "--sanitize" ]; then
+  export VELMORA_BUILD_DIR="${VELMORA_BUILD_DIR:-$root/build-sanitize}" VELMORA_BUILD_TYPE=Debug
+  "$root/scripts/build.sh" -DVELMORA_SANITIZE=ON
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+else
+  "$root/scripts/build.sh"
+fi
+build="${VELMORA_BUILD_DIR:-$root/build}"
+
 export QT_QPA_PLATFORM=offscreen
 # Settings and runtime files of the tests stay in a folder of their own.
 scratch="$(mktemp -d)"
