@@ -36,34 +36,26 @@ bool Sending::markBoxHoldsNoMark() const {
     return mark.isEmpty() || mark == kNoMarkText;
 }
 
-void Sending::Command1_Click() {
+void Sending::trapped(const std::function<void()> &handler) {
     try {
-        sendMark();
+        handler();
     } catch (const AppError &e) {
         reportFailure(e.number(), e.description());
     } catch (const std::exception &e) {
         reportFailure(kGeneralError, QString::fromLocal8Bit(e.what()));
     }
+}
+
+void Sending::Command1_Click() {
+    trapped([&] { sendMark(); });
 }
 
 void Sending::Command5_Click() {
-    try {
-        sendText(m_form.Text3, wire::kToSecretary);
-    } catch (const AppError &e) {
-        reportFailure(e.number(), e.description());
-    } catch (const std::exception &e) {
-        reportFailure(kGeneralError, QString::fromLocal8Bit(e.what()));
-    }
+    trapped([&] { sendText(m_form.Text3, wire::kToSecretary); });
 }
 
 void Sending::Command8_Click() {
-    try {
-        sendText(m_form.Text4, wire::kToChiefJudge);
-    } catch (const AppError &e) {
-        reportFailure(e.number(), e.description());
-    } catch (const std::exception &e) {
-        reportFailure(kGeneralError, QString::fromLocal8Bit(e.what()));
-    }
+    trapped([&] { sendText(m_form.Text4, wire::kToChiefJudge); });
 }
 
 void Sending::sendMark() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QPlainTextEdit;
 
@@ -24,6 +25,8 @@ private:
     void sendText(QPlainTextEdit *box, const QString &keyword);
     // The send handlers' trap: the text for a failure.
     void reportFailure(int number, const QString &description);
+    // Runs a click handler and reports its failure as the send buttons do.
+    void trapped(const std::function<void()> &handler);
     bool markBoxHoldsNoMark() const;
     // The checks before a mark goes: connection, workstation, mark, athlete.
     // Shows the first one that fails and returns false.

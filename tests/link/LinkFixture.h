@@ -20,6 +20,17 @@
 
 namespace velmora::test {
 
+// The workstation list as the judging area fills it, without linking that
+// area: a sport choice refills the list and leaves no workstation chosen.
+inline void useWorkstationListStandIn(frmClient &form) {
+    form.procs.FillJudges = [&form] {
+        form.Combo1->clear();
+        form.Combo1->addItems(catalogue::workstations(form.Combo2->currentIndex()));
+        form.setListIndex(form.Combo1, -1);
+    };
+    QObject::connect(&form, &frmClient::Combo2_Click, &form, [&form] { form.procs.FillJudges(); });
+}
+
 // A fake socket that can also fail its connect or send requests.
 class ScriptedSocket : public FakeClientSocket {
     Q_OBJECT
@@ -67,12 +78,7 @@ struct LinkFixture {
         env.services.socket = &socket;
         form.tcpClient = &socket;
         form.procs.PlayBeep = [this] { ++beeps; };
-        form.procs.FillJudges = [this] {
-            form.Combo1->clear();
-            form.Combo1->addItems(catalogue::workstations(form.Combo2->currentIndex()));
-            form.setListIndex(form.Combo1, -1);
-        };
-        QObject::connect(&form, &frmClient::Combo2_Click, &form, [this] { form.procs.FillJudges(); });
+        useWorkstationListStandIn(form);
         form.procs.FormatSendText = [this] {
             ++formatCalls;
             if (format)

@@ -3,6 +3,7 @@
 // restarting, and the closing message.
 
 #include "FakeCompetitionServer.h"
+#include "LinkFixture.h"
 #include "TestEnvironment.h"
 #include "judging/Catalogue.h"
 #include "link/ConnectionLifecycle.h"
@@ -50,12 +51,7 @@ struct Road {
     Road() {
         env.services.socket = &socket;
         form.tcpClient = &socket;
-        form.procs.FillJudges = [this] {
-            form.Combo1->clear();
-            form.Combo1->addItems(catalogue::workstations(form.Combo2->currentIndex()));
-            form.setListIndex(form.Combo1, -1);
-        };
-        QObject::connect(&form, &frmClient::Combo2_Click, &form, [this] { form.procs.FillJudges(); });
+        useWorkstationListStandIn(form);
         form.procs.FormatSendText = [this] {
             if (form.txtSend->text() == QStringLiteral("95"))
                 form.txtSend->setText(QStringLiteral("9,50"));

@@ -11,6 +11,19 @@
 using namespace velmora;
 using namespace velmora::test;
 
+namespace {
+
+// Connects the socket to the server on loopback; true once both ends see the connection.
+bool connectTo(TcpClientSocket &socket, FakeCompetitionServer &server) {
+    socket.setRemotePort(server.port());
+    socket.setRemoteHost(QStringLiteral("127.0.0.1"));
+    socket.Connect();
+    return QTest::qWaitFor(
+        [&] { return server.hasClient() && socket.State() == ClientSocket::sckConnected; });
+}
+
+} // namespace
+
 class TestTcpClientSocket : public QObject {
     Q_OBJECT
 private slots:
@@ -117,11 +130,7 @@ void TestTcpClientSocket::receivesEverythingNotYetTaken() {
     QVERIFY(server.start());
     TcpClientSocket socket;
     QSignalSpy arrivals(&socket, &ClientSocket::DataArrival);
-    socket.setRemotePort(server.port());
-    socket.setRemoteHost(QStringLiteral("127.0.0.1"));
-    socket.Connect();
-    QTRY_VERIFY(server.hasClient());
-    QTRY_COMPARE(socket.State(), int(ClientSocket::sckConnected));
+    QVERIFY(connectTo(socket, server));
     server.sendBytes(QByteArray("member") + QByteArray::fromHex("c8e2e0edeee2e0") + "|0|");
     QTRY_VERIFY(arrivals.count() >= 1);
     server.sendBytes(QByteArray::fromHex("deede8eef0fb"));
@@ -139,11 +148,7 @@ void TestTcpClientSocket::floodWaitsWhileNothingIsTaken() {
     QVERIFY(server.start());
     TcpClientSocket socket;
     QSignalSpy arrivals(&socket, &ClientSocket::DataArrival);
-    socket.setRemotePort(server.port());
-    socket.setRemoteHost(QStringLiteral("127.0.0.1"));
-    socket.Connect();
-    QTRY_VERIFY(server.hasClient());
-    QTRY_COMPARE(socket.State(), int(ClientSocket::sckConnected));
+    QVERIFY(connectTo(socket, server));
     QByteArray flood;
     for (int i = 0; flood.size() < 4 * 1024 * 1024; ++i)
         flood += "msg" + QByteArray::number(i);
@@ -202,11 +207,7 @@ void TestTcpClientSocket::serverClosingShowsInTheState() {
     server.greeting.clear();
     QVERIFY(server.start());
     TcpClientSocket socket;
-    socket.setRemotePort(server.port());
-    socket.setRemoteHost(QStringLiteral("127.0.0.1"));
-    socket.Connect();
-    QTRY_VERIFY(server.hasClient());
-    QTRY_COMPARE(socket.State(), int(ClientSocket::sckConnected));
+    QVERIFY(connectTo(socket, server));
     server.dropClient();
     QTRY_VERIFY(socket.State() != ClientSocket::sckConnected);
 }
