@@ -8,7 +8,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Services.h"
 #include "platform/Wait.h"
-#include "shell/frmClient.h"
+#include "form/frmClient.h"
 
 #include <QApplication>
 #include <QDir>
@@ -107,7 +107,7 @@ int main(int argc, char *argv[]) {
     services.boxes = &boxes;
     services.wait = &wait;
     services.launcher = &launcher;
-    services.programFolder = QCoreApplication::applicationDirPath(); // with FrontPage.avi
+    services.programFolder = QStringLiteral(VELMORA_PROGRAM_DIR); // with FrontPage.avi
     services.documentsFolder = folder.filePath(QStringLiteral("Documents"));
 
     frmClient form;

@@ -8,7 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Services.h"
-#include "shell/frmClient.h"
+#include "form/frmClient.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -11,7 +11,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Services.h"
 #include "platform/TcpClientSocket.h"
-#include "shell/frmClient.h"
+#include "form/frmClient.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -28,7 +28,7 @@ int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString program =
-        args.size() > 1 ? args[1] : QCoreApplication::applicationDirPath() + QStringLiteral("/velmora");
+        args.size() > 1 ? args[1] : QStringLiteral(VELMORA_PROGRAM_DIR "/velmora");
     const int runs = args.size() > 2 ? args[2].toInt() : 9;
 
     QTemporaryDir scratch;

@@ -4,8 +4,8 @@
 #include "platform/SignatureVerifier.h"
 #include "platform/SystemServices.h"
 #include "platform/TcpClientSocket.h"
-#include "shell/Workstation.h"
-#include "shell/frmClient.h"
+#include "workstation/Workstation.h"
+#include "form/frmClient.h"
 
 #include <QApplication>
 #include <QFile>

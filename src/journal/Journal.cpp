@@ -6,7 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Services.h"
-#include "shell/frmClient.h"
+#include "form/frmClient.h"
 
 #include <QAtomicInteger>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Services.h"
 #include "platform/XlsxWorkbook.h"
-#include "shell/frmClient.h"
+#include "form/frmClient.h"
 
 #include <QAbstractItemModel>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "platform/Services.h"
 #include "platform/Wait.h"
-#include "shell/Twips.h"
+#include "form/Twips.h"
 
 #include <QDir>
 #include <QFile>

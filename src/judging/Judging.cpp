@@ -4,7 +4,7 @@
 #include "MarkRules.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Services.h"
-#include "shell/frmClient.h"
+#include "form/frmClient.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -7,7 +7,7 @@
 #include "platform/ClientSocket.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Services.h"
-#include "shell/frmClient.h"
+#include "form/frmClient.h"
 
 #include <QScopedValueRollback>
 

@@ -7,7 +7,7 @@
 #include "platform/AppError.h"
 #include "platform/ClientSocket.h"
 #include "platform/Services.h"
-#include "shell/frmClient.h"
+#include "form/frmClient.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 #include "LinkView.h"
 
 #include "LinkTexts.h"
-#include "shell/frmClient.h"
+#include "form/frmClient.h"
 
 namespace velmora::linkview {
 

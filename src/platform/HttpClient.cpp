@@ -1,5 +1,7 @@
 #include "HttpClient.h"
 
+#include <utility>
+
 #include "AppError.h"
 
 #include <QEventLoop>
@@ -143,9 +145,7 @@ private:
 
     void abandon() {
         m_context.reset(); // no more callbacks into this object
-        if (m_reply) {
-            QNetworkReply *reply = m_reply;
-            m_reply = nullptr;
+        if (QNetworkReply *reply = std::exchange(m_reply, nullptr)) {
             reply->abort();
             reply->deleteLater();
         }

@@ -5,7 +5,7 @@
 #include "platform/HttpClient.h"
 #include "platform/Services.h"
 #include "platform/Wait.h"
-#include "shell/frmClient.h"
+#include "form/frmClient.h"
 
 namespace velmora {
 

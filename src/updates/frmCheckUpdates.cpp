@@ -10,7 +10,7 @@
 #include "platform/Services.h"
 #include "platform/SignatureVerifier.h"
 #include "platform/Wait.h"
-#include "shell/frmClient.h"
+#include "form/frmClient.h"
 
 #include <QCloseEvent>
 #include <QDir>

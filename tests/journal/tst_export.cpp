@@ -6,7 +6,7 @@
 #include "journal/frmWait.h"
 #include "platform/BuildSettings.h"
 #include "platform/XlsxWorkbook.h"
-#include "shell/frmClient.h"
+#include "form/frmClient.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "journal/Journal.h"
 #include "journal/ResultsStore.h"
 #include "platform/AppError.h"
-#include "shell/frmClient.h"
+#include "form/frmClient.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

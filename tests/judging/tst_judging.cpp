@@ -2,7 +2,7 @@
 #include "judging/Catalogue.h"
 #include "judging/Judging.h"
 #include "judging/MarkRules.h"
-#include "shell/frmClient.h"
+#include "form/frmClient.h"
 
 #include <QApplication>
 #include <QClipboard>

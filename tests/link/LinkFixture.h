@@ -13,7 +13,7 @@
 #include "link/LinkTexts.h"
 #include "link/Sending.h"
 #include "platform/AppError.h"
-#include "shell/frmClient.h"
+#include "form/frmClient.h"
 
 #include <memory>
 #include <optional>

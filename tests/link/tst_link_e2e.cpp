@@ -10,7 +10,7 @@
 #include "link/Link.h"
 #include "link/LinkTexts.h"
 #include "platform/TcpClientSocket.h"
-#include "shell/frmClient.h"
+#include "form/frmClient.h"
 
 #include <QStringEncoder>
 #include <QTest>

@@ -82,10 +82,10 @@ bool FakeCompetitionServer::sendBytes(const QByteArray &bytes) {
 }
 
 void FakeCompetitionServer::dropClient() {
-    if (m_client) {
-        m_client->disconnectFromHost();
-        m_client.clear();
-    }
+    QTcpSocket *client = m_client.data();
+    m_client.clear();
+    if (client)
+        client->disconnectFromHost();
 }
 
 } // namespace velmora::test

@@ -4,7 +4,7 @@
 #include "TestEnvironment.h"
 #include "UpdateTestSupport.h"
 #include "platform/SignatureVerifier.h"
-#include "shell/frmClient.h"
+#include "form/frmClient.h"
 #include "updates/Updates.h"
 
 #include <QStringDecoder>

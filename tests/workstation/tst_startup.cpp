@@ -1,9 +1,10 @@
 // Start sequence, settings, close sequence, second instance, sound switch.
 #include "TestEnvironment.h"
+#include "platform/BuildSettings.h"
 #include "platform/SystemServices.h"
-#include "shell/Twips.h"
-#include "shell/Workstation.h"
-#include "shell/frmClient.h"
+#include "form/Twips.h"
+#include "workstation/Workstation.h"
+#include "form/frmClient.h"
 
 #include <QFile>
 #include <QMenuBar>
@@ -73,8 +74,8 @@ void StartupTest::emptySettingsGiveTheDefaults() {
     Bench b;
     QVERIFY(b.start());
     const frmClient &f = *b.form;
-    QCOMPARE(f.windowTitle(), QStringLiteral("Velmora v.TQ.1.7. Рабочее место судьи"));
-    QCOMPARE(f.state.Vers, QStringLiteral("TQ.1.7"));
+    QCOMPARE(f.windowTitle(), QStringLiteral("Velmora v.") + programVersion() + QStringLiteral(". Рабочее место судьи"));
+    QCOMPARE(f.state.Vers, programVersion());
     QCOMPARE(f.outerSizeTwips(), QSize(6810, 8115));
     QCOMPARE(f.Text1->text(), QString());
     QCOMPARE(f.Text2->text(), QString());
@@ -341,7 +342,8 @@ void StartupTest::updateArgument() {
     }
     if (announced)
         b.env.boxes.expectInformation(
-            QStringLiteral("Обновления установлены, текущая версия программы: TQ.1.7. \r\rИзменения в версии "
+            QStringLiteral("Обновления установлены, текущая версия программы: ") + programVersion() +
+            QStringLiteral(". \r\rИзменения в версии "
                            "можно посмотреть на сайте '") +
             QStringLiteral(VELMORA_TEST_SITE_HOST) + QStringLiteral("' на страничке 'Новое в версиях'. "));
     QVERIFY(b.start());

@@ -1,9 +1,9 @@
 #include "WindowScaling.h"
 
 #include "platform/Services.h"
-#include "shell/Twips.h"
-#include "shell/WindowLayout.h"
-#include "shell/frmClient.h"
+#include "form/Twips.h"
+#include "form/WindowLayout.h"
+#include "form/frmClient.h"
 
 #include <algorithm>
 

@@ -2,11 +2,11 @@
 // menu's pictures. Built twice: at device pixel ratio 1 and at 2, with the
 // same expectations, since twips follow device-independent pixels.
 #include "TestEnvironment.h"
-#include "shell/FormLayout.h"
-#include "shell/Twips.h"
-#include "shell/WindowLayout.h"
-#include "shell/WindowScaling.h"
-#include "shell/frmClient.h"
+#include "form/FormLayout.h"
+#include "form/Twips.h"
+#include "form/WindowLayout.h"
+#include "form/WindowScaling.h"
+#include "form/frmClient.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The layout that follows the window's outer size, checked as a pure function.
-#include "shell/FormLayout.h"
-#include "shell/WindowLayout.h"
+#include "form/FormLayout.h"
+#include "form/WindowLayout.h"
 
 #include <QList>
 #include <QRect>

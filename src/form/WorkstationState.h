@@ -17,6 +17,4 @@ struct WorkstationState {
     bool FillingFilters = false;  // start is filling the sent-marks filters and view
 };
 
-inline const QString kVersion = QStringLiteral("TQ.1.7");
-
 } // namespace velmora

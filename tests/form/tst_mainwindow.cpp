@@ -1,7 +1,7 @@
 // The main window as built: captions, tool tips, fonts, colours, pointers,
 // menus and the columns of the sent-marks list.
-#include "shell/Twips.h"
-#include "shell/frmClient.h"
+#include "form/Twips.h"
+#include "form/frmClient.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #include "Workstation.h"
 
-#include "Twips.h"
-#include "frmClient.h"
+#include "form/Twips.h"
+#include "form/frmClient.h"
 #include "journal/Journal.h"
 #include "journal/SpreadsheetExport.h"
 #include "judging/Catalogue.h"
@@ -16,7 +16,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/Sound.h"
 #include "platform/Wait.h"
-#include "shell/WindowScaling.h"
+#include "form/WindowScaling.h"
 #include "updates/Updates.h"
 
 #include <QDir>
@@ -91,7 +91,7 @@ bool Workstation::start() {
     auto &procs = f.procs;
 
     // 1. Version text and caption.
-    f.state.Vers = kVersion;
+    f.state.Vers = programVersion();
     f.setWindowTitle(QStringLiteral("Velmora v.") + f.state.Vers + QStringLiteral(". Рабочее место судьи"));
 
     // 2. Window size from the settings.
