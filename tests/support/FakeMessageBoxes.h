@@ -4,18 +4,32 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace velmora::test {
 
-// Answers message boxes from a script and records every box shown. A box that
-// the script does not expect fails the running test.
+// The one message-box fake of the tests and benchmarks. It records every box
+// shown and answers it in one of two ways:
+//  - from a script (the default): each box must be the next one expected, an
+//    unexpected box fails the running test, and a scripted box that was never
+//    shown fails it too when the fake goes away;
+//  - answering everything: no script, questions get a fixed answer, for inputs
+//    whose boxes cannot be foreseen (benchmarks, floods).
+// In both ways a box can "nest": while it is open a callback runs, as a modal
+// box's own event loop lets arrivals be handled, and boxes shown from there
+// stack on top of it.
 class FakeMessageBoxes : public MessageBoxes {
 public:
     struct Shown {
         BoxKind kind;
         QString text;
     };
+
+    FakeMessageBoxes() = default;
+    FakeMessageBoxes(const FakeMessageBoxes &) = delete;
+    FakeMessageBoxes &operator=(const FakeMessageBoxes &) = delete;
+    ~FakeMessageBoxes() override;
 
     // Expects the next box to be of this kind; an empty text matches any text.
     void expect(BoxKind kind, BoxAnswer answer, const QString &text = QString());
@@ -28,16 +42,27 @@ public:
     }
     void expectCritical(const QString &text = QString()) { expect(BoxKind::Critical, BoxAnswer::Ok, text); }
 
+    // Answers every box from now on without a script: questions with Yes or No.
+    void answerEverything(bool yes);
+    // Runs whileOpen each time a box is shown, before it is answered.
+    void nest(std::function<void()> whileOpen) { whileShown = std::move(whileOpen); }
+
     BoxAnswer show(BoxKind kind, const QString &text) override;
 
-    // Boxes shown so far, in order.
+    // Boxes shown so far, in order, and their texts.
     const QList<Shown> &shown() const { return m_shown; }
+    QStringList texts() const;
     QString lastText() const { return m_shown.isEmpty() ? QString() : m_shown.last().text; }
     // True when every scripted box has been shown.
     bool allShown() const { return m_script.isEmpty(); }
     qsizetype pending() const { return m_script.size(); }
+    // How many boxes are open now, and the most that were ever open at once.
+    int depth() const { return m_depth; }
+    int deepest() const { return m_deepest; }
+    // Forgets the script and what was shown.
     void clear();
-    // Called while a box is "open" (a nested event loop would run here).
+
+    // Called while a box is "open" (see nest()).
     std::function<void()> whileShown;
 
 private:
@@ -48,6 +73,10 @@ private:
     };
     QList<Expected> m_script;
     QList<Shown> m_shown;
+    bool m_answerEverything = false;
+    bool m_yes = false;
+    int m_depth = 0;
+    int m_deepest = 0;
 };
 
 const char *kindName(BoxKind kind);
