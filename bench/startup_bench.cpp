@@ -2,11 +2,18 @@
 // medians, the time from process start to the main window shown and the
 // resident memory after start.
 //
-//   startup_bench [path-to-velmora] [runs]
+//   startup_bench [program-folder] [runs]
 //
-// The display is whatever the environment gives (an X server through
-// DISPLAY, or QT_QPA_PLATFORM=offscreen). Settings go to a scratch folder.
+// Each run starts this benchmark again as a child that runs the whole program
+// as the executable does, around the given program folder, and ends once the
+// window is on the screen, printing its resident memory. The display is
+// whatever the environment gives (an X server through DISPLAY, or
+// QT_QPA_PLATFORM=offscreen). Settings go to a scratch folder.
+#include "workstation/Program.h"
+
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -22,18 +29,43 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
+const char kChild[] = "--child";
+
+long residentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// The child: the program until its window is shown.
+int runChild(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    velmora::ProgramOptions options;
+    options.programFolder = QString::fromLocal8Bit(argv[2]);
+    options.onShown = [](QWidget &) {
+        std::printf("shown rss_kb=%ld\n", residentKb());
+        std::fflush(stdout);
+        return 0;
+    };
+    return velmora::runProgram(options);
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
+    if (argc == 3 && qstrcmp(argv[1], kChild) == 0)
+        return runChild(argc, argv);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString program =
-        args.size() > 1 ? args[1] : QStringLiteral(VELMORA_PROGRAM_DIR "/velmora");
+    const QString folder = args.value(1).isEmpty() ? QStringLiteral(VELMORA_PROGRAM_DIR) : args[1];
     const int runs = args.size() > 2 ? args[2].toInt() : 9;
 
     QTemporaryDir scratch;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VELMORA_BENCH_STARTUP"), QStringLiteral("1"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), scratch.path());
     if (!env.contains(QStringLiteral("DISPLAY")) && !env.contains(QStringLiteral("QT_QPA_PLATFORM")))
@@ -47,9 +79,9 @@ int main(int argc, char *argv[]) {
         p.setProcessChannelMode(QProcess::SeparateChannels);
         QElapsedTimer clock;
         clock.start();
-        p.start(program, {});
+        p.start(QCoreApplication::applicationFilePath(), {QLatin1String(kChild), folder});
         if (!p.waitForStarted(10000)) {
-            std::fprintf(stderr, "cannot start %s\n", qPrintable(program));
+            std::fprintf(stderr, "cannot start the program\n");
             return 1;
         }
         QByteArray out;

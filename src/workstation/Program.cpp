@@ -1,0 +1,91 @@
+#include "Program.h"
+
+#include "Workstation.h"
+#include "form/frmClient.h"
+#include "platform/HttpClient.h"
+#include "platform/NetworkStatus.h"
+#include "platform/Services.h"
+#include "platform/SignatureVerifier.h"
+#include "platform/SystemServices.h"
+#include "platform/TcpClientSocket.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QScreen>
+#include <QWindow>
+
+namespace velmora {
+
+namespace {
+
+void centreOnScreen(frmClient &form) {
+    QScreen *screen = form.screen();
+    if (!screen)
+        return;
+    // A stored size larger than the screen is fitted to it (never below the
+    // window's minimum size).
+    const QSize available = screen->availableGeometry().size();
+    if (form.width() > available.width() || form.height() > available.height())
+        form.resize(form.size().boundedTo(available));
+    QRect frame = form.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    form.move(frame.topLeft());
+}
+
+void waitUntilExposed(QWidget &window) {
+    while (!window.windowHandle() || !window.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+int runProgram(const ProgramOptions &options) {
+    QApplication::setOrganizationName(QStringLiteral("Velmora"));
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    // The judge's regional settings; a machine without any gets Russian ones.
+    if (QLocale::system().language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+
+    QtMessageBoxes boxes;
+    QSettingsStore settings;
+    AlsaSound sound;
+    EventLoopWait wait;
+    SystemClock clock;
+    LockFileInstanceGuard instanceGuard;
+    DesktopLauncher launcher;
+    TcpClientSocket socket;
+    QtHttpClient http;
+    SystemNetworkStatus network;
+    Ed25519Verifier updateSignature(updatePublicKeyPem());
+
+    Services services;
+    services.boxes = &boxes;
+    services.settings = &settings;
+    services.sound = &sound;
+    services.wait = &wait;
+    services.clock = &clock;
+    services.instanceGuard = &instanceGuard;
+    services.launcher = &launcher;
+    services.socket = &socket;
+    services.http = &http;
+    services.network = &network;
+    services.updateSignature = &updateSignature;
+    services.programFolder =
+        options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : options.programFolder;
+    services.arguments = QCoreApplication::arguments().mid(1);
+
+    frmClient form;
+    Workstation workstation(form, services);
+    if (!workstation.start())
+        return 0;
+    centreOnScreen(form);
+    form.show();
+    if (options.onShown) {
+        waitUntilExposed(form);
+        return options.onShown(form);
+    }
+    return QApplication::exec();
+}
+
+} // namespace velmora

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace velmora {
+
+struct ProgramOptions {
+    // The folder of Beep.wav, FrontPage.avi and the databases; empty means the
+    // executable's own folder.
+    QString programFolder;
+    // Called once the main window is on the screen; when given, the program
+    // ends there with its result instead of running the event loop.
+    std::function<int(QWidget &window)> onShown;
+};
+
+// The whole program around a running QApplication: its names and locale, the real services, the
+// main window and the workstation; the start sequence, the window centred on
+// the screen, then the event loop. Returns the program's exit code.
+int runProgram(const ProgramOptions &options = {});
+
+} // namespace velmora
