@@ -88,18 +88,17 @@ int Workstation::readSize(const QString &key, int defaultValue) const {
 
 bool Workstation::start() {
     frmClient &f = m_form;
-    auto &procs = f.procs;
 
-    // 1. Version text and caption.
+    // Version text and caption.
     f.state.Vers = programVersion();
     f.setWindowTitle(QStringLiteral("Velmora v.") + f.state.Vers + QStringLiteral(". Рабочее место судьи"));
 
-    // 2. Window size from the settings.
+    // Window size from the settings.
     const int height = readSize(QStringLiteral("MeHeight"), kDefaultOuterHeightTw);
     const int width = readSize(QStringLiteral("MeWidth"), kDefaultOuterWidthTw);
     f.setOuterSizeTwips(width, height);
 
-    // 3. Refusal of a second instance.
+    // Refusal of a second instance.
     if (m_services.instanceGuard && m_services.instanceGuard->anotherInstanceRunning()) {
         f.state.DontAsk = true;
         m_refused = true;
@@ -108,39 +107,34 @@ bool Workstation::start() {
         return false;
     }
 
-    // 4, 5. Results database and the working connection.
-    Procedures::call(procs.CheckBases);
-    Procedures::call(procs.BindData1);
+    // The results database, prepared before anything reads or stores a mark.
+    m_journal->CheckBases();
+    m_journal->BindData1();
 
-    // 6. Port of every connection.
-    if (f.tcpClient)
-        f.tcpClient->setRemotePort(1001);
+    // The competition server always listens on the same port.
+    m_services.socket->setRemotePort(1001);
 
-    // 7, 8. Sport list, then the workstation list.
+    // Sport list, then the workstation list of the first sport.
     f.Combo2->clear();
     f.Combo2->addItems(catalogue::sports());
     f.setListIndex(f.Combo2, 0);
-    Procedures::call(procs.FillJudges);
+    m_judging->FillJudges();
 
-    // 9. Settings page in front.
+    // The settings page is in front until a connection is up.
     f.SSTab1->setCurrentIndex(0);
-
-    // 10.
     f.state.Connected = false;
 
-    // 11, 12. Stored settings and the sound switch.
     restoreSettings();
+    m_scaling->LoadPic_mnu();
 
-    // 13. Menu pictures.
-    Procedures::call(procs.LoadPic_mnu);
-
-    // 14. Filter lists and view of sent marks.
+    // Filter lists and view of sent marks; a journal that cannot be read
+    // leaves them empty rather than holding up the start.
     f.state.FillingFilters = true;
-    Procedures::call(procs.FillDates);
-    Procedures::call(procs.FillTable);
+    passOver([this] { m_journal->FillDates(); });
+    passOver([this] { m_journal->FillTable(); });
     f.state.FillingFilters = false;
 
-    // 15. The message after an update has been installed.
+    // The message after an update has been installed.
     if (m_services.arguments == QStringList{QStringLiteral("U")}) {
         m_services.boxes->information(QStringLiteral("Обновления установлены, текущая версия программы: ") +
                                       f.state.Vers + QStringLiteral(". ") + QStringLiteral("\r\r") +
@@ -151,22 +145,20 @@ bool Workstation::start() {
         QFile::remove(updaterPath(m_services.programFolder));
     }
 
-    // 16. Timers.
+    // The reconnect timer waits for a connection request; the check timer runs from now on.
     f.Timer1->setInterval(1000);
     f.Timer1->stop();
     f.Timer2->setInterval(1000);
     f.Timer2->start();
 
-    // 17. Prompt line.
     f.setPrompt(QStringLiteral("Установите соединение с сервером"));
 
-    // 18. Sort arrow on the first column header.
+    // The first column's header carries the arrow of the descending order.
     f.ListView1->headerItem()->setIcon(0, f.ImageList1.value(2));
 
-    // 19. Update check.
-    Procedures::call(procs.CheckUpdates);
+    m_updates->CheckUpdates();
 
-    // 20. Send button disabled.
+    // Nothing can be sent before a request has come.
     f.Command1->setEnabled(false);
     return true;
 }
@@ -223,7 +215,7 @@ void Workstation::unload(bool &cancel) {
         passOver([&] { s.write(QStringLiteral("MeHeight"), QString::number(outer.height())); });
         passOver([&] { s.write(QStringLiteral("MeWidth"), QString::number(outer.width())); });
     }
-    passOver([&] { Procedures::call(f.procs.SendClosing); });
+    passOver([this] { m_link->SendClosing(); });
     passOver([&] {
         if (m_services.wait)
             m_services.wait->processEventsOnce();
