@@ -1,6 +1,7 @@
 #include "Workstation.h"
 
 #include "form/Twips.h"
+#include "form/WindowScaling.h"
 #include "form/frmClient.h"
 #include "journal/Journal.h"
 #include "journal/SpreadsheetExport.h"
@@ -16,7 +17,6 @@
 #include "platform/SettingsStore.h"
 #include "platform/Sound.h"
 #include "platform/Wait.h"
-#include "form/WindowScaling.h"
 #include "updates/Updates.h"
 
 #include <QDir>
@@ -99,7 +99,7 @@ bool Workstation::start() {
     f.setOuterSizeTwips(width, height);
 
     // Refusal of a second instance.
-    if (m_services.instanceGuard && m_services.instanceGuard->anotherInstanceRunning()) {
+    if (m_services.instanceGuard->anotherInstanceRunning()) {
         f.state.DontAsk = true;
         m_refused = true;
         m_services.boxes->critical(QStringLiteral("Программа ") + kAppTitle +
@@ -185,8 +185,7 @@ void Workstation::onCheck1Click() {
 }
 
 void Workstation::PlayBeep() {
-    if (m_services.sound)
-        m_services.sound->playFileSync(QDir(m_services.programFolder).filePath(QStringLiteral("Beep.wav")));
+    m_services.sound->playFileSync(QDir(m_services.programFolder).filePath(QStringLiteral("Beep.wav")));
 }
 
 void Workstation::unload(bool &cancel) {
@@ -216,10 +215,7 @@ void Workstation::unload(bool &cancel) {
         passOver([&] { s.write(QStringLiteral("MeWidth"), QString::number(outer.width())); });
     }
     passOver([this] { m_link->SendClosing(); });
-    passOver([&] {
-        if (m_services.wait)
-            m_services.wait->processEventsOnce();
-    });
+    passOver([this] { m_services.wait->processEventsOnce(); });
 }
 
 } // namespace velmora

@@ -1,10 +1,10 @@
 // Start sequence, settings, close sequence, second instance, sound switch.
 #include "TestEnvironment.h"
+#include "form/Twips.h"
+#include "form/frmClient.h"
 #include "platform/BuildSettings.h"
 #include "platform/SystemServices.h"
-#include "form/Twips.h"
 #include "workstation/Workstation.h"
-#include "form/frmClient.h"
 
 #include <QFile>
 #include <QMenuBar>
@@ -74,7 +74,8 @@ void StartupTest::emptySettingsGiveTheDefaults() {
     Bench b;
     QVERIFY(b.start());
     const frmClient &f = *b.form;
-    QCOMPARE(f.windowTitle(), QStringLiteral("Velmora v.") + programVersion() + QStringLiteral(". Рабочее место судьи"));
+    QCOMPARE(f.windowTitle(),
+             QStringLiteral("Velmora v.") + programVersion() + QStringLiteral(". Рабочее место судьи"));
     QCOMPARE(f.state.Vers, programVersion());
     QCOMPARE(f.outerSizeTwips(), QSize(6810, 8115));
     QCOMPARE(f.Text1->text(), QString());
