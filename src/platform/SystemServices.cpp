@@ -1,5 +1,7 @@
 #include "SystemServices.h"
 
+#include "AppError.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -59,8 +61,18 @@ QString QSettingsStore::read(const QString &key, const QString &defaultValue) co
 }
 
 void QSettingsStore::write(const QString &key, const QString &value) {
-    m_settings->setValue(QStringLiteral("Settings/") + key, value);
-    m_settings->sync();
+    // A QSettings object keeps the first failure it met as its status for
+    // good, so each write is made and checked through an object of its own;
+    // it shares the file's contents with the one that reads. Written through
+    // at once, so that a value that cannot be stored is reported by the write
+    // that tried it.
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmora"),
+                       QStringLiteral("Velmora"));
+    settings.setValue(QStringLiteral("Settings/") + key, value);
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        throw AppError(kGeneralError, QStringLiteral("Не удалось сохранить настройку \"%1\" в файле %2")
+                                          .arg(key, QDir::toNativeSeparators(settings.fileName())));
 }
 
 void EventLoopWait::sleepSeconds(double seconds) {

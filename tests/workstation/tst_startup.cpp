@@ -2,12 +2,14 @@
 #include "TestEnvironment.h"
 #include "form/Twips.h"
 #include "form/frmClient.h"
+#include "platform/AppError.h"
 #include "platform/BuildSettings.h"
 #include "platform/SystemServices.h"
 #include "workstation/Workstation.h"
 
 #include <QFile>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -68,6 +70,7 @@ private slots:
     void playBeepPlaysTheProgramsSignal();
     void silentWithoutDeviceOrFile();
     void realSettingsStoreKeepsText();
+    void realSettingsStoreReportsAFailedWrite();
 };
 
 void StartupTest::emptySettingsGiveTheDefaults() {
@@ -413,6 +416,41 @@ void StartupTest::realSettingsStoreKeepsText() {
     const QString text = QString::fromUtf8(file.readAll());
     QVERIFY2(text.contains(QStringLiteral("[Settings]")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Judge=-1")), qPrintable(text));
+}
+
+void StartupTest::realSettingsStoreReportsAFailedWrite() {
+    // The settings folder cannot be made: a file stands where it belongs.
+    QTemporaryDir blocked;
+    QFile stone(blocked.filePath(QStringLiteral("Velmora")));
+    QVERIFY(stone.open(QIODevice::WriteOnly));
+    stone.close();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocked.path());
+    const auto restore = qScopeGuard(
+        [this] { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config.path()); });
+
+    QSettingsStore store;
+    try {
+        store.write(QStringLiteral("Server"), QStringLiteral("srv"));
+        QFAIL("a write that cannot be stored passed as stored");
+    } catch (const AppError &error) {
+        QVERIFY2(error.description().contains(QStringLiteral("Server")), qPrintable(error.description()));
+    }
+
+    // The close sequence passes the failures over: the window closes, with no
+    // message but its question, and the closing message still goes out.
+    Bench b;
+    b.env.services.settings = &store;
+    QVERIFY(b.start());
+    b.env.socket.state = ClientSocket::sckConnected;
+    b.env.boxes.expectQuestion(true);
+    QVERIFY(b.close());
+    QCOMPARE(b.env.boxes.shown().size(), 1);
+    QVERIFY(b.env.socket.sent.endsWith(QStringLiteral("Canceled")));
+
+    // Once the folder can be made, the same store writes again.
+    QVERIFY(stone.remove());
+    store.write(QStringLiteral("Server"), QStringLiteral("srv"));
+    QCOMPARE(QSettingsStore().read(QStringLiteral("Server"), QString()), QStringLiteral("srv"));
 }
 
 QTEST_MAIN(StartupTest)
