@@ -1,55 +1,54 @@
 #include "WindowScaling.h"
 
-#include "platform/Services.h"
-#include "form/Twips.h"
-#include "form/WindowLayout.h"
-#include "form/frmClient.h"
+#include "ScalableWindow.h"
+#include "Twips.h"
+#include "WindowLayout.h"
+#include "frmClient.h"
 
+#include <QAction>
 #include <algorithm>
 
 namespace velmora {
 
-WindowScaling::WindowScaling(frmClient &form, Services &, QObject *parent) : QObject(parent), m_form(form) {
-    m_form.onResize = [this] { Resize(); };
-    m_form.procs.LoadPic_mnu = [this] { LoadPic_mnu(); };
-    Resize();
+WindowScaling::WindowScaling(ScalableWindow &window, QAction &updatesItem, QAction &exitItem, QObject *parent)
+    : QObject(parent), m_window(window), m_updatesItem(updatesItem), m_exitItem(exitItem) {
+    followWindowSize();
 }
 
-void WindowScaling::Resize() {
-    frmClient &f = m_form;
+void WindowScaling::followWindowSize() {
+    const Qt::WindowStates state = m_window.sizeState();
     // A minimised window has no size to follow; restoring it lays it out again.
-    if (f.isMinimized())
+    if (state & Qt::WindowMinimized)
         return;
 
-    const QSize outer = f.outerSizeTwips();
+    const QSize outer = m_window.outerSizeTwips();
     // The minimum size constraint keeps the toolkit from shrinking the window;
     // a window manager that ignores it is answered here. A maximised or
     // full-screen window cannot be resized, and is laid out as it is.
     // A window manager that keeps the window small (a tiling one) hands the
-    // same size back again; asking once per size keeps the two from trading
-    // resizes for ever, and the layout then stands as for the minimum.
+    // same size back again; asking once per too-small size keeps the two from
+    // trading resizes for ever, and the layout then stands as for the minimum.
     const bool belowMinimum = outer.width() < kMinimumOuterWidthTw || outer.height() < kMinimumOuterHeightTw;
-    if (belowMinimum && outer != m_springBackFrom &&
-        !(f.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    if (belowMinimum && outer != m_springBackFrom && !(state & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
         m_springBackFrom = outer;
-        f.setOuterSizeTwips(std::max(outer.width(), kMinimumOuterWidthTw),
-                            std::max(outer.height(), kMinimumOuterHeightTw));
+        m_window.setOuterSizeTwips(std::max(outer.width(), kMinimumOuterWidthTw),
+                                   std::max(outer.height(), kMinimumOuterHeightTw));
     }
 
-    f.applyLayout(layoutForOuterSize(outer.width(), outer.height()));
+    m_window.applyLayout(layoutForOuterSize(outer.width(), outer.height()));
 }
 
-void WindowScaling::LoadPic_mnu() {
+void WindowScaling::loadMenuPictures() {
     // The same pictures the hidden Image1 array shows, drawn for the screen's
     // pixel ratio; the separator between the items has none.
     const struct {
-        QAction *item;
+        QAction &item;
         const char *picture;
-    } items[] = {{m_form.mnuCheckUpdates, "menu_update"}, {m_form.mnuExit, "menu_exit"}};
+    } items[] = {{m_updatesItem, "menu_update"}, {m_exitItem, "menu_exit"}};
     for (const auto &[item, picture] : items) {
-        item->setIcon(frmClient::picture(QString::fromLatin1(picture)));
+        item.setIcon(frmClient::picture(QString::fromLatin1(picture)));
         // Shown even where the desktop hides menu pictures by default.
-        item->setIconVisibleInMenu(true);
+        item.setIconVisibleInMenu(true);
     }
 }
 

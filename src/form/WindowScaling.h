@@ -3,26 +3,32 @@
 #include <QObject>
 #include <QSize>
 
+class QAction;
+
 namespace velmora {
 
-class frmClient;
-struct Services;
+class ScalableWindow;
 
-// The layout that follows the window's size, and the pictures of the File menu (LoadPic_mnu).
+// The layout that follows the window's size, and the pictures of the File menu.
 class WindowScaling : public QObject {
     Q_OBJECT
 public:
-    WindowScaling(frmClient &form, Services &services, QObject *parent = nullptr);
+    // updatesItem and exitItem: the File menu's "Нет обновлений" and "Выход".
+    WindowScaling(ScalableWindow &window, QAction &updatesItem, QAction &exitItem, QObject *parent = nullptr);
 
-    // Lays the window's controls out for its outer size. A minimised window
-    // keeps its layout; a normal window smaller than the minimum springs back.
-    void Resize();
+    // Lays the window's controls out for its outer size (the window's Resize
+    // event). A minimised window keeps its layout; a normal window smaller
+    // than the minimum springs back.
+    void followWindowSize();
 
-    // Puts the pictures beside the File menu's "Нет обновлений" and "Выход".
-    void LoadPic_mnu();
+    // Puts the pictures beside the File menu's "Нет обновлений" and "Выход"
+    // (LoadPic_mnu).
+    void loadMenuPictures();
 
 private:
-    frmClient &m_form;
+    ScalableWindow &m_window;
+    QAction &m_updatesItem;
+    QAction &m_exitItem;
     QSize m_springBackFrom; // the last too-small size the window was sprung back from
 };
 

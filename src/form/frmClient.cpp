@@ -150,8 +150,6 @@ frmClient::~frmClient() {
     // The application outlives the window: stop hearing its focus changes
     // before the controls go.
     disconnect(qApp, nullptr, this, nullptr);
-    onUnload = nullptr;
-    onResize = nullptr;
 }
 
 void frmClient::buildSettingsPage(QWidget *page) {
@@ -500,8 +498,8 @@ void frmClient::setOuterSizeTwips(int widthTw, int heightTw) {
            twipsToPixels(heightTw - kNonClientHeightTw) + menuBarHeightPx());
     // A hidden window gets its resize event only when shown; lay it out now,
     // so that the size restored at start is laid out at once.
-    if (!isVisible() && onResize)
-        onResize();
+    if (!isVisible())
+        emit resized();
 }
 
 void frmClient::updateMinimumSize() {
@@ -517,13 +515,12 @@ void frmClient::onFocusChanged(QWidget *old, QWidget *now) {
     if (!old || !now || old->window() != this || now->window() != this)
         return;
     if (now == SSTab1 || now == SSTab1->tabBar() || now == txtOutput || now == Command1)
-        Procedures::call(procs.FormatSendText);
+        emit markHookFocused();
 }
 
 void frmClient::closeEvent(QCloseEvent *event) {
     bool cancel = false;
-    if (onUnload)
-        onUnload(cancel);
+    emit closeRequested(cancel);
     if (cancel)
         event->ignore();
     else
@@ -534,14 +531,13 @@ void frmClient::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
     // The menu bar's real height is known once the window is shown.
     updateMinimumSize();
-    if (onResize)
-        onResize();
+    emit resized();
 }
 
 void frmClient::changeEvent(QEvent *event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && onResize)
-        onResize();
+    if (event->type() == QEvent::WindowStateChange)
+        emit resized();
 }
 
 } // namespace velmora

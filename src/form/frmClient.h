@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FormLayout.h"
+#include "ScalableWindow.h"
 #include "TabControl.h"
 #include "WorkstationState.h"
 
@@ -48,8 +49,9 @@ struct Procedures {
 
 // The main window: its controls (each named as in the window inventory, both
 // as member and as objectName), the workstation state and the procedures.
-// The handlers live with their subsystems; this class only builds the window.
-class frmClient : public QMainWindow {
+// The handlers live with their subsystems; this class only builds the window
+// and reports its events as signals.
+class frmClient : public QMainWindow, public ScalableWindow {
     Q_OBJECT
 public:
     explicit frmClient(QWidget *parent = nullptr);
@@ -123,6 +125,7 @@ public:
     // Panel 1 of the status bar: the prompt line.
     QString prompt() const;
     void setPrompt(const QString &text);
+    QLabel &promptLine() const { return *m_promptPanel; }
 
     // The connection indicator's background (its caption is Label6's text).
     void setLabel6Background(const QColor &color);
@@ -136,19 +139,17 @@ public:
     void setListIndex(QComboBox *combo, int index);
 
     // Places every control as the layout says.
-    void applyLayout(const FormLayout &layout);
+    void applyLayout(const FormLayout &layout) override;
 
     // Client-area size (below the menu bar) in twips.
     QSize clientSizeTwips() const;
     // Outer size in twips: the client area plus the fixed non-client allowance.
-    QSize outerSizeTwips() const;
-    void setOuterSizeTwips(int widthTw, int heightTw);
+    QSize outerSizeTwips() const override;
+    void setOuterSizeTwips(int widthTw, int heightTw) override;
+    Qt::WindowStates sizeState() const override { return windowState(); }
 
     // A picture shipped with the program (resources/icons/<name>.svg).
     static QIcon picture(const QString &name);
-
-    std::function<void(bool &cancel)> onUnload; // close sequence
-    std::function<void()> onResize;             // layout on resize
 
 signals:
     // Click handling of the controls, raised by the judge's choice and by code.
@@ -156,6 +157,15 @@ signals:
     void Combo2_Click();
     void Combo3_Click(int index);
     void Check1_Click();
+
+    // The focus moved between controls of this window to the page control,
+    // the athlete box or the send button: their GotFocus hooks normalise the mark.
+    void markHookFocused();
+    // Every way of closing the window asks here first (its unload event);
+    // setting cancel keeps the window open. Direct connections only.
+    void closeRequested(bool &cancel);
+    // The window's size or state changed, or a hidden window was given a size.
+    void resized();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -2,9 +2,8 @@
 
 #include "Catalogue.h"
 #include "MarkRules.h"
-#include "platform/MessageBoxes.h"
-#include "platform/Services.h"
 #include "form/frmClient.h"
+#include "platform/MessageBoxes.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -47,44 +46,45 @@ bool isEditingKey(const QKeyEvent *event) {
 
 } // namespace
 
-Judging::Judging(frmClient &form, Services &services, QObject *parent)
-    : QObject(parent), m_form(form), m_services(services) {
-    m_form.procs.FillJudges = [this] { FillJudges(); };
-    m_form.procs.FormatSendText = [this] { FormatSendText(); };
+JudgingControls JudgingControls::of(frmClient &f) {
+    return {*f.Combo2, *f.Combo1,   *f.Label5,   *f.Label10, f.promptLine(), *f.txtSend,
+            *f.Command1, f.Command3, f.Command7, *f.Text1, *f.Text2,       f.state};
+}
 
-    connect(&m_form, &frmClient::Combo2_Click, this, &Judging::FillJudges);
-    connect(&m_form, &frmClient::Combo1_Click, this, &Judging::Combo1_Click);
-    for (int i = 0; i < static_cast<int>(m_form.Command3.size()); ++i)
-        connect(m_form.Command3[static_cast<size_t>(i)], &QPushButton::clicked, this,
-                [this, i] { Command3_Click(i); });
-    for (int i = 0; i < static_cast<int>(m_form.Command7.size()); ++i)
-        connect(m_form.Command7[static_cast<size_t>(i)], &QPushButton::clicked, this,
-                [this, i] { Command7_Click(i); });
-    m_form.txtSend->installEventFilter(this);
+Judging::Judging(const JudgingControls &controls, MessageBoxes &boxes, QObject *parent)
+    : QObject(parent), m_c(controls), m_boxes(boxes) {
+    for (int i = 0; i < static_cast<int>(m_c.Command3.size()); ++i)
+        connect(m_c.Command3[static_cast<size_t>(i)], &QPushButton::clicked, this,
+                [this, i] { keyMarkDigit(i); });
+    for (int i = 0; i < static_cast<int>(m_c.Command7.size()); ++i)
+        connect(m_c.Command7[static_cast<size_t>(i)], &QPushButton::clicked, this,
+                [this, i] { copyOrPasteName(i); });
+    m_c.txtSend.installEventFilter(this);
 }
 
 void Judging::FillJudges() {
-    frmClient &f = m_form;
-    f.Combo1->clear();
-    f.Combo1->addItems(catalogue::workstations(f.Combo2->currentIndex()));
-    // Clearing the selection from code does not raise Combo1's Click.
-    f.setListIndex(f.Combo1, -1);
-    f.Label5->setText(f.Combo1->currentText());
+    m_c.Combo1.clear();
+    m_c.Combo1.addItems(catalogue::workstations(m_c.Combo2.currentIndex()));
+    {
+        // Clearing the selection from code does not raise Combo1's Click.
+        const QSignalBlocker quiet(m_c.Combo1);
+        m_c.Combo1.setCurrentIndex(-1);
+    }
+    m_c.Label5.setText(m_c.Combo1.currentText());
 }
 
-void Judging::Combo1_Click() {
-    frmClient &f = m_form;
-    f.Label5->setText(f.Combo1->currentText());
-    if (!f.state.CurrentGroup.isEmpty()) {
-        f.setPrompt(QStringLiteral("Введите и отправьте оценку"));
-        f.Label10->setText(f.state.CurrentGroup + QStringLiteral(". "));
+void Judging::showChosenWorkstation() {
+    m_c.Label5.setText(m_c.Combo1.currentText());
+    if (!m_c.state.CurrentGroup.isEmpty()) {
+        m_c.promptLine.setText(QStringLiteral("Введите и отправьте оценку"));
+        m_c.Label10.setText(m_c.state.CurrentGroup + QStringLiteral(". "));
     }
-    f.txtSend->clear();
-    f.state.MarkSent = false;
-    f.Command1->setEnabled(true);
-    QFont font = f.Label5->font();
-    font.setPointSize(catalogue::labelPointSize(f.Combo2->currentIndex(), f.Combo1->currentIndex()));
-    f.Label5->setFont(font);
+    m_c.txtSend.clear();
+    m_c.state.MarkSent = false;
+    m_c.Command1.setEnabled(true);
+    QFont font = m_c.Label5.font();
+    font.setPointSize(catalogue::labelPointSize(m_c.Combo2.currentIndex(), m_c.Combo1.currentIndex()));
+    m_c.Label5.setFont(font);
 }
 
 void Judging::FormatSendText() {
@@ -95,39 +95,39 @@ void Judging::FormatSendText() {
         return;
     const QScopedValueRollback<bool> running(m_formatting, true);
 
-    QLineEdit *box = m_form.txtSend;
-    const QString text = box->text();
+    QLineEdit &box = m_c.txtSend;
+    const QString text = box.text();
     if (marks::needsOver100Question(text)) {
-        const bool yes = m_services.boxes->question(marks::kOver100Question);
+        const bool yes = m_boxes.question(marks::kOver100Question);
         // The answer applies to the box as it stands now: a message handled
         // while the question was open may have emptied it.
-        box->setText(marks::applyOver100Answer(box->text(), yes));
+        box.setText(marks::applyOver100Answer(box.text(), yes));
         return;
     }
     const QString normalised = marks::normaliseMark(text);
     if (normalised != text)
-        box->setText(normalised);
+        box.setText(normalised);
 }
 
-void Judging::Command3_Click(int index) {
-    QLineEdit *box = m_form.txtSend;
-    box->setText(marks::applyKeypadKey(box->text(), index));
+void Judging::keyMarkDigit(int key) {
+    m_c.txtSend.setText(marks::applyKeypadKey(m_c.txtSend.text(), key));
 }
 
-void Judging::Command7_Click(int index) {
+void Judging::copyOrPasteName(int button) {
+    // Buttons 0 and 1 copy and paste the server name, 2 and 3 the judge's name.
     QClipboard *clipboard = QGuiApplication::clipboard();
-    QLineEdit *target = index < 2 ? m_form.Text1 : m_form.Text2;
-    if (index == 0 || index == 2) {
+    QLineEdit &target = button < 2 ? m_c.Text1 : m_c.Text2;
+    if (button == 0 || button == 2) {
         clipboard->clear();
-        clipboard->setText(target->text());
-    } else if (index == 1 || index == 3) {
-        target->clear();
-        target->setText(clipboard->text());
+        clipboard->setText(target.text());
+    } else if (button == 1 || button == 3) {
+        target.clear();
+        target.setText(clipboard->text());
     }
 }
 
 bool Judging::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_form.txtSend) {
+    if (watched == &m_c.txtSend) {
         if (event->type() == QEvent::KeyPress)
             return filterMarkBoxKey(static_cast<QKeyEvent *>(event));
         if (event->type() == QEvent::InputMethod)
@@ -138,12 +138,11 @@ bool Judging::eventFilter(QObject *watched, QEvent *event) {
 
 // Returns true when the key is consumed here and must not reach the box.
 bool Judging::filterMarkBoxKey(QKeyEvent *event) {
-    frmClient &f = m_form;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // Enter goes on to the send button (whose focus hook normalises the
         // mark) but never sends by itself; with the button disabled it does nothing.
-        if (f.Command1->isEnabled())
-            f.Command1->setFocus(Qt::TabFocusReason);
+        if (m_c.Command1.isEnabled())
+            m_c.Command1.setFocus(Qt::TabFocusReason);
         return true;
     }
     if (isEditingKey(event))
@@ -155,12 +154,12 @@ bool Judging::filterMarkBoxKey(QKeyEvent *event) {
     if (typed.size() != 1)
         return true; // several characters at once: none of them is a digit alone
 
-    const QChar result = marks::filterTypedChar(typed.at(0), f.txtSend->text().contains(QLatin1Char(',')));
+    const QChar result = marks::filterTypedChar(typed.at(0), m_c.txtSend.text().contains(QLatin1Char(',')));
     if (result.isNull())
         return true;
     if (result == typed.at(0))
         return false;
-    f.txtSend->insert(QString(result)); // a mapped key types its comma
+    m_c.txtSend.insert(QString(result)); // a mapped key types its comma
     return true;
 }
 
@@ -169,7 +168,7 @@ void Judging::filterMarkBoxInput(QInputMethodEvent *event) {
     const QString commit = event->commitString();
     if (commit.isEmpty())
         return;
-    bool hasComma = m_form.txtSend->text().contains(QLatin1Char(','));
+    bool hasComma = m_c.txtSend.text().contains(QLatin1Char(','));
     QString kept;
     for (QChar c : commit) {
         const QChar result = marks::filterTypedChar(c, hasComma);

@@ -1,32 +1,59 @@
 #pragma once
 
 #include <QObject>
+#include <array>
 
+class QComboBox;
 class QInputMethodEvent;
 class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace velmora {
 
+class MessageBoxes;
 class frmClient;
-struct Services;
+struct WorkstationState;
+
+// The controls of the main window that judging reads and sets, and the
+// workstation state it shares with the others.
+struct JudgingControls {
+    QComboBox &Combo2;                          // sport list
+    QComboBox &Combo1;                          // workstation list
+    QLabel &Label5;                             // the chosen workstation, large
+    QLabel &Label10;                            // group line
+    QLabel &promptLine;                         // panel 1 of the status bar
+    QLineEdit &txtSend;                         // mark box
+    QPushButton &Command1;                      // send button
+    const std::array<QPushButton *, 12> &Command3; // keypad
+    const std::array<QPushButton *, 4> &Command7;  // copy and paste buttons of the two names
+    QLineEdit &Text1;                           // server name
+    QLineEdit &Text2;                           // judge's name
+    WorkstationState &state;
+
+    static JudgingControls of(frmClient &form);
+};
 
 // Sport and workstation choice, keypad, typing filter, mark normalisation and
-// the copy and paste buttons. Registers FillJudges and FormatSendText with the
-// window's procedures and connects its handlers to the controls.
+// the copy and paste buttons. The window's list choices and focus hooks reach
+// FillJudges, showChosenWorkstation and FormatSendText through the assembly.
 class Judging : public QObject {
     Q_OBJECT
 public:
-    Judging(frmClient &form, Services &services, QObject *parent = nullptr);
+    Judging(const JudgingControls &controls, MessageBoxes &boxes, QObject *parent = nullptr);
 
     // Rebuilds the workstation list for the chosen sport; no workstation stays chosen.
     void FillJudges();
     // Normalises the mark box in place (may ask the over-100 question).
     void FormatSendText();
 
-    // Click handlers, also reachable from code.
-    void Combo1_Click();
-    void Command3_Click(int index);
-    void Command7_Click(int index);
+    // Shows the chosen workstation and opens the mark entry for it (Combo1's Click).
+    void showChosenWorkstation();
+    // A keypad key types its digit or comma, or clears the mark (Command3's Click).
+    void keyMarkDigit(int key);
+    // Copies a name to the clipboard or pastes it from there (Command7's Click).
+    void copyOrPasteName(int button);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -35,8 +62,8 @@ private:
     bool filterMarkBoxKey(QKeyEvent *event);
     void filterMarkBoxInput(QInputMethodEvent *event);
 
-    frmClient &m_form;
-    Services &m_services;
+    JudgingControls m_c;
+    MessageBoxes &m_boxes;
     bool m_formatting = false;
 };
 

@@ -96,15 +96,15 @@ QString normaliseMark(const QString &input) {
     QString text = input;
     const QChar comma = QLatin1Char(',');
 
-    // 1. Nothing but a comma and zeros after it is no mark.
+    // Nothing but a comma and zeros after it is no mark.
     if (text == QStringLiteral(",0") || text == QStringLiteral(",,00"))
         text.clear();
 
-    // 2. A leading zero not followed by a comma is the whole part of the mark.
+    // A leading zero not followed by a comma is the whole part of the mark.
     if (charAt(text, 0) == QLatin1Char('0') && charAt(text, 1) != comma)
         text = QStringLiteral("0,") + text.mid(1);
 
-    // 3. Exactly one of these.
+    // The rules below exclude each other: the first that fits applies.
     const bool commaThird = charAt(text, 2) == comma;
     if (!commaThird && valueGreaterThan10(text)) {
         text.insert(1, comma); // keyed without a comma: one digit before it
@@ -119,7 +119,7 @@ QString normaliseMark(const QString &input) {
             text += QLatin1Char('0');
     }
 
-    // 4, 5. Pad a single digit and a single decimal.
+    // Pad a single digit and a single decimal.
     if (text.size() == 1)
         text += QStringLiteral(",00");
     if (text.size() == 3)

@@ -44,11 +44,18 @@ Workstation::Workstation(frmClient &form, Services &services, QObject *parent)
     : QObject(parent), m_form(form), m_services(services) {
     m_form.tcpClient = services.socket;
     m_form.procs.PlayBeep = [this] { PlayBeep(); };
-    m_form.onUnload = [this](bool &cancel) { unload(cancel); };
+    connect(&m_form, &frmClient::closeRequested, this, &Workstation::unload);
     connect(&m_form, &frmClient::Check1_Click, this, &Workstation::onCheck1Click);
 
-    m_scaling = std::make_unique<WindowScaling>(form, services);
-    m_judging = std::make_unique<Judging>(form, services);
+    m_scaling = std::make_unique<WindowScaling>(form, *form.mnuCheckUpdates, *form.mnuExit);
+    connect(&m_form, &frmClient::resized, m_scaling.get(), &WindowScaling::followWindowSize);
+
+    m_judging = std::make_unique<Judging>(JudgingControls::of(form), *services.boxes);
+    connect(&m_form, &frmClient::Combo2_Click, m_judging.get(), &Judging::FillJudges);
+    connect(&m_form, &frmClient::Combo1_Click, m_judging.get(), &Judging::showChosenWorkstation);
+    connect(&m_form, &frmClient::markHookFocused, m_judging.get(), &Judging::FormatSendText);
+    // Sending a mark normalises it first; the link still asks for that through the table.
+    m_form.procs.FormatSendText = [this] { m_judging->FormatSendText(); };
     m_journal = std::make_unique<Journal>(form, services);
     m_export = std::make_unique<SpreadsheetExport>(form, services);
     m_link = std::make_unique<Link>(form, services);
@@ -57,7 +64,6 @@ Workstation::Workstation(frmClient &form, Services &services, QObject *parent)
 
 Workstation::~Workstation() {
     // The window may outlive the workstation (tests); it must not call back into it.
-    m_form.onUnload = nullptr;
     m_form.procs = Procedures();
 }
 
@@ -125,7 +131,7 @@ bool Workstation::start() {
     f.state.Connected = false;
 
     restoreSettings();
-    m_scaling->LoadPic_mnu();
+    m_scaling->loadMenuPictures();
 
     // Filter lists and view of sent marks; a journal that cannot be read
     // leaves them empty rather than holding up the start.

@@ -1,7 +1,6 @@
 // The window laid out for its size on a real (offscreen) window, and the File
 // menu's pictures. Built twice: at device pixel ratio 1 and at 2, with the
 // same expectations, since twips follow device-independent pixels.
-#include "TestEnvironment.h"
 #include "form/FormLayout.h"
 #include "form/Twips.h"
 #include "form/WindowLayout.h"
@@ -24,7 +23,6 @@
 #endif
 
 using namespace velmora;
-using namespace velmora::test;
 
 namespace {
 
@@ -90,7 +88,6 @@ QImage image16(const QIcon &icon) {
 
 class tst_WindowScaling : public QObject {
     Q_OBJECT
-    TestEnvironment m_env;
     std::unique_ptr<frmClient> m_form;
     std::unique_ptr<WindowScaling> m_scaling;
 
@@ -113,7 +110,8 @@ private slots:
 
 void tst_WindowScaling::init() {
     m_form = std::make_unique<frmClient>();
-    m_scaling = std::make_unique<WindowScaling>(*m_form, m_env.services);
+    m_scaling = std::make_unique<WindowScaling>(*m_form, *m_form->mnuCheckUpdates, *m_form->mnuExit);
+    connect(m_form.get(), &frmClient::resized, m_scaling.get(), &WindowScaling::followWindowSize);
 }
 
 void tst_WindowScaling::cleanup() {
@@ -288,7 +286,7 @@ void tst_WindowScaling::outerSizeIsClientSizePlusTheFixedAllowance() {
 void tst_WindowScaling::menuPictures() {
     QVERIFY(m_form->mnuCheckUpdates->icon().isNull());
     QVERIFY(m_form->mnuExit->icon().isNull());
-    Procedures::call(m_form->procs.LoadPic_mnu);
+    m_scaling->loadMenuPictures();
 
     const QList<QAction *> items = m_form->mnuFile->actions();
     QCOMPARE(items.size(), 3);

@@ -18,11 +18,18 @@ namespace {
 const QString kWaiting = QStringLiteral("Ожидание запроса оценок");
 const QString kEnterMark = QStringLiteral("Введите и отправьте оценку");
 
-// A main window with the judging handlers around fake services.
+// A main window with the judging handlers around fake services, wired to the
+// window's events as the workstation wires them.
 struct Fixture {
     TestEnvironment env;
     frmClient form;
-    Judging judging{form, env.services};
+    Judging judging{JudgingControls::of(form), env.boxes};
+
+    Fixture() {
+        QObject::connect(&form, &frmClient::Combo2_Click, &judging, &Judging::FillJudges);
+        QObject::connect(&form, &frmClient::Combo1_Click, &judging, &Judging::showChosenWorkstation);
+        QObject::connect(&form, &frmClient::markHookFocused, &judging, &Judging::FormatSendText);
+    }
 
     // The sport list as the start sequence fills it.
     void fillSports() {
@@ -36,7 +43,7 @@ struct Fixture {
     // Runs the normalisation on a keyed text and returns the box after it.
     QString format(const QString &keyed) {
         form.txtSend->setText(keyed);
-        Procedures::call(form.procs.FormatSendText);
+        judging.FormatSendText();
         return form.txtSend->text();
     }
     void typeText(const QString &text) {
@@ -297,7 +304,7 @@ void tst_Judging::fillJudgesWithoutSport() {
         const QSignalBlocker quiet(f.form.Combo2);
         f.form.Combo2->setCurrentIndex(-1);
     }
-    Procedures::call(f.form.procs.FillJudges);
+    f.judging.FillJudges();
     QCOMPARE(f.form.Combo1->count(), 0);
     QCOMPARE(f.form.Combo1->currentIndex(), -1);
     QCOMPARE(f.form.Label5->text(), QString());
@@ -378,7 +385,7 @@ void tst_Judging::restoredChoice() {
     f.form.Combo2->clear();
     f.form.Combo2->addItems(catalogue::sports());
     f.form.setListIndex(f.form.Combo2, 0);
-    Procedures::call(f.form.procs.FillJudges);
+    f.judging.FillJudges();
     QCOMPARE(f.form.Combo1->count(), 11);
 
     f.form.setListIndex(f.form.Combo2, 3);
@@ -464,7 +471,7 @@ void tst_Judging::secondRun() {
     const bool asksAgain = asks && !result.isEmpty();
     if (asksAgain)
         f.env.boxes.expectQuestion(true, marks::kOver100Question);
-    Procedures::call(f.form.procs.FormatSendText);
+    f.judging.FormatSendText();
     const QString again = result == QStringLiteral(",,00") ? QString() : result;
     QCOMPARE(f.form.txtSend->text(), again);
     QVERIFY(f.env.boxes.allShown());
@@ -492,7 +499,7 @@ void tst_Judging::answerAppliesToTheBoxAsItStands() {
 void tst_Judging::noStackedQuestion() {
     Fixture f;
     f.env.boxes.expectQuestion(true);
-    f.env.boxes.whileShown = [&] { Procedures::call(f.form.procs.FormatSendText); };
+    f.env.boxes.whileShown = [&] { f.judging.FormatSendText(); };
     QCOMPARE(f.format(QStringLiteral("100,5")), QStringLiteral("100,50"));
     QCOMPARE(f.env.boxes.shown().size(), 1);
 }
@@ -705,7 +712,7 @@ void tst_Judging::clipboardShortcuts() {
     box->clear();
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(box->text(), QStringLiteral("9.5 баллов"));
-    Procedures::call(f.form.procs.FormatSendText);
+    f.judging.FormatSendText();
     QCOMPARE(box->text(), QStringLiteral("9.5 баллов"));
 }
 

@@ -21,10 +21,10 @@ struct UpdateFixture {
         env.services.updateSignature = &verifier;
         form.state.Vers = QStringLiteral("TQ.1.7");
         updates.setSite(UpdateSite{site.base()});
-        form.onUnload = [this](bool &) {
+        QObject::connect(&form, &frmClient::closeRequested, &form, [this](bool &) {
             ++unloads;
             dontAskAtUnload = form.state.DontAsk;
-        };
+        });
     }
 
     // The programs page, held back until a wait releases it.

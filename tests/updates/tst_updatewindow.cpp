@@ -270,7 +270,9 @@ private slots:
             // The site is asked for the updater only after the judge's Yes.
             QCOMPARE(f.site.requestsFor("/gallery/UpdateVelmora.txt"), 0);
         };
-        f.form.onUnload = [&](bool &) {
+        // In place of the fixture's own count at closing.
+        QObject::disconnect(&f.form, &frmClient::closeRequested, nullptr, nullptr);
+        QObject::connect(&f.form, &frmClient::closeRequested, &f.form, [&](bool &) {
             ++f.unloads;
             f.dontAskAtUnload = f.form.state.DontAsk;
             // The update window is already closed when the main window goes.
@@ -278,7 +280,7 @@ private slots:
             QVERIFY(f.env.launcher.started.isEmpty());
             if (f.updates.updateWindow())
                 barAtDownload = f.updates.updateWindow()->ProgressBar1->value();
-        };
+        });
 
         f.updates.openUpdateWindow();
 
