@@ -112,6 +112,9 @@ FormLayout layoutForOuterSize(int W, int H) {
     f.Frame4.setHeight(Th - 510);
     f.Picture1.setWidth(f.Frame4.width() - 240);
     f.Command4.moveLeft(f.Picture1.width() - f.Command4.width() - 45);
+    // The athlete filter ends where the export button begins, instead of
+    // running under it.
+    f.Combo3[1].setWidth(f.Command4.left() - f.Combo3[1].left());
     f.ListView1.setWidth(f.Picture1.width());
     f.ListView1.setHeight(f.Frame4.height() - 780);
 

@@ -126,10 +126,12 @@ void tst_WindowLayout::unnamedControlsKeepDesignValues() {
     QCOMPARE(f.Label4, d.Label4);
     QCOMPARE(f.Label8, d.Label8);
     QCOMPARE(f.Label3, d.Label3);
-    for (size_t i = 0; i < 2; ++i) {
+    for (size_t i = 0; i < 2; ++i)
         QCOMPARE(f.Label7[i], d.Label7[i]);
-        QCOMPARE(f.Combo3[i], d.Combo3[i]);
-    }
+    QCOMPARE(f.Combo3[0], d.Combo3[0]);
+    // The athlete filter keeps its place and height; only its width follows the export button.
+    QCOMPARE(f.Combo3[1].topLeft(), d.Combo3[1].topLeft());
+    QCOMPARE(f.Combo3[1].height(), d.Combo3[1].height());
     // Properties that no step names.
     QCOMPARE(f.SSTab1.topLeft(), d.SSTab1.topLeft());
     QCOMPARE(f.Frame2.topLeft(), d.Frame2.topLeft());
@@ -235,7 +237,10 @@ void tst_WindowLayout::controlsStayInsideTheirContainers() {
             QVERIFY2(f.Frame3.top() >= f.Picture2.top() + f.Picture2.height(), where);
             for (const QRect &r : {f.Picture1, f.ListView1})
                 QVERIFY2(inside(r, f.Frame4.size()), where);
-            QVERIFY2(inside(f.Command4, f.Picture1.size()), where);
+            for (const QRect &r : {f.Command4, f.Combo3[0], f.Combo3[1]})
+                QVERIFY2(inside(r, f.Picture1.size()), where);
+            // The athlete filter ends where the export button begins.
+            QVERIFY2(f.Combo3[1].left() + f.Combo3[1].width() == f.Command4.left(), where);
 
             const QSize frame3 = f.Frame3.size();
             QVERIFY2(inside(f.txtSend, frame3) && inside(f.Command1, frame3), where);
