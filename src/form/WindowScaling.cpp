@@ -6,6 +6,7 @@
 #include "frmClient.h"
 
 #include <QAction>
+#include <QScopedValueRollback>
 #include <algorithm>
 
 namespace velmora {
@@ -28,9 +29,17 @@ void WindowScaling::followWindowSize() {
     // A window manager that keeps the window small (a tiling one) hands the
     // same size back again; asking once per too-small size keeps the two from
     // trading resizes for ever, and the layout then stands as for the minimum.
+    // Once the window has been at or above the minimum by anything but this
+    // answer itself (the toolkit lays the asked size out at once, before the
+    // window manager has had its say), that size is forgotten, so the next
+    // time the window is made too small it springs back again.
     const bool belowMinimum = outer.width() < kMinimumOuterWidthTw || outer.height() < kMinimumOuterHeightTw;
-    if (belowMinimum && outer != m_springBackFrom && !(state & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    if (!belowMinimum) {
+        if (!m_answering)
+            m_springBackFrom = QSize();
+    } else if (outer != m_springBackFrom && !(state & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
         m_springBackFrom = outer;
+        const QScopedValueRollback<bool> answering(m_answering, true);
         m_window.setOuterSizeTwips(std::max(outer.width(), kMinimumOuterWidthTw),
                                    std::max(outer.height(), kMinimumOuterHeightTw));
     }

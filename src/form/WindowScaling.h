@@ -29,7 +29,10 @@ private:
     ScalableWindow &m_window;
     QAction &m_updatesItem;
     QAction &m_exitItem;
-    QSize m_springBackFrom; // the last too-small size the window was sprung back from
+    // The too-small size the window was last sprung back from, until the
+    // window has been at or above the minimum again.
+    QSize m_springBackFrom;
+    bool m_answering = false; // the window is being sprung back
 };
 
 } // namespace velmora

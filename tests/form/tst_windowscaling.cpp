@@ -102,6 +102,8 @@ private slots:
     void belowMinimumSpringsBack_data();
     void belowMinimumSpringsBack();
     void refusingWindowManagerIsAskedOnce();
+    void springsBackEveryTime();
+    void everyControlInsideTheClientArea();
     void minimiseAndRestoreKeepTheLayout();
     void maximisedLaysOutForTheMaximisedSize();
     void outerSizeIsClientSizePlusTheFixedAllowance();
@@ -137,8 +139,9 @@ void tst_WindowScaling::defaultSizeShowsTheDesignLayout() {
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     QCOMPARE(m_form->outerSizeTwips(), QSize(6810, 8115));
     QCOMPARE(misplaced(*m_form, layoutForOuterSize(6810, 8115)), QString());
-    // The client area below the menu bar is the design's 6630 x 7350.
-    QCOMPARE(m_form->clientSizeTwips(), QSize(6630, 7350));
+    // The client area below the menu bar: as wide as the widest controls
+    // reach, and the design's 7350 high.
+    QCOMPARE(m_form->clientSizeTwips(), QSize(6675, 7350));
     QCOMPARE(m_form->height() - m_form->menuBar()->height(), 490);
     // The design layout fills the client area: the close button ends just
     // above the status bar.
@@ -188,10 +191,10 @@ void tst_WindowScaling::belowMinimumSpringsBack_data() {
     // asked: the client size in pixels; expected: the outer size in twips.
     QTest::addRow("toolkit: both") << false << QSize(200, 200) << QSize(6810, 8115);
     QTest::addRow("toolkit: width") << false << QSize(300, 700) << QSize(6810, 10500 + 765);
-    QTest::addRow("toolkit: height") << false << QSize(700, 300) << QSize(10500 + 180, 8115);
+    QTest::addRow("toolkit: height") << false << QSize(700, 300) << QSize(10500 + 135, 8115);
     QTest::addRow("window system: both") << true << QSize(200, 200) << QSize(6810, 8115);
     QTest::addRow("window system: width") << true << QSize(300, 700) << QSize(6810, 10500 + 765);
-    QTest::addRow("window system: height") << true << QSize(700, 300) << QSize(10500 + 180, 8115);
+    QTest::addRow("window system: height") << true << QSize(700, 300) << QSize(10500 + 135, 8115);
 }
 
 void tst_WindowScaling::belowMinimumSpringsBack() {
@@ -230,6 +233,56 @@ void tst_WindowScaling::refusingWindowManagerIsAskedOnce() {
     // Another too-small size is asked about again.
     m_form->windowHandle()->resize(QSize(310, small.height()));
     QTRY_COMPARE(m_form->outerSizeTwips(), QSize(6810, 10500 + 765));
+}
+
+void tst_WindowScaling::springsBackEveryTime() {
+    // Made too small, given a normal size, then made too small the same way
+    // again: the window springs back every time, not once per size.
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    const QSize small(300, 300 + m_form->menuBar()->height());
+    for (int round = 1; round <= 3; ++round) {
+        m_form->windowHandle()->resize(small);
+        QTRY_COMPARE(m_form->outerSizeTwips(), QSize(6810, 8115));
+        QCOMPARE(misplaced(*m_form, layoutForOuterSize(6810, 8115)), QString());
+        m_form->setOuterSizeTwips(9000, 10005);
+        QTRY_COMPARE(m_form->outerSizeTwips(), QSize(9000, 10005));
+    }
+}
+
+void tst_WindowScaling::everyControlInsideTheClientArea() {
+    // Over a grid of sizes from the minimum up, every control of the
+    // inventory lies inside the client area, clear of the menu bar and the
+    // status bar, and the athlete filter ends where the export button begins.
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QWidget *client = m_form->centralWidget();
+    std::vector<QWidget *> controls = {m_form->SSTab1->tabBar()};
+    for (const auto &[widget, rect] : placements(*m_form, designLayout()))
+        controls.push_back(widget);
+
+    for (int w : {6810, 6825, 7500, 9000, 12345, 16005, 22005}) {
+        for (int h : {8115, 8130, 9000, 10005, 12000, 15000}) {
+            m_form->setOuterSizeTwips(w, h);
+            QTRY_COMPARE(m_form->outerSizeTwips(), QSize(w, h));
+            QVERIFY(client->geometry().bottom() < m_form->statusBar()->geometry().top());
+            for (QWidget *control : controls) {
+                const QRect area(control->mapTo(client, QPoint(0, 0)), control->size());
+                QVERIFY2(client->rect().contains(area),
+                         qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 runs past the client area %6x%7 at %8x%9")
+                                        .arg(control->objectName())
+                                        .arg(area.x())
+                                        .arg(area.y())
+                                        .arg(area.width())
+                                        .arg(area.height())
+                                        .arg(client->width())
+                                        .arg(client->height())
+                                        .arg(w)
+                                        .arg(h)));
+            }
+            QCOMPARE(m_form->Combo3[1]->geometry().right() + 1, m_form->Command4->x());
+        }
+    }
 }
 
 void tst_WindowScaling::minimiseAndRestoreKeepTheLayout() {
@@ -273,7 +326,7 @@ void tst_WindowScaling::outerSizeIsClientSizePlusTheFixedAllowance() {
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     m_form->resize(600, 550 + m_form->menuBar()->height());
     QTRY_COMPARE(m_form->clientSizeTwips(), QSize(9000, 8250));
-    QCOMPARE(m_form->outerSizeTwips(), QSize(9000 + 180, 8250 + 765));
+    QCOMPARE(m_form->outerSizeTwips(), QSize(9000 + 135, 8250 + 765));
     QCOMPARE(misplacedForItsSize(*m_form), QString());
     // The pages, indicator and close button fill the central area as the
     // status bar leaves it: the close button ends 315 twips above the
