@@ -1,5 +1,7 @@
 #include "frmClient.h"
 
+#include "Contrast.h"
+#include "FrameBox.h"
 #include "Twips.h"
 
 #include <QApplication>
@@ -154,7 +156,7 @@ frmClient::~frmClient() {
 
 void frmClient::buildSettingsPage(QWidget *page) {
     const QColor navy(0, 0, 128);
-    Frame1 = named(new QGroupBox(QStringLiteral("Настройки соединения"), page), QStringLiteral("Frame1"));
+    Frame1 = named(new FrameBox(QStringLiteral("Настройки соединения"), page), QStringLiteral("Frame1"));
 
     Label1 = named(new QLabel(QStringLiteral("Вид спорта"), Frame1), QStringLiteral("Label1"));
     Combo2 = named(new QComboBox(Frame1), QStringLiteral("Combo2"));
@@ -202,12 +204,12 @@ void frmClient::buildSettingsPage(QWidget *page) {
     Check1->setToolTip(QStringLiteral("Включить/Выключить звуковой сигнал при приеме/отправке уведомлений"));
     setColors(Check1, QPalette::Button, QColor(192, 255, 255));
 
-    Frame5 = named(new QGroupBox(QStringLiteral("Сообщение Секретарю"), Frame1), QStringLiteral("Frame5"));
+    Frame5 = named(new FrameBox(QStringLiteral("Сообщение Секретарю"), Frame1), QStringLiteral("Frame5"));
     Text3 = named(new QPlainTextEdit(Frame5), QStringLiteral("Text3"));
     Command5 = handButton(Frame5, QStringLiteral("Command5"), QStringLiteral("Отправить"));
     Command5->setToolTip(QStringLiteral("Отправить сообщение Секретарю"));
     Frame7 =
-        named(new QGroupBox(QStringLiteral("Сообщение Главному судье"), Frame1), QStringLiteral("Frame7"));
+        named(new FrameBox(QStringLiteral("Сообщение Главному судье"), Frame1), QStringLiteral("Frame7"));
     Text4 = named(new QPlainTextEdit(Frame7), QStringLiteral("Text4"));
     Command8 = handButton(Frame7, QStringLiteral("Command8"), QStringLiteral("Отправить"));
     Command8->setToolTip(QStringLiteral("Отправить сообщение Главному судье"));
@@ -229,11 +231,25 @@ void frmClient::buildSettingsPage(QWidget *page) {
     Command6->setIconSize(QSize(20, 20));
     setColors(Command6, QPalette::Button, activeTitleBarColour(), QPalette::ButtonText,
               highlightTextColour());
+    // Disabled, the caption reads in the toolkit's disabled text colour, on a
+    // muted title-bar colour made dark or light enough to keep it readable at
+    // 4.5:1 as drawn; the style lightens a dark button face by up to a third,
+    // so the colour is chosen for 7:1. The white caption on the bright
+    // title-bar colour is kept for the live button.
+    {
+        QPalette p = Command6->palette();
+        const QColor disabledText = QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText);
+        QColor muted = activeTitleBarColour().toHsl();
+        muted.setHsl(muted.hslHue(), muted.hslSaturation() / 2, muted.lightness());
+        p.setColor(QPalette::Disabled, QPalette::ButtonText, disabledText);
+        p.setColor(QPalette::Disabled, QPalette::Button, backgroundForText(disabledText, muted, 7.0));
+        Command6->setPalette(p);
+    }
     Command6->setEnabled(false);
 }
 
 void frmClient::buildMarkPage(QWidget *page) {
-    Frame2 = named(new QGroupBox(page), QStringLiteral("Frame2"));
+    Frame2 = named(new FrameBox(page), QStringLiteral("Frame2"));
     setColors(Frame2, QPalette::Window, toolTipBackground());
 
     Label5 = named(new QLabel(QStringLiteral("DA1 DA2"), Frame2), QStringLiteral("Label5"));
@@ -257,7 +273,7 @@ void frmClient::buildMarkPage(QWidget *page) {
     Label10->setFont(sansFont(8.25, true));
     setColors(Label10, QPalette::Window, QColor(), QPalette::WindowText, highlightTextColour());
 
-    Frame3 = named(new QGroupBox(QStringLiteral("Оценка"), Frame2), QStringLiteral("Frame3"));
+    Frame3 = named(new FrameBox(QStringLiteral("Оценка"), Frame2), QStringLiteral("Frame3"));
     setColors(Frame3, QPalette::Window, toolTipBackground());
 
     txtSend = named(new QLineEdit(Frame3), QStringLiteral("txtSend"));
@@ -288,7 +304,7 @@ void frmClient::buildMarkPage(QWidget *page) {
 }
 
 void frmClient::buildTablePage(QWidget *page) {
-    Frame4 = named(new QGroupBox(QStringLiteral("Отправленные оценки"), page), QStringLiteral("Frame4"));
+    Frame4 = named(new FrameBox(QStringLiteral("Отправленные оценки"), page), QStringLiteral("Frame4"));
     Picture1 = named(new QFrame(Frame4), QStringLiteral("Picture1"));
     setColors(Picture1, QPalette::Window, threeDLightColour());
 

@@ -1,9 +1,12 @@
 // The main window as built: captions, tool tips, fonts, colours, pointers,
 // menus and the columns of the sent-marks list.
+#include "form/Contrast.h"
+#include "form/FrameBox.h"
 #include "form/Twips.h"
 #include "form/frmClient.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -45,6 +48,11 @@ private slots:
     void designState();
     void menus();
     void sentMarksColumns();
+    void frameCaptionsSitOnTheLine_data();
+    void frameCaptionsSitOnTheLine();
+    void contrast_data();
+    void contrast();
+    void disabledUpdateButtonIsReadable();
 };
 
 void MainWindowTest::captionsAndToolTips_data() {
@@ -306,6 +314,127 @@ void MainWindowTest::sentMarksColumns() {
             Qt::Alignment(f.ListView1->headerItem()->textAlignment(c)) & Qt::AlignHorizontal_Mask;
         QCOMPARE(align, col.align);
     }
+}
+
+void MainWindowTest::frameCaptionsSitOnTheLine_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("page");
+    QTest::addRow("Frame1") << "Frame1" << 0;
+    QTest::addRow("Frame5") << "Frame5" << 0;
+    QTest::addRow("Frame7") << "Frame7" << 0;
+    QTest::addRow("Frame2 (no caption)") << "Frame2" << 1;
+    QTest::addRow("Frame3") << "Frame3" << 1;
+    QTest::addRow("Frame4") << "Frame4" << 2;
+}
+
+void MainWindowTest::frameCaptionsSitOnTheLine() {
+    QFETCH(QString, name);
+    QFETCH(int, page);
+    frmClient f;
+    f.SSTab1->setCurrentIndex(page);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    auto *frame = qobject_cast<FrameBox *>(control(f, qPrintable(name)));
+    QVERIFY(frame);
+    const QImage image = frame->grab().toImage().scaled(frame->size());
+    const int line = frame->lineTop();
+    const int x = frame->width() - 6; // right of every control and of the caption
+    const QColor background = image.pixelColor(x, line + 4);
+    QVERIFY2(image.pixelColor(x, line) != background, "no line where the frame says it is");
+    for (int y = 0; y < line; ++y)
+        QCOMPARE(image.pixelColor(x, y), background);
+
+    // Every control inside lies below the line, none on it.
+    for (QWidget *child : frame->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        QVERIFY2(child->y() > line + 1, qPrintable(child->objectName()));
+
+    const QRect caption = frame->captionRect();
+    if (frame->title().isEmpty()) {
+        QCOMPARE(line, 0);
+        QVERIFY(caption.isEmpty());
+        return;
+    }
+    // The line runs through the caption's text, and the caption breaks it.
+    QVERIFY(caption.top() < line && line < caption.bottom());
+    QCOMPARE(image.pixelColor(caption.left() + 1, line), background);
+    int inked = 0;
+    for (int y = caption.top(); y <= caption.bottom(); ++y)
+        for (int cx = caption.left(); cx <= caption.right(); ++cx)
+            inked += image.pixelColor(cx, y) != background ? 1 : 0;
+    QVERIFY2(inked > 20, "the caption is not drawn");
+}
+
+void MainWindowTest::contrast_data() {
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("preferred");
+    QTest::addColumn<bool>("darker");
+    QTest::addRow("light grey text on blue") << QColor(190, 190, 190) << QColor(48, 140, 198) << true;
+    QTest::addRow("dark grey text on light grey") << QColor(90, 90, 90) << QColor(200, 200, 200) << false;
+    QTest::addRow("black text on navy") << QColor(0, 0, 0) << QColor(0, 0, 128) << false;
+    QTest::addRow("white text on yellow") << QColor(255, 255, 255) << QColor(255, 255, 0) << true;
+    QTest::addRow("already readable") << QColor(0, 0, 0) << QColor(255, 255, 255) << false;
+}
+
+void MainWindowTest::contrast() {
+    QFETCH(QColor, text);
+    QFETCH(QColor, preferred);
+    QFETCH(bool, darker);
+    QCOMPARE(qRound(contrastRatio(Qt::black, Qt::white) * 100), 2100);
+    QCOMPARE(contrastRatio(preferred, preferred), 1.0);
+    QCOMPARE(contrastRatio(text, preferred), contrastRatio(preferred, text));
+
+    const QColor background = backgroundForText(text, preferred, 4.5);
+    QVERIFY(contrastRatio(text, background) >= 4.5);
+    if (contrastRatio(text, preferred) >= 4.5) {
+        QCOMPARE(background, preferred.toRgb());
+        return;
+    }
+    QCOMPARE(background.toHsl().lightness() < preferred.toHsl().lightness(), darker);
+    // Only as far as needed: one step less would not do.
+    const QColor hsl = background.toHsl();
+    const QColor stepBack =
+        QColor::fromHsl(hsl.hslHue(), hsl.hslSaturation(), hsl.lightness() + (darker ? 1 : -1));
+    QVERIFY(contrastRatio(text, stepBack) < 4.5);
+}
+
+void MainWindowTest::disabledUpdateButtonIsReadable() {
+    frmClient f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    const QPalette app = QApplication::palette();
+    const QPalette p = f.Command6->palette();
+    const QColor text = p.color(QPalette::Disabled, QPalette::ButtonText);
+    QCOMPARE(text, app.color(QPalette::Disabled, QPalette::ButtonText));
+    QVERIFY(contrastRatio(text, p.color(QPalette::Disabled, QPalette::Button)) >= 4.5);
+
+    // As drawn: the face beside the caption, shading and all.
+    QVERIFY(!f.Command6->isEnabled());
+    const auto face = [](QWidget *button) {
+        const QImage image = button->grab().toImage().scaled(button->size());
+        return image.pixelColor(image.width() - 10, image.height() / 2);
+    };
+    const QColor disabledFace = face(f.Command6);
+    QVERIFY2(contrastRatio(text, disabledFace) >= 4.5,
+             qPrintable(QStringLiteral("%1 on %2: %3:1")
+                            .arg(text.name(), disabledFace.name())
+                            .arg(contrastRatio(text, disabledFace))));
+
+    // Enabled, it keeps its looks: the caption in the highlighted-text colour
+    // on the title-bar colour, drawn as any button in those colours.
+    const QColor titleBar = app.color(QPalette::Active, QPalette::Highlight);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        QCOMPARE(p.color(group, QPalette::Button), titleBar);
+        QCOMPARE(p.color(group, QPalette::ButtonText), app.color(QPalette::Active, QPalette::HighlightedText));
+    }
+    QPushButton plain(f.Command6->text(), f.Command6->parentWidget());
+    plain.setGeometry(f.Command6->geometry());
+    QPalette plainColours = plain.palette();
+    plainColours.setColor(QPalette::Button, titleBar);
+    plain.setPalette(plainColours);
+    plain.show();
+    f.Command6->setEnabled(true);
+    QCOMPARE(face(f.Command6), face(&plain));
+    QVERIFY(face(f.Command6) != disabledFace);
 }
 
 QTEST_MAIN(MainWindowTest)
