@@ -5,50 +5,13 @@
 #include "form/Twips.h"
 
 #include <QDir>
-#include <QFile>
 #include <QGroupBox>
-#include <QImage>
 #include <QLabel>
-#include <QPainter>
 #include <QProgressBar>
-#include <QtEndian>
 
 namespace velmora {
 
 namespace {
-
-// An animation file is a few dozen kilobytes; anything far larger is not one.
-constexpr qint64 kLargestAnimationFile = 16 * 1024 * 1024;
-constexpr int kMostFrames = 2000;
-
-quint32 dword(const QByteArray &data, qsizetype at) {
-    return qFromLittleEndian<quint32>(data.constData() + at);
-}
-
-bool idIs(const QByteArray &data, qsizetype at, const char *id) {
-    return data.mid(at, 4) == QByteArray(id, 4);
-}
-
-// Walks the chunks between `begin` and `end`, descending into lists (an AVI
-// file nests them three deep; deeper nesting is not followed).
-void walk(const QByteArray &data, qsizetype begin, qsizetype end, AviClip &clip, int depth = 0) {
-    qsizetype at = begin;
-    while (at + 8 <= end && clip.frames.size() < kMostFrames) {
-        const qsizetype size = dword(data, at + 4);
-        const qsizetype body = at + 8;
-        if (size > end - body)
-            return; // a truncated chunk ends the walk
-        if (idIs(data, at, "LIST") && size >= 4) {
-            if (depth < 4)
-                walk(data, body + 4, body + size, clip, depth + 1);
-        } else if (idIs(data, at, "avih") && size >= 4) {
-            clip.microsecondsPerFrame = static_cast<int>(qMin<quint32>(dword(data, body), 10'000'000u));
-        } else if (data.at(at + 2) == 'd' && data.at(at + 3) == 'c' && size > 0) {
-            clip.frames.append(data.mid(body, size)); // a compressed video frame
-        }
-        at = body + size + (size % 2); // chunks are padded to an even length
-    }
-}
 
 QFont arialUnicode(double points, bool bold) {
     QFont font;
@@ -72,65 +35,6 @@ void place(QWidget *widget, int left, int top, int width, int height) {
 }
 
 } // namespace
-
-AviClip readMjpegAvi(const QByteArray &file) {
-    AviClip clip;
-    if (file.size() < 12 || !idIs(file, 0, "RIFF") || !idIs(file, 8, "AVI "))
-        return clip;
-    const qsizetype end = qMin<qsizetype>(file.size(), 8 + static_cast<qsizetype>(dword(file, 4)));
-    walk(file, 12, end, clip);
-    return clip;
-}
-
-AnimationControl::AnimationControl(QWidget *parent) : QFrame(parent) {
-    m_timer.setTimerType(Qt::CoarseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &AnimationControl::advance);
-}
-
-bool AnimationControl::openAndPlay(const QString &path) {
-    stop();
-    m_frames.clear();
-    m_current = 0;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestAnimationFile)
-        return false;
-    const AviClip clip = readMjpegAvi(file.readAll());
-    for (const QByteArray &jpeg : clip.frames) {
-        QImage picture;
-        if (picture.loadFromData(jpeg, "JPEG"))
-            m_frames.append(QPixmap::fromImage(picture));
-    }
-    update();
-    if (m_frames.isEmpty())
-        return false;
-    const int frameMs = clip.microsecondsPerFrame > 0 ? clip.microsecondsPerFrame / 1000 : 100;
-    m_timer.start(qBound(20, frameMs, 1000));
-    return true;
-}
-
-void AnimationControl::stop() {
-    m_timer.stop();
-}
-
-void AnimationControl::advance() {
-    if (m_frames.isEmpty())
-        return;
-    m_current = (m_current + 1) % static_cast<int>(m_frames.size());
-    update();
-}
-
-void AnimationControl::paintEvent(QPaintEvent *event) {
-    QFrame::paintEvent(event);
-    if (m_frames.isEmpty())
-        return;
-    const QPixmap &frame = m_frames.at(m_current);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSize shown = frame.size().scaled(contentsRect().size(), Qt::KeepAspectRatio);
-    QRect target(QPoint(0, 0), shown);
-    target.moveCenter(contentsRect().center());
-    painter.drawPixmap(target, frame);
-}
 
 frmWait::frmWait(Services &services, QWidget *owner)
     : QFrame(owner, Qt::Tool | Qt::FramelessWindowHint), m_services(services), m_owner(owner) {

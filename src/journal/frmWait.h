@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QByteArray>
+#include "platform/AnimationControl.h"
+
 #include <QFrame>
-#include <QList>
-#include <QPixmap>
-#include <QTimer>
 
 class QGroupBox;
 class QLabel;
@@ -13,38 +11,6 @@ class QProgressBar;
 namespace velmora {
 
 struct Services;
-
-// The pictures of a Motion-JPEG AVI file and its frame time. An unreadable
-// or foreign file gives no frames.
-struct AviClip {
-    QList<QByteArray> frames; // one JPEG picture each, in playing order
-    int microsecondsPerFrame = 0;
-};
-AviClip readMjpegAvi(const QByteArray &file);
-
-// An animation control: plays the pictures of an AVI file from the first to
-// the last, again and again. A missing or unplayable file shows nothing.
-class AnimationControl : public QFrame {
-    Q_OBJECT
-public:
-    explicit AnimationControl(QWidget *parent = nullptr);
-    // Opens the file and starts playing; false (and nothing shown) when it cannot.
-    bool openAndPlay(const QString &path);
-    void stop();
-    bool isPlaying() const { return m_timer.isActive(); }
-    int frameCount() const { return static_cast<int>(m_frames.size()); }
-    int currentFrame() const { return m_current; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    void advance();
-
-    QList<QPixmap> m_frames;
-    int m_current = 0;
-    QTimer m_timer;
-};
 
 // The progress window of the export: a small window without caption or
 // title-bar buttons, not in the task bar, centred on its owner, with an
