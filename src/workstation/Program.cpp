@@ -8,6 +8,7 @@
 #include "platform/SignatureVerifier.h"
 #include "platform/SystemServices.h"
 #include "platform/TcpClientSocket.h"
+#include "platform/TerminationRequests.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -43,6 +44,7 @@ void waitUntilExposed(QWidget &window) {
 int runProgram(const ProgramOptions &options) {
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setApplicationName(QStringLiteral("Velmora"));
+    TerminationRequests termination;
     // The judge's regional settings; a machine without any gets Russian ones.
     if (QLocale::system().language() == QLocale::C)
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
@@ -85,6 +87,15 @@ int runProgram(const ProgramOptions &options) {
         waitUntilExposed(form);
         return options.onShown(form);
     }
+    // A request from the system to end the program (logging out, shutting
+    // down) closes the window through its close sequence, as the update
+    // hand-over does: the settings are written, and no question is asked,
+    // for nobody may be there to answer it.
+    QObject::connect(&termination, &TerminationRequests::requested, &form, [&form] {
+        form.state.DontAsk = true;
+        form.close();
+    });
+    termination.listen();
     return QApplication::exec();
 }
 
