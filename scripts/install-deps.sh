@@ -13,6 +13,8 @@ packages=(
   fonts-liberation2 fonts-dejavu-core xdg-utils
   # tests: headless X server for screenshots, an independent workbook reader
   xvfb xauth python3 python3-openpyxl openssl
+  # tests of the installable archive: its desktop entry is validated
+  desktop-file-utils
 )
 
 missing=()

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Makes the archive a judge installs from: velmora-<version>-linux-<machine>.tar.gz,
+# holding one folder with the program, Beep.wav, FrontPage.avi,
+# tmpVelmoraDB.mdb, the icon, the desktop entry and install.sh.
+#   scripts/package.sh                        builds build/ first, writes into build/package/
+#   scripts/package.sh <build> [<out-folder>] packages an existing build
+# The version is the project's version in CMakeLists.txt (1.7 is the
+# program's "TQ.1.7"). Prints the archive's path.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+if [ $# -ge 1 ]; then
+  build="$(cd "$1" && pwd)"
+else
+  "$root/scripts/install-deps.sh" >&2
+  "$root/scripts/build.sh" >&2
+  build="${VELMORA_BUILD_DIR:-$root/build}"
+fi
+out="${2:-$build/package}"
+
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+if [ -z "$version" ]; then
+  echo "No project version in $build/CMakeCache.txt; configure the build first." >&2
+  exit 1
+fi
+name="velmora-$version-linux-$(uname -m)"
+
+stage="$(mktemp -d)"
+trap 'rm -rf "$stage"' EXIT
+folder="$stage/$name"
+cmake --install "$build" --prefix "$folder" --strip >&2
+install -m 644 "$root/resources/icons/app.svg" "$folder/velmora.svg"
+install -m 644 "$root/packaging/velmora.desktop" "$folder/velmora.desktop"
+install -m 755 "$root/packaging/install.sh" "$folder/install.sh"
+
+mkdir -p "$out"
+archive="$(cd "$out" && pwd)/$name.tar.gz"
+# Owner, order and times fixed (the program's build time), so that the same
+# build gives the same archive.
+tar -C "$stage" --owner=0 --group=0 --numeric-owner --sort=name --mtime="@$(stat -c %Y "$build/bin/velmora")" -czf "$archive.new" "$name"
+mv -f "$archive.new" "$archive"
+echo "$archive"

@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# The archive a judge installs from, end to end: made from this build, unpacked
+# into a temporary home, installed without root, started from its desktop
+# entry offscreen and closed the way the system closes a program; then
+# installed again over a journal that holds marks.
+#   tst_package.sh <source folder> <build folder>
+set -euo pipefail
+root="$1"
+build="$2"
+work="$(mktemp -d)"
+pid=""
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid"; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  for log in "$work"/*.log; do [ -f "$log" ] && { echo "--- $log"; cat "$log"; } >&2; done
+  exit 1
+}
+
+# The archive holds one folder and nothing from the build but the program.
+archive="$("$root/scripts/package.sh" "$build" "$work/out" 2>"$work/package.log")" || fail "package.sh failed"
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+name="velmora-$version-linux-$(uname -m)"
+[ "$(basename "$archive")" = "$name.tar.gz" ] || fail "archive named $(basename "$archive"), not $name.tar.gz"
+expected="$(printf '%s\n' "$name/" "$name/Beep.wav" "$name/FrontPage.avi" "$name/install.sh" \
+                     "$name/tmpVelmoraDB.mdb" "$name/velmora" "$name/velmora.desktop" "$name/velmora.svg")"
+listed="$(tar -tzf "$archive" | sort)"
+[ "$listed" = "$expected" ] || fail "archive holds:"$'\n'"$listed"
+
+# A judge's home of its own; the archive unpacked in it.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
+unset XDG_DATA_HOME
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+tar -C "$HOME" -xzf "$archive"
+unpacked="$HOME/$name"
+program_folder="$HOME/.local/share/velmora"
+entry="$HOME/.local/share/applications/velmora.desktop"
+settings="$XDG_CONFIG_HOME/Velmora/Velmora.conf"
+journal="$program_folder/VelmoraDB.mdb"
+
+# A missing system package is named with the command that brings it, and
+# nothing is installed.
+mkdir -p "$work/fakebin"
+cat > "$work/fakebin/dpkg-query" <<'FAKE'
+#!/bin/sh
+case "$*" in
+  *libqt6sql6-sqlite*) printf 'deinstall ok config-files' ;;
+  *) printf 'install ok installed' ;;
+esac
+FAKE
+chmod +x "$work/fakebin/dpkg-query"
+if PATH="$work/fakebin:$PATH" "$unpacked/install.sh" >"$work/missing.log" 2>&1; then
+  fail "install.sh went on without libqt6sql6-sqlite"
+fi
+grep -qx "  sudo apt-get install libqt6sql6-sqlite" "$work/missing.log" || fail "no apt-get command named"
+[ ! -e "$program_folder" ] && [ ! -e "$entry" ] || fail "installed despite a missing package"
+rm "$work/missing.log"
+
+"$unpacked/install.sh" >"$work/install.log" 2>&1 || fail "install.sh failed"
+for f in velmora Beep.wav FrontPage.avi tmpVelmoraDB.mdb velmora.svg; do
+  [ -f "$program_folder/$f" ] || fail "$f not installed"
+done
+[ -x "$program_folder/velmora" ] || fail "program not executable"
+[ -f "$HOME/.local/share/icons/hicolor/scalable/apps/velmora.svg" ] || fail "icon not in the icon theme"
+[ -f "$entry" ] || fail "no desktop entry"
+grep -qx "Name=Velmora — рабочее место судьи" "$entry" || fail "desktop entry name"
+grep -qx "Exec=\"$program_folder/velmora\"" "$entry" || fail "desktop entry does not start the installed program"
+grep -qx "Icon=velmora" "$entry" || fail "desktop entry icon"
+grep -Eqx "Categories=(.*;)?Education;(.*;)?Sports;(.*;)?" "$entry" || fail "desktop entry categories"
+if command -v desktop-file-validate >/dev/null 2>&1; then
+  desktop-file-validate "$entry" >"$work/validate.log" 2>&1 || fail "desktop-file-validate"
+  rm "$work/validate.log"
+fi
+
+# Starts the program the desktop entry names, offscreen; once it has started
+# (it holds its lock), asks it to end as the system does at logout, and waits
+# for it to close. The maker's web site is asked through a proxy on loopback
+# that refuses, so the update check stays on this machine.
+start_and_close() {
+  local exec_line program
+  exec_line="$(sed -n 's/^Exec=//p' "$entry")"
+  program="${exec_line#\"}"
+  program="${program%\"}"
+  QT_QPA_PLATFORM=offscreen http_proxy=http://127.0.0.1:9 https_proxy=http://127.0.0.1:9 \
+    "$program" >"$work/run.log" 2>&1 &
+  pid=$!
+  local tries=0
+  until [ -e "$XDG_RUNTIME_DIR/velmora.lock" ]; do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before it had started"
+    tries=$((tries + 1))
+    [ "$tries" -le 600 ] || fail "the program did not start within a minute"
+    sleep 0.1
+  done
+  kill -TERM "$pid"
+  tries=0
+  while kill -0 "$pid" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ "$tries" -le 600 ] || fail "the program did not close within a minute"
+    sleep 0.1
+  done
+  local status=0
+  wait "$pid" || status=$?
+  pid=""
+  [ "$status" -eq 0 ] || fail "the program ended with status $status"
+  rm "$work/run.log"
+}
+
+start_and_close
+[ -f "$settings" ] || fail "no settings written at close"
+for key in Server JudgeName Sports Judge Sound MeHeight MeWidth; do
+  grep -q "^$key=" "$settings" || fail "setting $key not written at close"
+done
+[ -f "$journal" ] || fail "no journal laid out at start"
+
+# Marks in the journal and a judge's name in the settings, then the archive
+# installed over the first copy.
+python3 - "$journal" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.executemany(
+    "INSERT INTO RESTABLE (RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL,"
+    " RESTABLE_DATETIME, RESTABLE_JUDGENAME, RESTABLE_GROUP) VALUES (?, ?, ?, ?, ?, ?, ?)",
+    [("17.12.2026", "E1", "Иванова Анна", "9,50", "2026-12-17 10:00:00.000", "Petrova", "Группа 1. "),
+     ("17.12.2026", "E1", "Смирнова Ольга", "8,75", "2026-12-17 10:05:00.000", "Petrova", "Группа 1. "),
+     ("17.12.2026", "E1", "Кузнецова Мария", "9,10", "2026-12-17 10:10:00.000", "Petrova", "Группа 2. ")])
+db.commit()
+PY
+sed -i 's/^JudgeName=.*/JudgeName=Petrova/' "$settings"
+marks() {
+  python3 -c 'import sqlite3, sys; print(sorted(r[0] for r in sqlite3.connect(sys.argv[1]).execute(
+      "SELECT RESTABLE_MEMBER || \" \" || RESTABLE_BALL FROM RESTABLE")))' "$journal"
+}
+before="$(marks)"
+[ "$before" = "['Иванова Анна 9,50', 'Кузнецова Мария 9,10', 'Смирнова Ольга 8,75']" ] || fail "marks not stored: $before"
+
+"$unpacked/install.sh" >"$work/install.log" 2>&1 || fail "second install.sh failed"
+[ "$(marks)" = "$before" ] || fail "the second install changed the journal"
+grep -qx "JudgeName=Petrova" "$settings" || fail "the second install changed the settings"
+[ -f "$program_folder/tmpVelmoraDB.mdb" ] || fail "no new template beside the journal"
+
+# The next start carries the journal into the new template; nothing is lost.
+start_and_close
+[ "$(marks)" = "$before" ] || fail "marks lost after the second install: $(marks)"
+grep -qx "JudgeName=Petrova" "$settings" || fail "the judge's name was not kept"
+rm "$work/install.log" "$work/package.log"
+echo "PASS: $(basename "$archive") installs, starts, writes its settings and keeps its journal"
