@@ -8,8 +8,8 @@
 #include "judging/Catalogue.h"
 #include "link/ConnectionLifecycle.h"
 #include "link/Link.h"
+#include "link/LinkCalls.h"
 #include "platform/MessageBoxes.h"
-#include "platform/Services.h"
 #include "platform/TcpClientSocket.h"
 #include "form/frmClient.h"
 
@@ -66,19 +66,23 @@ int main(int argc, char *argv[]) {
     TimingBoxes boxes;
     boxes.clock = &clock;
     TcpClientSocket socket;
-    Services services;
-    services.boxes = &boxes;
-    services.socket = &socket;
 
     frmClient form;
-    form.tcpClient = &socket;
-    form.procs.FillJudges = [&] {
+    // The other areas as the link calls them: the sport list refilled, nothing else.
+    struct Calls : LinkCalls {
+        frmClient &form;
+        explicit Calls(frmClient &f) : form(f) {}
+        void FormatSendText() override {}
+        void SaveResults() override {}
+        void PlayBeep() override {}
+        void chooseSport(int index) override { form.setListIndex(form.Combo2, index); }
+    } calls(form);
+    QObject::connect(&form, &frmClient::Combo2_Click, &form, [&] {
         form.Combo1->clear();
         form.Combo1->addItems(catalogue::workstations(form.Combo2->currentIndex()));
         form.setListIndex(form.Combo1, -1);
-    };
-    QObject::connect(&form, &frmClient::Combo2_Click, &form, [&] { form.procs.FillJudges(); });
-    Link link(form, services);
+    });
+    Link link(LinkControls::of(form), socket, boxes, calls);
     form.Combo2->addItems(catalogue::sports());
     form.setListIndex(form.Combo2, 0);
     form.setListIndex(form.Combo1, 6);

@@ -1,13 +1,10 @@
 #include "Link.h"
 
-#include "ConnectionLifecycle.h"
-#include "Dispatch.h"
-#include "Sending.h"
 #include "WireProtocol.h"
-#include "platform/AppError.h"
 #include "platform/ClientSocket.h"
-#include "platform/Services.h"
-#include "form/frmClient.h"
+
+#include <QPushButton>
+#include <QTimer>
 
 namespace velmora {
 
@@ -23,36 +20,24 @@ template <typename F> void guarded(F &&handler) {
 
 } // namespace
 
-Link::Link(frmClient &form, Services &services, QObject *parent)
-    : QObject(parent), m_form(form), m_services(services),
-      m_lifecycle(std::make_unique<ConnectionLifecycle>(form, services)),
-      m_dispatch(std::make_unique<Dispatch>(form, services)),
-      m_sending(std::make_unique<Sending>(form, services)) {
-    m_form.procs.SendClosing = [this] { SendClosing(); };
-
-    connect(m_form.Timer1, &QTimer::timeout, this,
-            [this] { guarded([this] { m_lifecycle->ConnectToServer(); }); });
-    connect(m_form.Timer2, &QTimer::timeout, this,
-            [this] { guarded([this] { m_lifecycle->CheckConnection(); }); });
-    if (m_form.tcpClient)
-        connect(m_form.tcpClient, &ClientSocket::DataArrival, this,
-                [this] { guarded([this] { m_dispatch->onDataArrival(); }); });
-    connect(m_form.Command1, &QPushButton::clicked, this,
-            [this] { guarded([this] { m_sending->Command1_Click(); }); });
-    connect(m_form.Command5, &QPushButton::clicked, this,
-            [this] { guarded([this] { m_sending->Command5_Click(); }); });
-    connect(m_form.Command8, &QPushButton::clicked, this,
-            [this] { guarded([this] { m_sending->Command8_Click(); }); });
-}
-
-Link::~Link() {
-    m_form.procs.SendClosing = nullptr;
+Link::Link(const LinkControls &c, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls, QObject *parent)
+    : QObject(parent), m_socket(socket), m_view(c.Label6, c.prompt, c.Check1, c.Timer1, calls),
+      m_lifecycle({c.state, c.Text1, c.Label10}, m_view, socket, boxes, m_session),
+      m_dispatch({c.state, c.Combo2, c.Combo1, c.txtOutput, c.Label10, c.txtSend, c.Command1, c.SSTab1}, m_view,
+                 socket, boxes, calls, m_session),
+      m_sending({c.state, c.Text2, c.Combo1, c.Text3, c.Text4, c.txtOutput, c.txtSend, c.Command1, c.SSTab1},
+                m_view, socket, boxes, calls) {
+    connect(&c.Timer1, &QTimer::timeout, this, [this] { guarded([this] { m_lifecycle.ConnectToServer(); }); });
+    connect(&c.Timer2, &QTimer::timeout, this, [this] { guarded([this] { m_lifecycle.CheckConnection(); }); });
+    connect(&socket, &ClientSocket::DataArrival, this, [this] { guarded([this] { m_dispatch.takeArrival(); }); });
+    connect(&c.Command1, &QPushButton::clicked, this, [this] { guarded([this] { m_sending.sendMark(); }); });
+    connect(&c.Command5, &QPushButton::clicked, this, [this] { guarded([this] { m_sending.sendToSecretary(); }); });
+    connect(&c.Command8, &QPushButton::clicked, this,
+            [this] { guarded([this] { m_sending.sendToChiefJudge(); }); });
 }
 
 void Link::SendClosing() {
-    if (!m_form.tcpClient)
-        throw AppError(ClientSocket::kErrNotConnected, QStringLiteral("No socket"));
-    m_form.tcpClient->SendData(wire::kClosing);
+    m_socket.SendData(wire::kClosing);
 }
 
 } // namespace velmora

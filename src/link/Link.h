@@ -1,37 +1,41 @@
 #pragma once
 
+#include "ConnectionLifecycle.h"
+#include "Dispatch.h"
+#include "LinkControls.h"
+#include "LinkView.h"
+#include "Sending.h"
+
 #include <QObject>
-#include <memory>
 
 namespace velmora {
 
-class frmClient;
-struct Services;
-class ConnectionLifecycle;
-class Dispatch;
-class Sending;
+class ClientSocket;
+class LinkCalls;
+class MessageBoxes;
 
-// The server link: connection lifecycle (Timer1, Timer2), incoming message dispatch, sending marks and
-// messages. Registers SendClosing (the closing message) with the window's procedures.
+// The server link: connection lifecycle (reconnect and check timers),
+// dispatch of what the server sends, sending marks and messages.
 class Link : public QObject {
     Q_OBJECT
 public:
-    Link(frmClient &form, Services &services, QObject *parent = nullptr);
-    ~Link() override;
+    Link(const LinkControls &controls, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls,
+         QObject *parent = nullptr);
 
-    ConnectionLifecycle &lifecycle() const { return *m_lifecycle; }
-    Dispatch &dispatch() const { return *m_dispatch; }
-    Sending &sending() const { return *m_sending; }
+    ConnectionLifecycle &lifecycle() { return m_lifecycle; }
+    Dispatch &dispatch() { return m_dispatch; }
+    Sending &sending() { return m_sending; }
 
     // The closing message; fails (AppError 40006) when the socket is not connected.
     void SendClosing();
 
 private:
-    frmClient &m_form;
-    Services &m_services;
-    std::unique_ptr<ConnectionLifecycle> m_lifecycle;
-    std::unique_ptr<Dispatch> m_dispatch;
-    std::unique_ptr<Sending> m_sending;
+    ClientSocket &m_socket;
+    ConnectionSession m_session;
+    LinkView m_view;
+    ConnectionLifecycle m_lifecycle;
+    Dispatch m_dispatch;
+    Sending m_sending;
 };
 
 } // namespace velmora

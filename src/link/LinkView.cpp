@@ -1,32 +1,62 @@
 #include "LinkView.h"
 
+#include "LinkCalls.h"
 #include "LinkTexts.h"
-#include "form/frmClient.h"
 
-namespace velmora::linkview {
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 
-void playSignal(frmClient &form) {
-    if (form.check1Value() == 1)
-        Procedures::call(form.procs.PlayBeep);
+namespace velmora {
+
+namespace {
+
+void paintBackground(QLabel &label, const QColor &color) {
+    QPalette p = label.palette();
+    p.setColor(QPalette::Window, color);
+    label.setPalette(p);
 }
 
-void showUpLook(frmClient &form) {
-    form.Label6->setText(linktext::kIndicatorUp);
-    form.setLabel6Background(QColor(0, 128, 0));
+} // namespace
+
+void LinkView::playSignal() {
+    if (m_Check1.isChecked())
+        m_calls.PlayBeep();
 }
 
-void showDownLook(frmClient &form) {
-    form.setLabel6Background(QColor(255, 0, 0));
-    form.Label6->setText(linktext::kIndicatorDown);
+void LinkView::showUpLook() {
+    m_Label6.setText(linktext::kIndicatorUp);
+    paintBackground(m_Label6, QColor(0, 128, 0));
 }
 
-void enableReconnect(frmClient &form) {
-    if (!form.Timer1->isActive())
-        form.Timer1->start();
+void LinkView::showDownLook() {
+    paintBackground(m_Label6, QColor(255, 0, 0));
+    m_Label6.setText(linktext::kIndicatorDown);
 }
 
-void disableReconnect(frmClient &form) {
-    form.Timer1->stop();
+bool LinkView::showsUpLook() const {
+    return m_Label6.text() == linktext::kIndicatorUp;
 }
 
-} // namespace velmora::linkview
+bool LinkView::showsDownLook() const {
+    return m_Label6.text() == linktext::kIndicatorDown;
+}
+
+void LinkView::enableReconnect() {
+    if (!m_Timer1.isActive())
+        m_Timer1.start();
+}
+
+void LinkView::disableReconnect() {
+    m_Timer1.stop();
+}
+
+QString LinkView::prompt() const {
+    return m_prompt.text();
+}
+
+void LinkView::setPrompt(const QString &text) {
+    m_prompt.setText(text);
+}
+
+} // namespace velmora

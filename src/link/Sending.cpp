@@ -1,13 +1,19 @@
 #include "Sending.h"
 
+#include "LinkCalls.h"
 #include "LinkTexts.h"
 #include "LinkView.h"
 #include "WireProtocol.h"
+#include "form/TabControl.h"
+#include "form/WorkstationState.h"
 #include "platform/AppError.h"
 #include "platform/ClientSocket.h"
 #include "platform/MessageBoxes.h"
-#include "platform/Services.h"
-#include "form/frmClient.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace velmora {
 
@@ -15,24 +21,17 @@ namespace {
 
 const QString kNoMarkText = QStringLiteral(",,00");
 
-ClientSocket &socketOf(frmClient &form) {
-    if (!form.tcpClient)
-        throw AppError(ClientSocket::kErrNotConnected, QStringLiteral("No socket"));
-    return *form.tcpClient;
-}
-
 } // namespace
 
 void Sending::reportFailure(int number, const QString &description) {
     if (number == ClientSocket::kErrNotConnected)
-        m_services.boxes->warning(linktext::kSendNotConnected);
+        m_boxes.warning(linktext::kSendNotConnected);
     else
-        m_services.boxes->warning(QStringLiteral("Ошибка ") + QString::number(number) + QStringLiteral(", ") +
-                                  description);
+        m_boxes.warning(QStringLiteral("Ошибка ") + QString::number(number) + QStringLiteral(", ") + description);
 }
 
 bool Sending::markBoxHoldsNoMark() const {
-    const QString mark = m_form.txtSend->text();
+    const QString mark = m_c.txtSend.text();
     return mark.isEmpty() || mark == kNoMarkText;
 }
 
@@ -46,101 +45,98 @@ void Sending::trapped(const std::function<void()> &handler) {
     }
 }
 
-void Sending::Command1_Click() {
-    trapped([&] { sendMark(); });
-}
-
-void Sending::Command5_Click() {
-    trapped([&] { sendText(m_form.Text3, wire::kToSecretary); });
-}
-
-void Sending::Command8_Click() {
-    trapped([&] { sendText(m_form.Text4, wire::kToChiefJudge); });
-}
-
 void Sending::sendMark() {
-    frmClient &f = m_form;
-    MessageBoxes &boxes = *m_services.boxes;
+    trapped([&] { sendMarkUntrapped(); });
+}
 
-    // 1. A mark already went for this request.
-    if (f.state.MarkSent &&
-        !boxes.question(QStringLiteral("Вы уже отправили оценку по ") + f.txtOutput->text() +
-                        QStringLiteral(". Хотите отправить повторно?")))
+void Sending::sendToSecretary() {
+    trapped([&] { sendText(m_c.Text3, wire::kToSecretary); });
+}
+
+void Sending::sendToChiefJudge() {
+    trapped([&] { sendText(m_c.Text4, wire::kToChiefJudge); });
+}
+
+void Sending::sendMarkUntrapped() {
+    // A mark already went for this request.
+    if (m_c.state.MarkSent &&
+        !m_boxes.question(QStringLiteral("Вы уже отправили оценку по ") + m_c.txtOutput.text() +
+                          QStringLiteral(". Хотите отправить повторно?")))
         return;
 
-    // 2 - 6. The checks, in this order.
     if (!readyToSend())
         return;
 
-    // 7. The last normalisation. It may ask whether a mark above 100 is meant
+    // The last normalisation. It may ask whether a mark above 100 is meant
     // and empty the box on No, and a lone comma becomes ",,00": neither is a
     // mark, so nothing is sent or stored and the judge may key the mark again.
     // While its question is open the server may also have switched the sport
     // (no workstation chosen any more), ended the connection or named another
     // athlete (the box emptied): the checks run once more on what now stands.
-    Procedures::call(f.procs.FormatSendText);
+    m_calls.FormatSendText();
     if (!readyToSend())
         return;
 
-    // 8. The mark message.
-    socketOf(f).SendData(wire::markMessage(f.Combo1->currentIndex(), f.txtSend->text(), f.Text2->text(),
-                                           f.txtOutput->text(), f.Combo1->currentText()));
+    m_socket.SendData(wire::markMessage(m_c.Combo1.currentIndex(), m_c.txtSend.text(), m_c.Text2.text(),
+                                        m_c.txtOutput.text(), m_c.Combo1.currentText()));
 
-    // 9. Stored in the results database.
-    Procedures::call(f.procs.SaveResults);
+    // The server has the mark: it counts as sent whatever storing does, so a
+    // second click asks before sending it again. The focus goes back to the
+    // mark box before the send button is disabled, which would otherwise hand
+    // it on to the next button in line (closing the workstation on Enter).
+    m_c.state.MarkSent = true;
+    m_c.txtSend.setFocus(Qt::OtherFocusReason);
+    m_c.Command1.setEnabled(false);
+    m_view.setPrompt(linktext::kPromptWaiting);
 
-    // 10. Done with this request.
-    f.txtSend->clear();
-    f.setPrompt(linktext::kPromptWaiting);
-    f.state.MarkSent = true;
-    f.Command1->setEnabled(false);
+    // Stored in the results database. A failure is reported by the trap and
+    // leaves the mark in its box, so the judge sees which mark was not stored.
+    m_calls.SaveResults();
+    m_c.txtSend.clear();
 }
 
 bool Sending::readyToSend() {
-    frmClient &f = m_form;
-    MessageBoxes &boxes = *m_services.boxes;
-    if (f.txtSend->text() == kNoMarkText)
-        f.txtSend->clear();
-    if (!f.state.Connected) {
-        boxes.warning(linktext::kNotConnected);
+    if (m_c.txtSend.text() == kNoMarkText)
+        m_c.txtSend.clear();
+    if (!m_c.state.Connected) {
+        m_boxes.warning(linktext::kNotConnected);
         return false;
     }
-    if (f.Combo1->currentIndex() == -1) {
-        boxes.warning(linktext::kNoWorkstation);
-        f.Combo1->setFocus(Qt::OtherFocusReason);
-        f.SSTab1->setCurrentIndex(0);
-        f.Combo1->setFocus(Qt::OtherFocusReason); // once its page shows
+    if (m_c.Combo1.currentIndex() == -1) {
+        m_boxes.warning(linktext::kNoWorkstation);
+        m_c.Combo1.setFocus(Qt::OtherFocusReason);
+        m_c.SSTab1.setCurrentIndex(0);
+        m_c.Combo1.setFocus(Qt::OtherFocusReason); // once its page shows
         return false;
     }
     if (markBoxHoldsNoMark()) {
-        f.txtSend->clear();
-        boxes.warning(linktext::kEnterMark);
+        m_c.txtSend.clear();
+        m_boxes.warning(linktext::kEnterMark);
         return false;
     }
-    if (f.txtOutput->text().isEmpty()) {
-        boxes.warning(linktext::kNoAthlete);
+    if (m_c.txtOutput.text().isEmpty()) {
+        m_boxes.warning(linktext::kNoAthlete);
         return false;
     }
     return true;
 }
 
-void Sending::sendText(QPlainTextEdit *box, const QString &keyword) {
-    frmClient &f = m_form;
-    if (!f.state.Connected) {
-        m_services.boxes->warning(linktext::kNotConnected);
+void Sending::sendText(QPlainTextEdit &box, const QString &keyword) {
+    if (!m_c.state.Connected) {
+        m_boxes.warning(linktext::kNotConnected);
         return;
     }
-    if (box->toPlainText().isEmpty()) {
-        m_services.boxes->warning(linktext::kEnterText);
+    if (box.toPlainText().isEmpty()) {
+        m_boxes.warning(linktext::kEnterText);
         return;
     }
     // A connection that has just dropped sends nothing and keeps the text.
-    if (!f.tcpClient || f.tcpClient->State() != ClientSocket::sckConnected)
+    if (m_socket.State() != ClientSocket::sckConnected)
         return;
-    f.tcpClient->SendData(wire::textMessage(keyword, f.Text2->text(), f.Combo1->currentText(),
-                                            wire::withWindowsLineBreaks(box->toPlainText())));
-    box->clear();
-    linkview::playSignal(f);
+    m_socket.SendData(wire::textMessage(keyword, m_c.Text2.text(), m_c.Combo1.currentText(),
+                                        wire::withWindowsLineBreaks(box.toPlainText())));
+    box.clear();
+    m_view.playSignal();
 }
 
 } // namespace velmora

@@ -3,37 +3,60 @@
 #include <QString>
 #include <functional>
 
+class QComboBox;
+class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace velmora {
 
-class frmClient;
-struct Services;
+class ClientSocket;
+class LinkCalls;
+class LinkView;
+class MessageBoxes;
+class TabControl;
+struct WorkstationState;
 
 // The judge's outgoing traffic: the mark (send button) and the two text
 // messages (to the secretary and to the chief judge).
 class Sending {
 public:
-    Sending(frmClient &form, Services &services) : m_form(form), m_services(services) {}
+    struct Controls {
+        WorkstationState &state;
+        QLineEdit &Text2;      // judge's name
+        QComboBox &Combo1;     // workstation list
+        QPlainTextEdit &Text3; // message to the secretary
+        QPlainTextEdit &Text4; // message to the chief judge
+        QLineEdit &txtOutput;  // athlete box
+        QLineEdit &txtSend;    // mark box
+        QPushButton &Command1; // send button
+        TabControl &SSTab1;
+    };
 
-    void Command1_Click(); // sends the mark
-    void Command5_Click(); // message to the secretary
-    void Command8_Click(); // message to the chief judge
+    Sending(Controls controls, LinkView &view, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls)
+        : m_c(controls), m_view(view), m_socket(socket), m_boxes(boxes), m_calls(calls) {}
+
+    // The send buttons' handlers; each reports its failure in a warning box.
+    void sendMark();            // Command1
+    void sendToSecretary();     // Command5
+    void sendToChiefJudge();    // Command8
 
 private:
-    void sendMark();
-    void sendText(QPlainTextEdit *box, const QString &keyword);
+    void sendMarkUntrapped();
+    void sendText(QPlainTextEdit &box, const QString &keyword);
     // The send handlers' trap: the text for a failure.
     void reportFailure(int number, const QString &description);
-    // Runs a click handler and reports its failure as the send buttons do.
     void trapped(const std::function<void()> &handler);
     bool markBoxHoldsNoMark() const;
     // The checks before a mark goes: connection, workstation, mark, athlete.
     // Shows the first one that fails and returns false.
     bool readyToSend();
 
-    frmClient &m_form;
-    Services &m_services;
+    Controls m_c;
+    LinkView &m_view;
+    ClientSocket &m_socket;
+    MessageBoxes &m_boxes;
+    LinkCalls &m_calls;
 };
 
 } // namespace velmora

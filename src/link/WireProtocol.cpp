@@ -84,6 +84,9 @@ qsizetype keywordLength(Kind kind) {
     case Kind::Member:
         return kMember.size();
     case Kind::Other:
+    case Kind::Refusal:
+    case Kind::Acceptance:
+    case Kind::AnswerRequest:
         break;
     }
     return 0;
@@ -119,6 +122,76 @@ ConnectionAnswer parseConnectionAnswer(const QString &message) {
     else
         answer.rest = message.sliced(2);
     return answer;
+}
+
+namespace {
+
+// A read may hold a few short messages one after another; no more than this
+// many are taken from one read, so that a flood of keywords cannot hold the workstation.
+constexpr int kMostMessagesPerRead = 8;
+
+const QString kOkBar = QStringLiteral("OK|");
+
+// Appends the messages of a read taken by its keywords.
+void readKeywords(QString text, QList<Message> &messages) {
+    while (messages.size() < kMostMessagesPerRead) {
+        // Keep-alive answers around a message are no part of it.
+        text = withoutKeepAliveAnswers(text);
+        if (startsWithKeyword(text, kOkBar)) {
+            messages.append({Kind::AnswerRequest, text.sliced(kOkBar.size())});
+            return;
+        }
+        const Kind kind = classify(text);
+        const QString rest = text.sliced(keywordLength(kind));
+        switch (kind) {
+        case Kind::SrvCanceled: // the connection is closed: nothing after it is read
+            messages.append({kind, QString()});
+            return;
+        case Kind::Msg:
+        case Kind::Member:
+            messages.append({kind, rest});
+            return;
+        case Kind::ErrField:
+        case Kind::Get:
+            messages.append({kind, QString()});
+            break;
+        case Kind::NotReplay:
+            break;
+        default:
+            return;
+        }
+        // The content of the message just taken is not read; a message that
+        // directly follows it in the same read is taken next.
+        const auto next = followingMessage(rest);
+        if (!next)
+            return;
+        text = *next;
+    }
+}
+
+} // namespace
+
+QList<Message> readMessages(const QString &read, ReadAs as) {
+    QList<Message> messages;
+    if (as == ReadAs::Keywords) {
+        readKeywords(read, messages);
+        return messages;
+    }
+    const ConnectionAnswer answer = parseConnectionAnswer(read);
+    if (!answer.accepted) {
+        messages.append({Kind::Refusal, QString()});
+        return messages;
+    }
+    if (as == ReadAs::Answer)
+        messages.append({Kind::Acceptance, QString()});
+    if (answer.request) {
+        messages.append({Kind::AnswerRequest, *answer.request});
+        return messages;
+    }
+    // A message sent right after a bare acceptance may share its read.
+    if (const auto next = followingMessage(answer.rest))
+        readKeywords(*next, messages);
+    return messages;
 }
 
 Request::Request(const QString &text) {

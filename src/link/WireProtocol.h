@@ -37,7 +37,19 @@ QString withWindowsLineBreaks(const QString &text);
 
 // --- Incoming ------------------------------------------------------------
 
-enum class Kind { SrvCanceled, Msg, ErrField, Get, NotReplay, Member, Other };
+enum class Kind {
+    SrvCanceled,
+    Msg,
+    ErrField,
+    Get,
+    NotReplay,
+    Member,
+    Other,
+    // Forms that only a whole read is recognised as (see readMessages).
+    Refusal,       // the connection answer refuses the connection
+    Acceptance,    // the connection answer accepts it
+    AnswerRequest, // a request for marks carried after "OK|"
+};
 
 inline const QString kSrvCanceled = QStringLiteral("SrvCanceled");
 inline const QString kMsg = QStringLiteral("msg");
@@ -68,6 +80,31 @@ struct ConnectionAnswer {
     QString rest;                   // after a bare "OK": the characters that follow it
 };
 ConnectionAnswer parseConnectionAnswer(const QString &message);
+
+// One message recognised in a read: its kind and the text after its keyword
+// (a "msg" message's text, a request's fields; empty for the other kinds).
+struct Message {
+    Kind kind = Kind::Other;
+    QString text;
+    friend bool operator==(const Message &, const Message &) = default;
+};
+
+// How a read is to be taken.
+enum class ReadAs {
+    Answer,     // the connection answer the workstation is waiting for
+    LateAnswer, // the first read of a connection whose answer the check tick stopped waiting for
+    Keywords,   // any later read
+};
+
+// Splits one read into the messages it holds and recognises each one, in the
+// order they are to be handled. Keep-alive answers and unknown texts give no
+// message. One read is one message, except that a message whose content is not
+// read ("errField", "get", "NotReplay", a bare "OK") may be followed by further
+// ones, up to a few per read; "SrvCanceled", "msg", "member" and "OK|" take
+// the rest of the read. "OK|" carries a request whenever it comes; a bare "OK"
+// that is not the answer awaited changes nothing; a late answer that is no
+// "OK" is still a refusal.
+QList<Message> readMessages(const QString &read, ReadAs as);
 
 // The fields of a request for marks, split at every "|".
 class Request {

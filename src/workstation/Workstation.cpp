@@ -8,6 +8,7 @@
 #include "judging/Catalogue.h"
 #include "judging/Judging.h"
 #include "link/Link.h"
+#include "link/LinkCalls.h"
 #include "platform/AppError.h"
 #include "platform/BuildSettings.h"
 #include "platform/ClientSocket.h"
@@ -29,6 +30,20 @@ namespace {
 
 const QString kSoundOn = QStringLiteral("Звуковой сигнал при поступлении сообщений включен");
 const QString kSoundOff = QStringLiteral("Звуковой сигнал при поступлении сообщений выключен");
+
+// What the link calls in the other areas.
+class LinkCallsOfWorkstation : public LinkCalls {
+public:
+    LinkCallsOfWorkstation(Workstation &workstation, frmClient &form) : m_workstation(workstation), m_form(form) {}
+    void FormatSendText() override { m_workstation.judging()->FormatSendText(); }
+    void SaveResults() override { m_workstation.journal()->SaveResults(); }
+    void PlayBeep() override { m_workstation.PlayBeep(); }
+    void chooseSport(int index) override { m_form.setListIndex(m_form.Combo2, index); }
+
+private:
+    Workstation &m_workstation;
+    frmClient &m_form;
+};
 
 // Runs one step of the close sequence; a failing step is passed over.
 template <typename F> void passOver(F &&step) {
@@ -58,7 +73,8 @@ Workstation::Workstation(frmClient &form, Services &services, QObject *parent)
     m_form.procs.FormatSendText = [this] { m_judging->FormatSendText(); };
     m_journal = std::make_unique<Journal>(form, services);
     m_export = std::make_unique<SpreadsheetExport>(form, services);
-    m_link = std::make_unique<Link>(form, services);
+    m_linkCalls = std::make_unique<LinkCallsOfWorkstation>(*this, form);
+    m_link = std::make_unique<Link>(LinkControls::of(form), *services.socket, *services.boxes, *m_linkCalls);
     m_updates = std::make_unique<Updates>(form, services);
 }
 
@@ -71,13 +87,13 @@ QString Workstation::updaterPath(const QString &programFolder) {
     return QDir(programFolder).filePath(QStringLiteral("UpdateVelmora.exe"));
 }
 
-int Workstation::readInt(const QString &key, int defaultValue, int lowest, int highest) const {
+int Workstation::readInt(const QString &key, int defaultValue, int lowest, int highest, int notValid) const {
     // A stored value that is not a whole number, or lies outside what the
-    // control can take, is read as the key's default.
+    // control can take, is read as notValid (by default the key's default).
     bool ok = false;
     const int value = m_services.settings->read(key, QString::number(defaultValue)).trimmed().toInt(&ok);
     if (!ok || value < lowest || value > highest)
-        return defaultValue;
+        return notValid;
     return value;
 }
 
@@ -173,9 +189,15 @@ void Workstation::restoreSettings() {
     frmClient &f = m_form;
     SettingsStore &s = *m_services.settings;
     f.Text1->setText(s.read(QStringLiteral("Server"), QString()));
-    f.Text2->setText(s.read(QStringLiteral("JudgeName"), QString()));
-    f.setListIndex(f.Combo2, readInt(QStringLiteral("Sports"), 0, -1, f.Combo2->count() - 1));
-    f.setListIndex(f.Combo1, readInt(QStringLiteral("Judge"), 0, -1, f.Combo1->count() - 1));
+    // The name travels between "|" separators: one stored with a "|" in it is cleaned.
+    f.Text2->setText(s.read(QStringLiteral("JudgeName"), QString()).remove(QLatin1Char('|')));
+    // The stored workstation belongs to the stored sport: when no valid sport
+    // was stored, the first sport is chosen (or none, as stored) and no workstation at all.
+    constexpr int kNotValid = -2;
+    const int sport = readInt(QStringLiteral("Sports"), 0, -1, f.Combo2->count() - 1, kNotValid);
+    f.setListIndex(f.Combo2, sport == kNotValid ? 0 : sport);
+    if (sport >= 0)
+        f.setListIndex(f.Combo1, readInt(QStringLiteral("Judge"), 0, -1, f.Combo1->count() - 1));
 
     f.state.LoadingSettings = true;
     const int sound = readInt(QStringLiteral("Sound"), 1, 0, 1);

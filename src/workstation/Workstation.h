@@ -9,6 +9,7 @@ class frmClient;
 struct Services;
 class Judging;
 class Link;
+class LinkCalls;
 class Journal;
 class SpreadsheetExport;
 class Updates;
@@ -43,13 +44,17 @@ private:
     void unload(bool &cancel);
     void onCheck1Click();
     void restoreSettings();
-    int readInt(const QString &key, int defaultValue, int lowest, int highest) const;
+    int readInt(const QString &key, int defaultValue, int lowest, int highest, int notValid) const;
+    int readInt(const QString &key, int defaultValue, int lowest, int highest) const {
+        return readInt(key, defaultValue, lowest, highest, defaultValue);
+    }
     int readSize(const QString &key, int defaultValue) const;
 
     frmClient &m_form;
     Services &m_services;
     bool m_refused = false;
     std::unique_ptr<Judging> m_judging;
+    std::unique_ptr<LinkCalls> m_linkCalls;
     std::unique_ptr<Link> m_link;
     std::unique_ptr<Journal> m_journal;
     std::unique_ptr<SpreadsheetExport> m_export;

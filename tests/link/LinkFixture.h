@@ -10,6 +10,7 @@
 #include "link/ConnectionLifecycle.h"
 #include "link/Dispatch.h"
 #include "link/Link.h"
+#include "link/LinkCalls.h"
 #include "link/LinkTexts.h"
 #include "link/Sending.h"
 #include "platform/AppError.h"
@@ -23,12 +24,11 @@ namespace velmora::test {
 // The workstation list as the judging area fills it, without linking that
 // area: a sport choice refills the list and leaves no workstation chosen.
 inline void useWorkstationListStandIn(frmClient &form) {
-    form.procs.FillJudges = [&form] {
+    QObject::connect(&form, &frmClient::Combo2_Click, &form, [&form] {
         form.Combo1->clear();
         form.Combo1->addItems(catalogue::workstations(form.Combo2->currentIndex()));
         form.setListIndex(form.Combo1, -1);
-    };
-    QObject::connect(&form, &frmClient::Combo2_Click, &form, [&form] { form.procs.FillJudges(); });
+    });
 }
 
 // A fake socket that can also fail its connect or send requests.
@@ -61,7 +61,8 @@ public:
     }
 };
 
-struct LinkFixture {
+// The other areas as the link calls them: stand-ins that record their calls.
+struct LinkFixture : LinkCalls {
     TestEnvironment env;
     ScriptedSocket socket;
     frmClient form;
@@ -74,22 +75,23 @@ struct LinkFixture {
     QStringList sentAtSave;       // what the socket had sent when SaveResults ran
     std::optional<AppError> saveError;
 
+    void FormatSendText() override {
+        ++formatCalls;
+        if (format)
+            format();
+    }
+    void SaveResults() override {
+        sentAtSave = socket.sent;
+        if (saveError)
+            throw *saveError;
+        saved << form.txtSend->text();
+    }
+    void PlayBeep() override { ++beeps; }
+    void chooseSport(int index) override { form.setListIndex(form.Combo2, index); }
+
     LinkFixture() {
         env.services.socket = &socket;
-        form.tcpClient = &socket;
-        form.procs.PlayBeep = [this] { ++beeps; };
         useWorkstationListStandIn(form);
-        form.procs.FormatSendText = [this] {
-            ++formatCalls;
-            if (format)
-                format();
-        };
-        form.procs.SaveResults = [this] {
-            sentAtSave = socket.sent;
-            if (saveError)
-                throw *saveError;
-            saved << form.txtSend->text();
-        };
         form.Combo2->addItems(catalogue::sports());
         form.setListIndex(form.Combo2, 0);
         form.Check1->setChecked(true);
@@ -97,8 +99,10 @@ struct LinkFixture {
         form.Timer2->setInterval(1000);
         form.setPrompt(linktext::kPromptConnect);
         form.Command1->setEnabled(false);
-        link = std::make_unique<Link>(form, env.services);
+        link = std::make_unique<Link>(LinkControls::of(form), socket, env.boxes, *this);
     }
+    // The boxes the link shows from now on.
+    void useBoxes(MessageBoxes &boxes) { link = std::make_unique<Link>(LinkControls::of(form), socket, boxes, *this); }
 
     ConnectionLifecycle &lifecycle() { return link->lifecycle(); }
     Dispatch &dispatch() { return link->dispatch(); }

@@ -65,7 +65,8 @@ private slots:
     void bareAcceptance();
     void acceptanceWithARequestKeepsMarkSent();
     void acceptanceFollowedByARequestInTheSameRead();
-    void lateAnswerIsIgnored();
+    void lateAnswer_data();
+    void lateAnswer();
 
     // Keywords
     void serverCancels();
@@ -85,6 +86,7 @@ private slots:
     void requestThatCannotBeCompleted();
     void messagesSharingARead_data();
     void messagesSharingARead();
+    void veryLongAthleteNameIsKeptWhole();
 
     // Sending a mark
     void sendsTheMark();
@@ -98,7 +100,7 @@ private slots:
     void serverChangesWhileTheNormalisationAsks();
     void failedSendKeepsTheMark_data();
     void failedSendKeepsTheMark();
-    void failedSaveIsReported();
+    void failedStoreStillCountsTheMarkAsSent();
 
     // Text messages and the closing message
     void textMessages_data();
@@ -110,6 +112,9 @@ private slots:
     // Hostile input
     void randomInputNeitherCrashesNorHangs();
     void floodWhileBoxesAreOpenStacksFewAndLosesNothing();
+    void burstWhileBoxesAreOpen_data();
+    void burstWhileBoxesAreOpen();
+    void fullQueueKeepsTheOldest();
 };
 
 // --- Connection lifecycle ---------------------------------------------------
@@ -391,19 +396,54 @@ void TestLink::acceptanceFollowedByARequestInTheSameRead() {
     QVERIFY(fx.form.Command1->isEnabled());
 }
 
-void TestLink::lateAnswerIsIgnored() {
+// The check tick may stop waiting for the connection answer before the
+// server could send it: the first read of the connection is still its answer.
+void TestLink::lateAnswer_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("athlete");
+    QTest::addColumn<bool>("connected");
+    QTest::addRow("a request inside it is shown")
+        << QStringLiteral("OK|Иванов|0|Г") << kRequestBox + QStringLiteral("Иванов") << QStringLiteral("Иванов")
+        << true;
+    QTest::addRow("a bare acceptance changes nothing") << QStringLiteral("OK") << QString() << QString() << true;
+    QTest::addRow("a refusal is still shown") << QStringLiteral("NO") << kRefused << QString() << false;
+}
+
+void TestLink::lateAnswer() {
+    QFETCH(QString, answer);
+    QFETCH(QString, box);
+    QFETCH(QString, athlete);
+    QFETCH(bool, connected);
     LinkFixture fx;
     fx.form.Text1->setText(QStringLiteral("server"));
     fx.lifecycle().ConnectToServer();
     fx.socket.state = ClientSocket::sckConnected;
     fx.lifecycle().CheckConnection(); // clears AwaitingAnswer; the connection counts as up
+    fx.form.state.MarkSent = true;
     fx.beeps = 0;
-    fx.socket.arrive(QStringLiteral("OK|Иванов|0|Г"));
-    QVERIFY(fx.form.txtOutput->text().isEmpty());
-    QCOMPARE(fx.beeps, 0);
+    if (!box.isEmpty())
+        fx.env.boxes.expectWarning(box);
+    fx.socket.arrive(answer);
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(fx.env.boxes.shown().size(), box.isEmpty() ? 0 : 1);
+    QCOMPARE(fx.form.txtOutput->text(), athlete);
+    QCOMPARE(fx.form.state.Connected, connected);
+    QCOMPARE(fx.form.Timer1->isActive(), !connected);
+    QCOMPARE(fx.beeps, athlete.isEmpty() ? 0 : 1);
+    QVERIFY(fx.form.state.MarkSent); // a request in the answer leaves it
+    QCOMPARE(fx.form.Command1->isEnabled(), !athlete.isEmpty());
+
+    // Only the first read is the answer; an "OK|" later on still carries a request, "NO" is nothing.
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.lifecycle().CheckConnection();
+    fx.env.boxes.clear();
     fx.socket.arrive(QStringLiteral("NO"));
     QVERIFY(fx.form.state.Connected);
-    QCOMPARE(fx.env.boxes.shown().size(), 0);
+    fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Петров"));
+    fx.socket.arrive(QStringLiteral("OK|Петров|0|Г"));
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Петров"));
 }
 
 // --- Keywords ---------------------------------------------------------------
@@ -488,7 +528,7 @@ void TestLink::unknownMessageDoesNothing() {
     LinkFixture fx;
     fx.requestShown();
     fx.form.txtSend->setText(QStringLiteral("9"));
-    for (const QString &text : {QStringLiteral("hello"), QStringLiteral("OK|A|0|G"), QStringLiteral("Member"),
+    for (const QString &text : {QStringLiteral("hello"), QStringLiteral("OK"), QStringLiteral("Member"),
                                 QStringLiteral("SrvCancel"), QStringLiteral(" get")})
         fx.socket.arrive(text);
     QCOMPARE(fx.beeps, 0);
@@ -658,6 +698,25 @@ void TestLink::messagesSharingARead() {
     QCOMPARE(fx.beeps, beeps);
 }
 
+// A name longer than a line edit takes by default is shown whole: a repeated
+// request for it is no new request, and the mark carries the whole name.
+void TestLink::veryLongAthleteNameIsKeptWhole() {
+    LinkFixture fx;
+    fx.connectAccepted();
+    fx.form.setListIndex(fx.form.Combo1, 6);
+    const QString athlete = QStringLiteral("Ё").repeated(40000);
+    const QString request = QStringLiteral("member") + athlete + QStringLiteral("|0|Г");
+    fx.env.boxes.expectWarning(kRequestBox + athlete);
+    fx.socket.arrive(request);
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(fx.form.txtOutput->text(), athlete);
+    fx.socket.arrive(request);
+    QCOMPARE(fx.env.boxes.shown().size(), 1);
+    fx.form.txtSend->setText(QStringLiteral("9,00"));
+    fx.sending().sendMark();
+    QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark6|9,00||") + athlete + QStringLiteral("|E1|"));
+}
+
 // --- Sending a mark -------------------------------------------------------------
 
 void TestLink::sendsTheMark() {
@@ -666,7 +725,7 @@ void TestLink::sendsTheMark() {
     fx.form.Text2->setText(QStringLiteral("Соколова Е.В."));
     fx.form.txtSend->setText(QStringLiteral("95"));
     fx.format = [&] { fx.form.txtSend->setText(QStringLiteral("9,50")); };
-    fx.sending().Command1_Click();
+    fx.sending().sendMark();
     const QString expected = QStringLiteral("mark6|9,50|Соколова Е.В.|Иванова Мария|E1|");
     QCOMPARE(fx.socket.sent.last(), expected);
     QCOMPARE(fx.formatCalls, 1);
@@ -718,7 +777,7 @@ void TestLink::sendChecksInOrder() {
     fx.form.Command1->setEnabled(true);
     const int sentBefore = static_cast<int>(fx.socket.sent.size());
     fx.env.boxes.expectWarning(warning);
-    fx.sending().Command1_Click();
+    fx.sending().sendMark();
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.socket.sent.size(), sentBefore);
     QVERIFY(fx.saved.isEmpty());
@@ -740,14 +799,14 @@ void TestLink::repeatQuestion() {
     LinkFixture fx;
     fx.requestShown(QStringLiteral("Лебедева"), 0);
     fx.form.txtSend->setText(QStringLiteral("8,00"));
-    fx.sending().Command1_Click();
+    fx.sending().sendMark();
     QCOMPARE(fx.saved.size(), 1);
     fx.form.Command1->setEnabled(true);
     fx.form.txtSend->setText(QStringLiteral("8,50"));
     const auto sent = fx.socket.sent.size();
     fx.env.boxes.expectQuestion(
         yes, QStringLiteral("Вы уже отправили оценку по Лебедева. Хотите отправить повторно?"));
-    fx.sending().Command1_Click();
+    fx.sending().sendMark();
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.socket.sent.size(), sent + (yes ? 1 : 0));
     QCOMPARE(fx.saved.size(), yes ? 2 : 1);
@@ -773,7 +832,7 @@ void TestLink::normalisationLeavingNoMarkSendsNothing() {
     fx.format = [&] { fx.form.txtSend->setText(normalised); };
     const auto sent = fx.socket.sent.size();
     fx.env.boxes.expectWarning(kEnterMark);
-    fx.sending().Command1_Click();
+    fx.sending().sendMark();
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.socket.sent.size(), sent);
     QVERIFY(fx.saved.isEmpty());
@@ -784,7 +843,7 @@ void TestLink::normalisationLeavingNoMarkSendsNothing() {
     // The judge keys the mark again and it goes.
     fx.format = nullptr;
     fx.form.txtSend->setText(QStringLiteral("9,00"));
-    fx.sending().Command1_Click();
+    fx.sending().sendMark();
     QCOMPARE(fx.saved, QStringList{QStringLiteral("9,00")});
 }
 
@@ -816,7 +875,7 @@ void TestLink::serverChangesWhileTheNormalisationAsks() {
     for (const QString &text : boxes)
         fx.env.boxes.expectWarning(text);
     const auto sent = fx.socket.sent.size();
-    fx.sending().Command1_Click();
+    fx.sending().sendMark();
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.socket.sent.size(), sent);
     QVERIFY(fx.saved.isEmpty());
@@ -840,7 +899,7 @@ void TestLink::failedSendKeepsTheMark() {
     fx.form.txtSend->setText(QStringLiteral("9,50"));
     fx.socket.sendError = AppError(number, QStringLiteral("Connection aborted"));
     fx.env.boxes.expectWarning(warning);
-    fx.sending().Command1_Click();
+    fx.sending().sendMark();
     QVERIFY(fx.env.boxes.allShown());
     QVERIFY(fx.saved.isEmpty());
     QCOMPARE(fx.form.txtSend->text(), QStringLiteral("9,50"));
@@ -849,15 +908,30 @@ void TestLink::failedSendKeepsTheMark() {
     QCOMPARE(fx.form.prompt(), kPromptEnterMark);
 }
 
-void TestLink::failedSaveIsReported() {
+// The server has the mark once it went: a failed store is reported, and the
+// repeat question guards against sending it again unnoticed.
+void TestLink::failedStoreStillCountsTheMarkAsSent() {
     LinkFixture fx;
     fx.requestShown();
     fx.form.txtSend->setText(QStringLiteral("9,50"));
-    fx.saveError = AppError(3044, QStringLiteral("disk I/O error"));
-    fx.env.boxes.expectWarning(QStringLiteral("Ошибка 3044, disk I/O error"));
-    fx.sending().Command1_Click();
+    fx.saveError = AppError(3044, QStringLiteral("database is locked"));
+    fx.env.boxes.expectWarning(QStringLiteral("Ошибка 3044, database is locked"));
+    fx.sending().sendMark();
     QVERIFY(fx.env.boxes.allShown());
-    QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark6|9,50||Иванова Мария|E1|"));
+    const QString mark = QStringLiteral("mark6|9,50||Иванова Мария|E1|");
+    QCOMPARE(fx.socket.sent.last(), mark);
+    QVERIFY(fx.form.state.MarkSent);
+    QVERIFY(!fx.form.Command1->isEnabled());
+    QCOMPARE(fx.form.prompt(), kPromptWaiting);
+    QCOMPARE(fx.form.txtSend->text(), QStringLiteral("9,50")); // the mark not stored stays in sight
+
+    // A second click asks first; No sends nothing more.
+    const auto sent = fx.socket.sent.size();
+    fx.env.boxes.expectQuestion(
+        false, QStringLiteral("Вы уже отправили оценку по Иванова Мария. Хотите отправить повторно?"));
+    fx.sending().sendMark();
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(fx.socket.sent.size(), sent);
 }
 
 // --- Text messages and the closing message --------------------------------------
@@ -917,7 +991,7 @@ void TestLink::textMessageChecks() {
     const auto sent = fx.socket.sent.size();
     if (!warning.isEmpty())
         fx.env.boxes.expectWarning(warning);
-    fx.sending().Command8_Click();
+    fx.sending().sendToChiefJudge();
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.env.boxes.shown().size(), warning.isEmpty() ? 0 : 1);
     QCOMPARE(fx.socket.sent.size(), sent);
@@ -927,15 +1001,14 @@ void TestLink::textMessageChecks() {
 
 void TestLink::closingMessage() {
     LinkFixture fx;
-    QVERIFY(fx.form.procs.SendClosing);
     try {
-        fx.form.procs.SendClosing();
+        fx.link->SendClosing();
         QFAIL("sending on a closed socket must fail");
     } catch (const AppError &e) {
         QCOMPARE(e.number(), 40006);
     }
     fx.connectAccepted();
-    fx.form.procs.SendClosing();
+    fx.link->SendClosing();
     QCOMPARE(fx.socket.sent.last(), QStringLiteral("Canceled"));
 }
 
@@ -944,7 +1017,7 @@ void TestLink::closingMessage() {
 void TestLink::randomInputNeitherCrashesNorHangs() {
     LinkFixture fx;
     AnsweringBoxes boxes;
-    fx.env.services.boxes = &boxes;
+    fx.useBoxes(boxes);
     fx.connectAccepted();
     fx.form.setListIndex(fx.form.Combo1, 1);
 
@@ -1001,7 +1074,7 @@ void TestLink::randomInputNeitherCrashesNorHangs() {
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Последняя"));
     fx.form.txtSend->setText(QStringLiteral("9,10"));
     boxes.yes = true;
-    fx.sending().Command1_Click();
+    fx.sending().sendMark();
     QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark1|9,10||Последняя|DA1DA2 (DB3DB4)|"));
 }
 
@@ -1010,7 +1083,7 @@ void TestLink::randomInputNeitherCrashesNorHangs() {
 void TestLink::floodWhileBoxesAreOpenStacksFewAndLosesNothing() {
     LinkFixture fx;
     NestingBoxes boxes;
-    fx.env.services.boxes = &boxes;
+    fx.useBoxes(boxes);
     fx.connectAccepted();
     constexpr int kMessages = 2000;
     int next = 0;
@@ -1030,6 +1103,108 @@ void TestLink::floodWhileBoxesAreOpenStacksFewAndLosesNothing() {
     fx.socket.arrive(QStringLiteral("memberПоследняя|0|Финал"));
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Последняя"));
     QVERIFY(fx.form.Command1->isEnabled());
+}
+
+// A server that sends while the judge leaves its boxes open: every arrival
+// stays a message of its own and is handled, in order, as the boxes close.
+void TestLink::burstWhileBoxesAreOpen_data() {
+    QTest::addColumn<QStringList>("arrivals");
+    QTest::addColumn<bool>("dropWhileQueued");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("athlete");
+    QTest::addColumn<QString>("group");
+    QStringList six;
+    QStringList sixBoxes;
+    for (int i = 1; i <= 6; ++i) {
+        six << QStringLiteral("memberСпортсменка %1|0|Группа%1").arg(i);
+        sixBoxes << kRequestBox + QStringLiteral("Спортсменка %1").arg(i);
+    }
+    QTest::addRow("six requests") << six << false << sixBoxes << QStringLiteral("Спортсменка 6")
+                                  << QStringLiteral("Группа6");
+    QTest::addRow("requests, messages and get mixed")
+        << QStringList{QStringLiteral("memberА|0|Г1"), QStringLiteral("msgПервое"), QStringLiteral("get"),
+                       QStringLiteral("memberБ|0|Г2"), QStringLiteral("msgВторое"), QStringLiteral("NotReplay"),
+                       QStringLiteral("memberВ|0|Г3"), QStringLiteral("get"), QStringLiteral("msgТретье")}
+        << false
+        << QStringList{kRequestBox + QStringLiteral("А"), QStringLiteral("Первое"), kRequestBox + QStringLiteral("Б"),
+                       QStringLiteral("Второе"), kRequestBox + QStringLiteral("В"), QStringLiteral("Третье")}
+        << QStringLiteral("В") << QStringLiteral("Г3");
+    QTest::addRow("the connection drops while they wait")
+        << six << true << sixBoxes << QStringLiteral("Спортсменка 6") << QStringLiteral("Группа6");
+}
+
+void TestLink::burstWhileBoxesAreOpen() {
+    QFETCH(QStringList, arrivals);
+    QFETCH(bool, dropWhileQueued);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, athlete);
+    QFETCH(QString, group);
+    LinkFixture fx;
+    NestingBoxes nesting;
+    fx.useBoxes(nesting);
+    fx.connectAccepted();
+    fx.form.setListIndex(fx.form.Combo1, 6);
+    // Each box stays open while the next arrivals come; one that opens a box
+    // of its own waits for that box to close before the next arrives.
+    qsizetype next = 0;
+    bool dropped = false;
+    nesting.whileOpen = [&] {
+        const auto before = nesting.texts.size();
+        while (next < arrivals.size() && nesting.texts.size() == before)
+            fx.socket.arrive(arrivals.at(next++));
+        if (dropWhileQueued && !dropped && next == arrivals.size()) {
+            dropped = true;
+            QVERIFY(fx.dispatch().queued() > 0);
+            fx.socket.state = ClientSocket::sckClosed;
+            fx.lifecycle().CheckConnection();
+        }
+    };
+    fx.socket.arrive(arrivals.at(next++));
+    QCOMPARE(nesting.texts, boxes);
+    QVERIFY2(nesting.deepest <= 4, qPrintable(QString::number(nesting.deepest)));
+    QCOMPARE(fx.dispatch().queued(), 0);
+    QCOMPARE(fx.form.txtOutput->text(), athlete);
+    QCOMPARE(fx.form.state.CurrentGroup, group);
+    QVERIFY(fx.form.txtSend->text().isEmpty());
+    QCOMPARE(fx.form.state.Connected, !dropWhileQueued);
+    QCOMPARE(fx.form.Label10->text(), group + QStringLiteral(". "));
+
+    // The mark that follows carries the last request's athlete alone.
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.lifecycle().CheckConnection();
+    nesting.whileOpen = nullptr;
+    fx.form.txtSend->setText(QStringLiteral("9,00"));
+    fx.sending().sendMark();
+    QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark6|9,00||") + athlete + QStringLiteral("|E1|"));
+}
+
+// A server that floods the workstation while the boxes stay open fills the
+// queue up to its bound; what comes beyond is dropped, the oldest kept.
+void TestLink::fullQueueKeepsTheOldest() {
+    LinkFixture fx;
+    NestingBoxes nesting;
+    fx.useBoxes(nesting);
+    fx.connectAccepted();
+    constexpr int kBeyond = 10;
+    int next = 0;
+    bool flooded = false;
+    nesting.whileOpen = [&] {
+        if (flooded)
+            return;
+        if (nesting.depth < Dispatch::kMostNestedArrivals) {
+            fx.socket.arrive(QStringLiteral("msg%1").arg(next++));
+            return;
+        }
+        flooded = true;
+        for (int i = 0; i < Dispatch::kMostQueued + kBeyond; ++i)
+            fx.socket.arrive(QStringLiteral("msg%1").arg(next++));
+        QCOMPARE(fx.dispatch().queued(), Dispatch::kMostQueued);
+    };
+    fx.socket.arrive(QStringLiteral("msg%1").arg(next++));
+    QCOMPARE(nesting.texts.size(), Dispatch::kMostNestedArrivals + Dispatch::kMostQueued);
+    for (int i = 0; i < nesting.texts.size(); ++i)
+        QCOMPARE(nesting.texts.at(i), QString::number(i));
+    QCOMPARE(fx.dispatch().queued(), 0);
 }
 
 QTEST_MAIN(TestLink)

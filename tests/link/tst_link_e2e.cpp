@@ -1,19 +1,27 @@
-// The road of one mark through the real socket to a competition server on
-// loopback: connection, request, mark, keep-alive, the server ending and
-// restarting, and the closing message.
+// The road of a mark through the whole workstation: the real main window, the
+// real socket to a competition server on loopback, the real mark
+// normalisation, and a real results database in a temporary program folder.
+// Keypad -> server bytes -> stored row read back with SQL.
 
 #include "FakeCompetitionServer.h"
-#include "LinkFixture.h"
 #include "TestEnvironment.h"
-#include "judging/Catalogue.h"
-#include "link/ConnectionLifecycle.h"
+#include "form/frmClient.h"
+#include "link/Dispatch.h"
 #include "link/Link.h"
 #include "link/LinkTexts.h"
+#include "link/WireProtocol.h"
 #include "platform/TcpClientSocket.h"
-#include "form/frmClient.h"
+#include "workstation/Workstation.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringEncoder>
 #include <QTest>
+
+#include <memory>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -22,6 +30,7 @@ using namespace velmora::linktext;
 namespace {
 
 const QString kRequestBox = QStringLiteral("Запрос от Секретаря\r\rПрошу прислать оценки ");
+const QString kCloseQuestion = QStringLiteral("Вы действительно хотите закрыть рабочее место E1?");
 // Short timer intervals stand in for the one-second ticks.
 constexpr int kTickMs = 25;
 
@@ -31,100 +40,109 @@ QByteArray toolkit1251(const QString &text) {
     return encoder.isValid() ? QByteArray(encoder.encode(text)) : QByteArray();
 }
 
-// Lets keep-alive messages already under way reach the server.
-void drain() {
-    QTest::qWait(3 * kTickMs);
-}
+// A stored row: workstation, athlete, mark, judge, group.
+using Row = QStringList;
 
+// One workstation, assembled as the program assembles it, around fake boxes,
+// settings and clock, a real socket and a real results database.
 struct Road {
     TestEnvironment env;
     TcpClientSocket socket;
     FakeCompetitionServer server;
     frmClient form;
-    std::unique_ptr<Link> link;
-    QStringList saved;
-    int checkTicks = 0;
-    int reconnectTicks = 0;
-    int checkTicksAtFirstAttempt = -1;
-    int reconnectTicksAtFirstConnection = -1;
+    std::unique_ptr<Workstation> workstation;
 
     Road() {
         env.services.socket = &socket;
-        form.tcpClient = &socket;
-        useWorkstationListStandIn(form);
-        form.procs.FormatSendText = [this] {
-            if (form.txtSend->text() == QStringLiteral("95"))
-                form.txtSend->setText(QStringLiteral("9,50"));
-        };
-        form.procs.SaveResults = [this] { saved << form.txtSend->text(); };
-        QObject::connect(form.Timer2, &QTimer::timeout, &form, [this] { ++checkTicks; });
-        QObject::connect(form.Timer1, &QTimer::timeout, &form, [this] {
-            if (++reconnectTicks == 1)
-                checkTicksAtFirstAttempt = checkTicks;
-        });
-        QObject::connect(&server, &FakeCompetitionServer::clientConnected, &form, [this] {
-            if (reconnectTicksAtFirstConnection < 0)
-                reconnectTicksAtFirstConnection = reconnectTicks;
-        });
-        link = std::make_unique<Link>(form, env.services);
-
-        // What the start sequence does for the link: the port, the lists, the timers.
-        socket.setRemotePort(1001);
-        form.Combo2->addItems(catalogue::sports());
-        form.setListIndex(form.Combo2, 0);
-        form.setListIndex(form.Combo1, 6);
-        form.Text1->setText(QStringLiteral("localhost"));
-        form.Text2->setText(QStringLiteral("Соколова Елена"));
-        form.Check1->setChecked(true);
-        form.setPrompt(kPromptConnect);
-        form.Command1->setEnabled(false);
+        env.settings.values = {{QStringLiteral("Server"), QStringLiteral("localhost")},
+                               {QStringLiteral("JudgeName"), QStringLiteral("Соколова Елена")},
+                               {QStringLiteral("Sports"), QStringLiteral("0")},
+                               {QStringLiteral("Judge"), QStringLiteral("6")}};
+        workstation = std::make_unique<Workstation>(form, env.services);
+    }
+    ~Road() {
+        // Closing the window in the test's teardown asks nothing.
+        form.state.DontAsk = true;
     }
 
-    void startTimers() {
+    // The start sequence against the loopback server, with short ticks.
+    bool start() {
+        if (!server.start() || !workstation->start())
+            return false;
+        socket.setRemotePort(server.port()); // tests only: the program always uses 1001
         form.Timer1->setInterval(kTickMs);
-        form.Timer1->stop();
         form.Timer2->setInterval(kTickMs);
         form.Timer2->start();
+        return true;
     }
     void stopTimers() {
         form.Timer1->stop();
         form.Timer2->stop();
     }
+    Dispatch &dispatch() const { return workstation->link()->dispatch(); }
+
+    // Keys a mark on the keypad: digits, and 10 for the comma.
+    void keyOnKeypad(std::initializer_list<int> keys) {
+        for (int key : keys)
+            form.Command3[static_cast<size_t>(key)]->click();
+    }
+    // What the server received since the last call, once it ends with `tail`.
+    QByteArray receivedEndingWith(const QByteArray &tail) {
+        if (!QTest::qWaitFor([&] { return server.received().endsWith(tail); }, 5000))
+            return server.received();
+        const QByteArray bytes = server.received();
+        server.clearReceived();
+        return bytes;
+    }
+
+    QList<Row> storedRows() const {
+        QList<Row> rows;
+        const QString name = QStringLiteral("e2e-read-back");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(env.path(QStringLiteral("VelmoraDB.mdb")));
+            if (db.open()) {
+                QSqlQuery query(db);
+                query.exec(QStringLiteral("SELECT RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL, "
+                                          "RESTABLE_JUDGENAME, RESTABLE_GROUP FROM RESTABLE ORDER BY rowid"));
+                while (query.next())
+                    rows << Row{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                                query.value(3).toString(), query.value(4).toString()};
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return rows;
+    }
 };
+
+QByteArray markBytes(const QString &mark, const QString &athlete) {
+    const QString text = QStringLiteral("mark6|") + mark + QStringLiteral("|Соколова Елена|") + athlete +
+                         QStringLiteral("|E1|");
+    const QByteArray bytes = toolkit1251(text);
+    // Without the toolkit's codec, the program's own table gives the bytes.
+    return bytes.isEmpty() ? wire::encode1251(text) : bytes;
+}
 
 } // namespace
 
 class TestLinkEndToEnd : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase();
-    void roadOfOneMark();
-    void arrivalWhileABoxIsOpenIsHandled();
+    void roadOfMarks();
+    void burstWithBoxesLeftOpen();
+    void lateAnswerCarriesARequest();
+    void enterAfterSendingNeverCloses();
+    void judgeNameTakesNoFieldSeparator();
 };
 
-void TestLinkEndToEnd::initTestCase() {
-    if (toolkit1251(QStringLiteral("Ж")).isEmpty())
-        qWarning("no windows-1251 codec in this Qt build: expected bytes come from the program's own table");
-}
-
-void TestLinkEndToEnd::roadOfOneMark() {
+void TestLinkEndToEnd::roadOfMarks() {
     Road road;
-    QVERIFY(road.server.start());
-    QCOMPARE(road.socket.remotePort(), 1001);
-    road.socket.setRemotePort(road.server.port()); // tests only: the program always uses 1001
-    road.startTimers();
-
-    // The first check finds the socket closed and enables the reconnect timer,
-    // whose first tick makes the first attempt: about two ticks after start.
+    QVERIFY(road.start());
     QTRY_COMPARE(road.server.connectionCount(), 1);
-    // Both timers tick at the same interval; which runs first within a tick is not fixed.
-    QVERIFY2(road.checkTicksAtFirstAttempt == 1 || road.checkTicksAtFirstAttempt == 2,
-             qPrintable(QString::number(road.checkTicksAtFirstAttempt)));
-    QCOMPARE(road.reconnectTicksAtFirstConnection, 1);
     QTRY_VERIFY(road.form.state.Connected);
     QCOMPARE(road.form.Label6->text(), kIndicatorUp);
     QCOMPARE(road.form.prompt(), kPromptWaiting);
-    QVERIFY(road.env.boxes.shown().isEmpty());
 
     // A request for a new athlete; the timers go on meanwhile.
     const QString athlete = QStringLiteral("Щербакова Ёлка");
@@ -133,99 +151,183 @@ void TestLinkEndToEnd::roadOfOneMark() {
     QTRY_VERIFY(road.env.boxes.allShown());
     QCOMPARE(road.form.txtOutput->text(), athlete);
     QCOMPARE(road.form.SSTab1->currentIndex(), 1);
-    QCOMPARE(road.form.Label10->text(), QStringLiteral("Юниоры. "));
     QVERIFY(road.form.Command1->isEnabled());
 
-    // The mark keyed and sent arrives byte for byte.
+    // Keyed on the keypad, normalised, sent byte for byte and stored.
     road.stopTimers();
-    road.form.txtSend->setText(QStringLiteral("95"));
-    drain();
+    road.keyOnKeypad({9, 5});
+    QTest::qWait(3 * kTickMs); // keep-alive messages under way reach the server
     road.server.clearReceived();
     road.form.Command1->click();
-    const QString mark = QStringLiteral("mark6|9,50|Соколова Елена|") + athlete + QStringLiteral("|E1|");
-    QByteArray expected = toolkit1251(mark);
-    if (expected.isEmpty())
-        expected = QByteArray("mark6|9,50|") + QByteArray::fromHex("d1eeeeeeebeee2e020c5ebe5ede0") + "|" +
-                   QByteArray::fromHex("d9e5f0e1e0eaeee2e020b8ebeae0") + "|E1|";
-    QTRY_COMPARE(road.server.received(), expected);
-    QCOMPARE(road.saved, QStringList{QStringLiteral("9,50")});
+    QCOMPARE(road.receivedEndingWith("|E1|"), markBytes(QStringLiteral("9,50"), athlete));
+    QCOMPARE(road.storedRows(), QList<Row>({{"E1", athlete, "9,50", "Соколова Елена", "Юниоры. "}}));
     QVERIFY(!road.form.Command1->isEnabled());
-    QCOMPARE(road.form.prompt(), kPromptWaiting);
-
-    // Keep-alive: one "NoReplay" per check tick while connected.
-    drain();
-    road.server.clearReceived();
-    for (int tick = 0; tick < 3; ++tick)
-        road.link->lifecycle().CheckConnection();
-    QTRY_COMPARE(road.server.received(), QByteArray("NoReplayNoReplayNoReplay"));
+    QVERIFY(road.form.txtSend->text().isEmpty());
 
     // The server ends the connection; the workstation reconnects by itself.
+    road.form.Timer2->start();
     QVERIFY(road.server.send(QStringLiteral("SrvCanceled")));
     QTRY_VERIFY(!road.form.state.Connected);
     QVERIFY(road.form.txtOutput->text().isEmpty());
-    QCOMPARE(road.form.Label6->text(), kIndicatorDown);
-    road.startTimers();
     QTRY_COMPARE(road.server.connectionCount(), 2);
     QTRY_VERIFY(road.form.state.Connected);
 
-    // The server stops and starts again on the same port.
-    const quint16 port = road.server.port();
-    road.server.stop();
-    QTRY_VERIFY(!road.form.state.Connected);
-    QTRY_COMPARE(road.form.Label6->text(), kIndicatorDown);
-    QVERIFY(road.form.Timer1->isActive());
-    QVERIFY(road.server.start(port));
-    QTRY_COMPARE(road.server.connectionCount(), 3);
-    QTRY_VERIFY(road.form.state.Connected);
-    QVERIFY(road.env.boxes.shown().size() == 1); // failed attempts show nothing
-
-    // A request after the restart, answered with a mark.
+    // A second request after the reconnection, answered with a mark.
     road.env.boxes.expectWarning(kRequestBox + QStringLiteral("Second"));
     QVERIFY(road.server.send(QStringLiteral("NotReplaymemberSecond|0|B")));
     QTRY_VERIFY(road.env.boxes.allShown());
     road.stopTimers();
-    road.form.txtSend->setText(QStringLiteral("8,75"));
-    drain();
+    road.keyOnKeypad({8, 10, 7, 5});
+    QTest::qWait(3 * kTickMs);
     road.server.clearReceived();
     road.form.Command1->click();
-    QTRY_COMPARE(road.server.received(), toolkit1251(QStringLiteral("mark6|8,75|Соколова Елена|Second|E1|")));
+    QCOMPARE(road.receivedEndingWith("|E1|"), markBytes(QStringLiteral("8,75"), QStringLiteral("Second")));
+    QCOMPARE(road.storedRows().size(), 2);
+    QCOMPARE(road.storedRows().last(), Row({"E1", "Second", "8,75", "Соколова Елена", "B. "}));
 
-    // Closing sends "Canceled".
-    road.server.clearReceived();
-    Procedures::call(road.form.procs.SendClosing);
-    QTRY_COMPARE(road.server.received(), QByteArray("Canceled"));
+    // Closing the workstation sends "Canceled".
+    road.env.boxes.expectQuestion(true, kCloseQuestion);
+    QVERIFY(road.form.close());
+    QCOMPARE(road.receivedEndingWith("Canceled"), QByteArray("Canceled"));
 }
 
-void TestLinkEndToEnd::arrivalWhileABoxIsOpenIsHandled() {
+// Requests sent one after another while the judge leaves every box open: each
+// is a message of its own, none is lost, none is merged into another's group.
+void TestLinkEndToEnd::burstWithBoxesLeftOpen() {
     Road road;
-    QVERIFY(road.server.start());
-    road.socket.setRemotePort(road.server.port());
-    road.startTimers();
+    QVERIFY(road.start());
     QTRY_VERIFY(road.form.state.Connected);
-
-    // While the judge reads the request's box, the server sends a message and
-    // a second request: both are handled, nothing waits for a later arrival.
-    // The fake takes its answers as the boxes close: the nested ones first.
-    road.env.boxes.expectInformation(QStringLiteral("Внимание"));
-    road.env.boxes.expectWarning(kRequestBox + QStringLiteral("B"));
-    road.env.boxes.expectWarning(kRequestBox + QStringLiteral("A"));
-    bool nestedSeen = false;
+    constexpr int kRequests = 6;
+    auto request = [](int i) { return QStringLiteral("memberСпортсменка %1|0|Группа%1").arg(i); };
+    for (int i = 0; i < kRequests; ++i)
+        road.env.boxes.expectWarning();
+    int next = 2;
     road.env.boxes.whileShown = [&] {
-        road.env.boxes.whileShown = nullptr;
-        road.server.send(QStringLiteral("msgВнимание"));
-        QTRY_VERIFY(road.env.boxes.shown().size() >= 2);
-        road.server.send(QStringLiteral("memberB|0|G"));
-        QTRY_VERIFY(road.env.boxes.shown().size() >= 3);
-        nestedSeen = true;
+        // Each request goes once the previous one has been taken from the socket.
+        while (next <= kRequests) {
+            const auto shown = road.env.boxes.shown().size();
+            const auto queued = road.dispatch().queued();
+            QVERIFY(road.server.send(request(next++)));
+            QTRY_VERIFY(road.env.boxes.shown().size() > shown || road.dispatch().queued() > queued);
+            if (road.env.boxes.shown().size() > shown)
+                return; // the box it opened has sent the rest
+        }
     };
-    QVERIFY(road.server.send(QStringLiteral("memberA|0|G")));
+    QVERIFY(road.server.send(request(1)));
     QTRY_VERIFY(road.env.boxes.allShown());
-    QVERIFY(nestedSeen);
-    QCOMPARE(road.env.boxes.shown().at(0).text, kRequestBox + QStringLiteral("A"));
-    QCOMPARE(road.env.boxes.shown().at(1).text, QStringLiteral("Внимание"));
-    QCOMPARE(road.env.boxes.shown().at(2).text, kRequestBox + QStringLiteral("B"));
-    QCOMPARE(road.form.txtOutput->text(), QStringLiteral("B"));
+    road.env.boxes.whileShown = nullptr;
+    QStringList texts;
+    for (const auto &box : road.env.boxes.shown())
+        texts << box.text;
+    QStringList expected;
+    for (int i = 1; i <= kRequests; ++i)
+        expected << kRequestBox + QStringLiteral("Спортсменка %1").arg(i);
+    QCOMPARE(texts, expected);
+    QCOMPARE(road.form.txtOutput->text(), QStringLiteral("Спортсменка 6"));
+    QCOMPARE(road.form.Label10->text(), QStringLiteral("Группа6. "));
+
+    road.stopTimers();
+    road.keyOnKeypad({7, 10, 2, 5});
+    QTest::qWait(3 * kTickMs);
+    road.server.clearReceived();
+    road.form.Command1->click();
+    QCOMPARE(road.receivedEndingWith("|E1|"),
+             markBytes(QStringLiteral("7,25"), QStringLiteral("Спортсменка 6")));
+    QCOMPARE(road.storedRows(),
+             QList<Row>({{"E1", "Спортсменка 6", "7,25", "Соколова Елена", "Группа6. "}}));
+}
+
+// The server answers only after the check tick has stopped waiting: a request
+// inside the answer is still shown, and its mark goes and is stored.
+void TestLinkEndToEnd::lateAnswerCarriesARequest() {
+    Road road;
+    road.server.greeting.clear();
+    QVERIFY(road.start());
+    QTRY_COMPARE(road.server.connectionCount(), 1);
+    // The check tick finds the socket connected and counts the connection up.
+    QTRY_VERIFY(road.form.state.Connected);
+    QVERIFY(!road.form.state.AwaitingAnswer);
+    road.env.boxes.expectWarning(kRequestBox + QStringLiteral("Поздняя"));
+    QVERIFY(road.server.send(QStringLiteral("OK|Поздняя|0|Финал")));
+    QTRY_VERIFY(road.env.boxes.allShown());
+    QCOMPARE(road.form.txtOutput->text(), QStringLiteral("Поздняя"));
     QVERIFY(road.form.Command1->isEnabled());
+
+    road.stopTimers();
+    road.keyOnKeypad({1, 0});
+    QTest::qWait(3 * kTickMs);
+    road.server.clearReceived();
+    road.form.Command1->click();
+    QCOMPARE(road.receivedEndingWith("|E1|"), markBytes(QStringLiteral("10,00"), QStringLiteral("Поздняя")));
+    QCOMPARE(road.storedRows(), QList<Row>({{"E1", "Поздняя", "10,00", "Соколова Елена", "Финал. "}}));
+}
+
+// A judge who keys a mark and keeps pressing Enter sends it once and never
+// closes the workstation; Enter does not toggle the sound switch either.
+void TestLinkEndToEnd::enterAfterSendingNeverCloses() {
+    Road road;
+    QVERIFY(road.start());
+    road.form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&road.form));
+    QTRY_VERIFY(road.form.state.Connected);
+    road.env.boxes.expectWarning(kRequestBox + QStringLiteral("Enter"));
+    QVERIFY(road.server.send(QStringLiteral("memberEnter|0|G")));
+    QTRY_VERIFY(road.env.boxes.allShown());
+    road.stopTimers();
+    QTest::qWait(3 * kTickMs);
+    road.server.clearReceived();
+
+    road.form.txtSend->setFocus();
+    QTest::keyClicks(road.form.txtSend, QStringLiteral("95"));
+    for (int press = 0; press < 6; ++press)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(road.receivedEndingWith("|E1|"), markBytes(QStringLiteral("9,50"), QStringLiteral("Enter")));
+    QTest::qWait(3 * kTickMs);
+    QVERIFY(road.server.received().isEmpty()); // no second mark, no "Canceled"
+    QVERIFY(road.form.isVisible());
+    QCOMPARE(QApplication::focusWidget(), road.form.txtSend);
+    QCOMPARE(road.env.boxes.shown().size(), 1); // no question of any kind
+    QCOMPARE(road.storedRows().size(), 1);
+
+    road.form.SSTab1->setCurrentIndex(0);
+    road.form.Check1->setFocus();
+    const bool sound = road.form.Check1->isChecked();
+    QTest::keyClick(road.form.Check1, Qt::Key_Return);
+    QTest::keyClick(road.form.Check1, Qt::Key_Enter);
+    QCOMPARE(road.form.Check1->isChecked(), sound);
+    QTest::keyClick(road.form.Check1, Qt::Key_Space);
+    QCOMPARE(road.form.Check1->isChecked(), !sound);
+}
+
+// The judge's name travels between "|" separators: the box never holds one.
+void TestLinkEndToEnd::judgeNameTakesNoFieldSeparator() {
+    Road road;
+    road.env.settings.values[QStringLiteral("JudgeName")] = QStringLiteral("Соко|лова |Елена|");
+    QVERIFY(road.start());
+    QLineEdit *name = road.form.Text2;
+    QCOMPARE(name->text(), QStringLiteral("Соколова Елена"));
+
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("Iv|ano|va")); // the test's keyboard types ASCII only
+    QCOMPARE(name->text(), QStringLiteral("Ivanova"));
+    QGuiApplication::clipboard()->setText(QStringLiteral(" А.|П.|"));
+    name->end(false);
+    name->paste();
+    QCOMPARE(name->text(), QStringLiteral("Ivanova А.П."));
+    name->setText(QStringLiteral("Соколова| Елена"));
+    QCOMPARE(name->text(), QStringLiteral("Соколова Елена"));
+
+    // The mark message keeps its six fields.
+    QTRY_VERIFY(road.form.state.Connected);
+    road.env.boxes.expectWarning();
+    QVERIFY(road.server.send(QStringLiteral("memberИмя|0|G")));
+    QTRY_VERIFY(road.env.boxes.allShown());
+    road.stopTimers();
+    road.keyOnKeypad({9});
+    QTest::qWait(3 * kTickMs);
+    road.server.clearReceived();
+    road.form.Command1->click();
+    QCOMPARE(road.receivedEndingWith("|E1|"), markBytes(QStringLiteral("9,00"), QStringLiteral("Имя")));
 }
 
 QTEST_MAIN(TestLinkEndToEnd)

@@ -9,6 +9,32 @@
 using namespace velmora;
 using namespace velmora::wire;
 
+namespace {
+
+// A read's messages as "kind:text", one entry each.
+QStringList described(const QList<Message> &messages) {
+    QStringList out;
+    for (const Message &m : messages) {
+        QString kind;
+        switch (m.kind) {
+        case Kind::Refusal: kind = QStringLiteral("refusal"); break;
+        case Kind::Acceptance: kind = QStringLiteral("acceptance"); break;
+        case Kind::AnswerRequest: kind = QStringLiteral("answer request"); break;
+        case Kind::SrvCanceled: kind = QStringLiteral("end"); break;
+        case Kind::Msg: kind = QStringLiteral("msg"); break;
+        case Kind::ErrField: kind = QStringLiteral("errField"); break;
+        case Kind::Get: kind = QStringLiteral("get"); break;
+        case Kind::Member: kind = QStringLiteral("request"); break;
+        case Kind::NotReplay:
+        case Kind::Other: kind = QStringLiteral("nothing?"); break;
+        }
+        out << kind + QLatin1Char(':') + m.text;
+    }
+    return out;
+}
+
+} // namespace
+
 class TestWireProtocol : public QObject {
     Q_OBJECT
 private slots:
@@ -32,6 +58,8 @@ private slots:
 
     void connectionAnswer_data();
     void connectionAnswer();
+    void readsMessages_data();
+    void readsMessages();
     void requestFields_data();
     void requestFields();
     void leadingNumber_data();
@@ -320,6 +348,56 @@ void TestWireProtocol::roundsHalvesToEven() {
     QFETCH(double, value);
     QFETCH(double, rounded);
     QCOMPARE(roundHalfEven(value) + 0.0, rounded);
+}
+
+void TestWireProtocol::readsMessages_data() {
+    QTest::addColumn<int>("as");
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QStringList>("messages");
+    const int answer = int(ReadAs::Answer);
+    const int late = int(ReadAs::LateAnswer);
+    const int keywords = int(ReadAs::Keywords);
+    // The connection answer awaited.
+    QTest::addRow("answer: OK") << answer << "OK" << QStringList{"acceptance:"};
+    QTest::addRow("answer: OK with a request")
+        << answer << "OK|Иванова|3|Юниоры" << QStringList{"acceptance:", "answer request:Иванова|3|Юниоры"};
+    QTest::addRow("answer: OK and a request in the same read")
+        << answer << "OKNotReplaymemberА|0|Г" << QStringList{"acceptance:", "request:А|0|Г"};
+    QTest::addRow("answer: OK and text") << answer << "OKAY, welcome" << QStringList{"acceptance:"};
+    QTest::addRow("answer: refusal") << answer << "NO" << QStringList{"refusal:"};
+    QTest::addRow("answer: a keyword refuses") << answer << "memberА|0|Г" << QStringList{"refusal:"};
+    // The answer after the check tick stopped waiting for it.
+    QTest::addRow("late: OK with a request") << late << "OK|А|0|Г" << QStringList{"answer request:А|0|Г"};
+    QTest::addRow("late: bare OK is nothing") << late << "OK" << QStringList{};
+    QTest::addRow("late: bare OK, then get") << late << "OKget" << QStringList{"get:"};
+    QTest::addRow("late: refusal") << late << "NO" << QStringList{"refusal:"};
+    // Any later read.
+    QTest::addRow("request") << keywords << "memberА|0|Г" << QStringList{"request:А|0|Г"};
+    QTest::addRow("OK with a request is a request") << keywords << "OK|А|0|Г"
+                                                    << QStringList{"answer request:А|0|Г"};
+    QTest::addRow("bare OK is nothing") << keywords << "OK" << QStringList{};
+    QTest::addRow("msg takes the rest") << keywords << "msgтекст memberА|0|Г"
+                                        << QStringList{"msg:текст memberА|0|Г"};
+    QTest::addRow("request takes the rest") << keywords << "memberА|0|Гmsgx" << QStringList{"request:А|0|Гmsgx"};
+    QTest::addRow("keep-alive answers around") << keywords << "NotReplaymsgВнимание!NotReplay"
+                                               << QStringList{"msg:Внимание!"};
+    QTest::addRow("keep-alive answers only") << keywords << "NotReplayNotReplay" << QStringList{};
+    QTest::addRow("get, then a request") << keywords << "getNotReplaymemberБ|0|Г"
+                                         << QStringList{"get:", "request:Б|0|Г"};
+    QTest::addRow("errField, then get") << keywords << "errFieldgetxyz" << QStringList{"errField:", "get:"};
+    QTest::addRow("get and unknown text") << keywords << "get and more" << QStringList{"get:"};
+    QTest::addRow("end: nothing after it") << keywords << "SrvCanceledmemberА|0|Г" << QStringList{"end:"};
+    QTest::addRow("unknown") << keywords << "hello" << QStringList{};
+    QTest::addRow("keywords are case-sensitive") << keywords << "Member" << QStringList{};
+    QTest::addRow("a flood of keywords stops at eight")
+        << keywords << QStringLiteral("get").repeated(20) << QStringList(8, QStringLiteral("get:"));
+}
+
+void TestWireProtocol::readsMessages() {
+    QFETCH(int, as);
+    QFETCH(QString, read);
+    QFETCH(QStringList, messages);
+    QCOMPARE(described(readMessages(read, ReadAs(as))), messages);
 }
 
 QTEST_APPLESS_MAIN(TestWireProtocol)

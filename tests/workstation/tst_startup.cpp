@@ -126,13 +126,14 @@ void StartupTest::badStoredValuesDoNotStopStart_data() {
     QTest::addColumn<int>("sound");
     QTest::addColumn<QSize>("outer");
     const QSize design(6810, 8115);
-    // A value that is not a whole number, or lies outside its list, reads as the key's default.
+    // A value that is not a whole number, or lies outside its list, reads as the key's default;
+    // without a valid sport the stored workstation (of some other sport) is not chosen.
     QTest::addRow("sport not a number") << "Sports"
-                                        << "abc" << 0 << 0 << 1 << design;
+                                        << "abc" << 0 << -1 << 1 << design;
     QTest::addRow("sport beyond the list") << "Sports"
-                                           << "7" << 0 << 0 << 1 << design;
+                                           << "7" << 0 << -1 << 1 << design;
     QTest::addRow("sport none") << "Sports"
-                                << "-1" << -1 << 0 << 1 << design;
+                                << "-1" << -1 << -1 << 1 << design;
     QTest::addRow("judge beyond the list") << "Judge"
                                            << "11" << 0 << 0 << 1 << design;
     QTest::addRow("judge none") << "Judge"
