@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QMenuBar>
+#include <QValidator>
+#include <limits>
 
 namespace velmora {
 
@@ -74,6 +76,21 @@ QPushButton *handButton(QWidget *parent, const QString &name, const QString &cap
     b->setAutoDefault(true);
     return b;
 }
+
+// The judge's name travels between "|" field separators: a "|" in it, typed,
+// pasted or set from code, is taken out as it comes in.
+class NoFieldSeparator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override {
+        const qsizetype bars = input.left(pos).count(QLatin1Char('|'));
+        if (input.contains(QLatin1Char('|'))) {
+            input.remove(QLatin1Char('|'));
+            pos -= static_cast<int>(bars);
+        }
+        return Acceptable;
+    }
+};
 
 } // namespace
 
@@ -177,6 +194,7 @@ void frmClient::buildSettingsPage(QWidget *page) {
     Label8 = named(new QLabel(QStringLiteral("Имя судьи"), Frame1), QStringLiteral("Label8"));
     Text2 = named(new QLineEdit(Frame1), QStringLiteral("Text2"));
     Text2->setFont(sansFont(9.75, true));
+    Text2->setValidator(new NoFieldSeparator(Text2));
     Label3 = named(new QLabel(QStringLiteral("Имя или IP сервера"), Frame1), QStringLiteral("Label3"));
     Text1 = named(new QLineEdit(Frame1), QStringLiteral("Text1"));
     Text1->setFont(sansFont(8.25, true));
@@ -197,6 +215,8 @@ void frmClient::buildSettingsPage(QWidget *page) {
     Check1 = handButton(Frame1, QStringLiteral("Check1"),
                         QStringLiteral("Звуковой сигнал при поступлении сообщений включен"));
     Check1->setCheckable(true);
+    // A check box: Space toggles it, Enter does not.
+    Check1->setAutoDefault(false);
     Check1->setChecked(true);
     Check1->setIcon(picture(QStringLiteral("sound_on")));
     Check1->setIconSize(QSize(24, 24));
@@ -260,6 +280,8 @@ void frmClient::buildMarkPage(QWidget *page) {
 
     txtOutput = named(new QLineEdit(Frame2), QStringLiteral("txtOutput"));
     txtOutput->setReadOnly(true);
+    // The name is compared with the next request's: it is kept whole, however long.
+    txtOutput->setMaxLength(std::numeric_limits<int>::max());
     // A read-only line edit falls back to the arrow; the athlete box is still a text box.
     txtOutput->setCursor(Qt::IBeamCursor);
     txtOutput->setAlignment(Qt::AlignCenter);
