@@ -91,9 +91,11 @@ void EventLoopWait::processEventsOnce() {
     QCoreApplication::processEvents();
 }
 
-LockFileInstanceGuard::LockFileInstanceGuard(const QString &lockPath)
-    : m_lock(lockPath.isEmpty() ? defaultLockPath() : lockPath) {
-    m_lock.setStaleLockTime(0);
+LockFileInstanceGuard::LockFileInstanceGuard(const QString &userLockPath, const QString &programFolder)
+    : m_userLock(userLockPath), m_folderLock(programFolderLockPath(programFolder)) {
+    // A lock is never taken for stale by its age, only when its holder has ended.
+    m_userLock.setStaleLockTime(0);
+    m_folderLock.setStaleLockTime(0);
 }
 
 QString LockFileInstanceGuard::defaultLockPath() {
@@ -103,10 +105,26 @@ QString LockFileInstanceGuard::defaultLockPath() {
     return QDir(folder).filePath(QStringLiteral("velmora.lock"));
 }
 
-bool LockFileInstanceGuard::anotherInstanceRunning() {
-    if (m_lock.isLocked())
+QString LockFileInstanceGuard::programFolderLockPath(const QString &programFolder) {
+    return QDir(programFolder).filePath(QStringLiteral("velmora.lock"));
+}
+
+namespace {
+
+// True when another holder has the lock. A lock file that cannot be written
+// at all (a folder without write access) refuses no one: the other lock still guards.
+bool heldByAnother(QLockFile &lock) {
+    if (lock.isLocked() || lock.tryLock(0))
         return false;
-    return !m_lock.tryLock(0);
+    return lock.error() == QLockFile::LockFailedError;
+}
+
+} // namespace
+
+bool LockFileInstanceGuard::anotherInstanceRunning() {
+    const bool user = heldByAnother(m_userLock);
+    const bool folder = heldByAnother(m_folderLock);
+    return user || folder;
 }
 
 bool DesktopLauncher::startDetached(const QString &program, const QStringList &arguments) {

@@ -45,15 +45,19 @@ public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
 
-// A lock file in the runtime folder, held for the life of the program.
+// Two lock files held for the life of the program: one in the user's runtime
+// folder and one in the program's folder, so that a second program on the
+// same folder is refused whichever account starts it.
 class LockFileInstanceGuard : public InstanceGuard {
 public:
-    explicit LockFileInstanceGuard(const QString &lockPath = QString());
+    LockFileInstanceGuard(const QString &userLockPath, const QString &programFolder);
     bool anotherInstanceRunning() override;
     static QString defaultLockPath();
+    static QString programFolderLockPath(const QString &programFolder);
 
 private:
-    QLockFile m_lock;
+    QLockFile m_userLock;
+    QLockFile m_folderLock;
 };
 
 class DesktopLauncher : public Launcher {

@@ -54,7 +54,8 @@ int runProgram(const ProgramOptions &options) {
     AlsaSound sound;
     EventLoopWait wait;
     SystemClock clock;
-    LockFileInstanceGuard instanceGuard;
+    LockFileInstanceGuard instanceGuard(LockFileInstanceGuard::defaultLockPath(),
+                                        QCoreApplication::applicationDirPath());
     DesktopLauncher launcher;
     TcpClientSocket socket;
     QtHttpClient http;

@@ -7,7 +7,9 @@
 #include "platform/SystemServices.h"
 #include "workstation/Workstation.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QSettings>
@@ -63,7 +65,9 @@ private slots:
     void closingMinimisedOrMaximisedKeepsTheStoredSize();
     void closingSendsCanceledAndHandsEventsOver();
     void secondInstanceIsRefused();
+    void lockFileRefusesASecondHolder_data();
     void lockFileRefusesASecondHolder();
+    void unwritableLockFolderRefusesNoOne();
     void updateArgument_data();
     void updateArgument();
     void soundSwitch();
@@ -312,18 +316,51 @@ void StartupTest::secondInstanceIsRefused() {
     QCOMPARE(b.env.boxes.shown().size(), 1);
 }
 
+// Either lock refuses a second holder: the user's (another program folder)
+// and the program folder's (another user, whose runtime folder differs).
+void StartupTest::lockFileRefusesASecondHolder_data() {
+    QTest::addColumn<bool>("sameUser");
+    QTest::addColumn<bool>("sameFolder");
+    QTest::addColumn<bool>("refused");
+    QTest::addRow("same user, same folder") << true << true << true;
+    QTest::addRow("same user, another folder") << true << false << true;
+    QTest::addRow("another user, same folder") << false << true << true;
+    QTest::addRow("another user, another folder") << false << false << false;
+}
+
 void StartupTest::lockFileRefusesASecondHolder() {
+    QFETCH(bool, sameUser);
+    QFETCH(bool, sameFolder);
+    QFETCH(bool, refused);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("velmora.lock"));
+    const QString userLock = dir.filePath(QStringLiteral("user1.lock"));
+    const QString otherUserLock = dir.filePath(QStringLiteral("user2.lock"));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("program1")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("program2")));
+    const QString folder = dir.filePath(QStringLiteral("program1"));
+    const QString otherFolder = dir.filePath(QStringLiteral("program2"));
     {
-        LockFileInstanceGuard first(path);
+        LockFileInstanceGuard first(userLock, folder);
         QVERIFY(!first.anotherInstanceRunning());
         QVERIFY(!first.anotherInstanceRunning()); // asking again while holding it
-        LockFileInstanceGuard second(path);
-        QVERIFY(second.anotherInstanceRunning());
+        QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("velmora.lock"))));
+        LockFileInstanceGuard second(sameUser ? userLock : otherUserLock, sameFolder ? folder : otherFolder);
+        QCOMPARE(second.anotherInstanceRunning(), refused);
     }
-    LockFileInstanceGuard afterwards(path);
+    LockFileInstanceGuard afterwards(userLock, folder);
     QVERIFY(!afterwards.anotherInstanceRunning());
+}
+
+void StartupTest::unwritableLockFolderRefusesNoOne() {
+    QTemporaryDir dir;
+    const QString readOnly = dir.filePath(QStringLiteral("read-only"));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("read-only")));
+    QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
+    if (QFileInfo(readOnly).isWritable())
+        QSKIP("the test runs with rights that write anywhere");
+    LockFileInstanceGuard guard(dir.filePath(QStringLiteral("user.lock")), readOnly);
+    QVERIFY(!guard.anotherInstanceRunning());
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 void StartupTest::updateArgument_data() {
