@@ -5,11 +5,11 @@
 // time in message boxes is not part of the figures: the boxes answer at once.
 
 #include "FakeCompetitionServer.h"
+#include "FakeMessageBoxes.h"
 #include "judging/Catalogue.h"
 #include "link/ConnectionLifecycle.h"
 #include "link/Link.h"
 #include "link/LinkCalls.h"
-#include "platform/MessageBoxes.h"
 #include "platform/TcpClientSocket.h"
 #include "form/frmClient.h"
 
@@ -24,17 +24,6 @@ using namespace velmora::test;
 
 namespace {
 
-// Boxes that close at once and note when the request's box came: by then the
-// athlete is in the athlete box and the mark page is in front.
-class TimingBoxes : public MessageBoxes {
-public:
-    QElapsedTimer *clock = nullptr;
-    qint64 shownAt = -1;
-    BoxAnswer show(BoxKind kind, const QString &) override {
-        shownAt = clock->nsecsElapsed();
-        return kind == BoxKind::Question ? BoxAnswer::Yes : BoxAnswer::Ok;
-    }
-};
 
 double percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
@@ -63,8 +52,12 @@ int main(int argc, char *argv[]) {
 
     QElapsedTimer clock;
     clock.start();
-    TimingBoxes boxes;
-    boxes.clock = &clock;
+    // Boxes close at once; the request's box notes when it came: by then the
+    // athlete is in the athlete box and the mark page is in front.
+    FakeMessageBoxes boxes;
+    boxes.answerEverything(true);
+    qint64 shownAt = -1;
+    boxes.nest([&] { shownAt = clock.nsecsElapsed(); });
     TcpClientSocket socket;
 
     frmClient form;
@@ -118,15 +111,15 @@ int main(int argc, char *argv[]) {
     std::vector<double> markMs;
     for (int i = 0; i < rounds; ++i) {
         const QString athlete = QStringLiteral("Спортсменка № %1").arg(i);
-        boxes.shownAt = -1;
+        shownAt = -1;
         const qint64 sentAt = clock.nsecsElapsed();
         server.send(QStringLiteral("member") + athlete + QStringLiteral("|0|Юниоры"));
-        if (!waitFor([&] { return boxes.shownAt >= 0; }) || form.txtOutput->text() != athlete ||
+        if (!waitFor([&] { return shownAt >= 0; }) || form.txtOutput->text() != athlete ||
             form.SSTab1->currentIndex() != 1) {
             std::fprintf(stderr, "request %d not shown\n", i);
             return 1;
         }
-        requestMs.push_back(static_cast<double>(boxes.shownAt - sentAt) / 1e6);
+        requestMs.push_back(static_cast<double>(shownAt - sentAt) / 1e6);
         // The box closed; the send button is enabled once the handler has returned.
         waitFor([&] { return form.Command1->isEnabled(); });
 

@@ -50,16 +50,6 @@ public:
     }
 };
 
-// Answers every box: questions with a fixed answer. For inputs whose boxes cannot be scripted.
-class AnsweringBoxes : public MessageBoxes {
-public:
-    bool yes = false;
-    int count = 0;
-    BoxAnswer show(BoxKind kind, const QString &) override {
-        ++count;
-        return kind == BoxKind::Question ? (yes ? BoxAnswer::Yes : BoxAnswer::No) : BoxAnswer::Ok;
-    }
-};
 
 // The other areas as the link calls them: stand-ins that record their calls.
 struct LinkFixture : LinkCalls {
@@ -101,8 +91,6 @@ struct LinkFixture : LinkCalls {
         form.Command1->setEnabled(false);
         link = std::make_unique<Link>(LinkControls::of(form), socket, env.boxes, *this);
     }
-    // The boxes the link shows from now on.
-    void useBoxes(MessageBoxes &boxes) { link = std::make_unique<Link>(LinkControls::of(form), socket, boxes, *this); }
 
     ConnectionLifecycle &lifecycle() { return link->lifecycle(); }
     Dispatch &dispatch() { return link->dispatch(); }

@@ -19,24 +19,6 @@ const QColor kGreen(0, 128, 0);
 const QColor kRed(255, 0, 0);
 const QString kRequestBox = QStringLiteral("Запрос от Секретаря\r\rПрошу прислать оценки ");
 
-// Boxes that stay "open" while a callback runs, as a modal box lets arrivals
-// be handled meanwhile; records every text and how deep the boxes stacked.
-class NestingBoxes : public MessageBoxes {
-public:
-    std::function<void()> whileOpen;
-    QStringList texts;
-    int depth = 0;
-    int deepest = 0;
-    BoxAnswer show(BoxKind, const QString &text) override {
-        texts << text;
-        ++depth;
-        deepest = std::max(deepest, depth);
-        if (whileOpen)
-            whileOpen();
-        --depth;
-        return BoxAnswer::Ok;
-    }
-};
 
 } // namespace
 
@@ -1016,8 +998,7 @@ void TestLink::closingMessage() {
 
 void TestLink::randomInputNeitherCrashesNorHangs() {
     LinkFixture fx;
-    AnsweringBoxes boxes;
-    fx.useBoxes(boxes);
+    fx.env.boxes.answerEverything(false);
     fx.connectAccepted();
     fx.form.setListIndex(fx.form.Combo1, 1);
 
@@ -1073,7 +1054,7 @@ void TestLink::randomInputNeitherCrashesNorHangs() {
     fx.socket.arrive(QStringLiteral("memberПоследняя|0|Финал"));
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Последняя"));
     fx.form.txtSend->setText(QStringLiteral("9,10"));
-    boxes.yes = true;
+    fx.env.boxes.answerEverything(true);
     fx.sending().sendMark();
     QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark1|9,10||Последняя|DA1DA2 (DB3DB4)|"));
 }
@@ -1082,24 +1063,25 @@ void TestLink::randomInputNeitherCrashesNorHangs() {
 // only a few deep, and every message is still shown, in order.
 void TestLink::floodWhileBoxesAreOpenStacksFewAndLosesNothing() {
     LinkFixture fx;
-    NestingBoxes boxes;
-    fx.useBoxes(boxes);
+    FakeMessageBoxes &boxes = fx.env.boxes;
+    boxes.answerEverything(false);
     fx.connectAccepted();
     constexpr int kMessages = 2000;
     int next = 0;
-    boxes.whileOpen = [&] {
+    boxes.nest([&] {
         if (next < kMessages)
             fx.socket.arrive(QStringLiteral("msg") + QString::number(++next));
-    };
+    });
     fx.socket.arrive(QStringLiteral("msg0"));
-    QCOMPARE(boxes.texts.size(), kMessages + 1);
+    const QStringList texts = boxes.texts();
+    QCOMPARE(texts.size(), kMessages + 1);
     for (int i = 0; i <= kMessages; ++i)
-        QCOMPARE(boxes.texts.at(i), QString::number(i));
-    QVERIFY2(boxes.deepest <= 4, qPrintable(QString::number(boxes.deepest)));
+        QCOMPARE(texts.at(i), QString::number(i));
+    QVERIFY2(boxes.deepest() <= 4, qPrintable(QString::number(boxes.deepest())));
     QVERIFY(fx.socket.pending.isEmpty());
 
     // Afterwards a request is handled as ever.
-    boxes.whileOpen = nullptr;
+    boxes.nest(nullptr);
     fx.socket.arrive(QStringLiteral("memberПоследняя|0|Финал"));
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Последняя"));
     QVERIFY(fx.form.Command1->isEnabled());
@@ -1140,17 +1122,17 @@ void TestLink::burstWhileBoxesAreOpen() {
     QFETCH(QString, athlete);
     QFETCH(QString, group);
     LinkFixture fx;
-    NestingBoxes nesting;
-    fx.useBoxes(nesting);
+    FakeMessageBoxes &nesting = fx.env.boxes;
+    nesting.answerEverything(false);
     fx.connectAccepted();
     fx.form.setListIndex(fx.form.Combo1, 6);
     // Each box stays open while the next arrivals come; one that opens a box
     // of its own waits for that box to close before the next arrives.
     qsizetype next = 0;
     bool dropped = false;
-    nesting.whileOpen = [&] {
-        const auto before = nesting.texts.size();
-        while (next < arrivals.size() && nesting.texts.size() == before)
+    nesting.nest([&] {
+        const auto before = nesting.shown().size();
+        while (next < arrivals.size() && nesting.shown().size() == before)
             fx.socket.arrive(arrivals.at(next++));
         if (dropWhileQueued && !dropped && next == arrivals.size()) {
             dropped = true;
@@ -1158,10 +1140,10 @@ void TestLink::burstWhileBoxesAreOpen() {
             fx.socket.state = ClientSocket::sckClosed;
             fx.lifecycle().CheckConnection();
         }
-    };
+    });
     fx.socket.arrive(arrivals.at(next++));
-    QCOMPARE(nesting.texts, boxes);
-    QVERIFY2(nesting.deepest <= 4, qPrintable(QString::number(nesting.deepest)));
+    QCOMPARE(nesting.texts(), boxes);
+    QVERIFY2(nesting.deepest() <= 4, qPrintable(QString::number(nesting.deepest())));
     QCOMPARE(fx.dispatch().queued(), 0);
     QCOMPARE(fx.form.txtOutput->text(), athlete);
     QCOMPARE(fx.form.state.CurrentGroup, group);
@@ -1172,7 +1154,7 @@ void TestLink::burstWhileBoxesAreOpen() {
     // The mark that follows carries the last request's athlete alone.
     fx.socket.state = ClientSocket::sckConnected;
     fx.lifecycle().CheckConnection();
-    nesting.whileOpen = nullptr;
+    nesting.nest(nullptr);
     fx.form.txtSend->setText(QStringLiteral("9,00"));
     fx.sending().sendMark();
     QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark6|9,00||") + athlete + QStringLiteral("|E1|"));
@@ -1182,16 +1164,16 @@ void TestLink::burstWhileBoxesAreOpen() {
 // queue up to its bound; what comes beyond is dropped, the oldest kept.
 void TestLink::fullQueueKeepsTheOldest() {
     LinkFixture fx;
-    NestingBoxes nesting;
-    fx.useBoxes(nesting);
+    FakeMessageBoxes &nesting = fx.env.boxes;
+    nesting.answerEverything(false);
     fx.connectAccepted();
     constexpr int kBeyond = 10;
     int next = 0;
     bool flooded = false;
-    nesting.whileOpen = [&] {
+    nesting.nest([&] {
         if (flooded)
             return;
-        if (nesting.depth < Dispatch::kMostNestedArrivals) {
+        if (nesting.depth() < Dispatch::kMostNestedArrivals) {
             fx.socket.arrive(QStringLiteral("msg%1").arg(next++));
             return;
         }
@@ -1199,11 +1181,12 @@ void TestLink::fullQueueKeepsTheOldest() {
         for (int i = 0; i < Dispatch::kMostQueued + kBeyond; ++i)
             fx.socket.arrive(QStringLiteral("msg%1").arg(next++));
         QCOMPARE(fx.dispatch().queued(), Dispatch::kMostQueued);
-    };
+    });
     fx.socket.arrive(QStringLiteral("msg%1").arg(next++));
-    QCOMPARE(nesting.texts.size(), Dispatch::kMostNestedArrivals + Dispatch::kMostQueued);
-    for (int i = 0; i < nesting.texts.size(); ++i)
-        QCOMPARE(nesting.texts.at(i), QString::number(i));
+    const QStringList texts = nesting.texts();
+    QCOMPARE(texts.size(), Dispatch::kMostNestedArrivals + Dispatch::kMostQueued);
+    for (int i = 0; i < texts.size(); ++i)
+        QCOMPARE(texts.at(i), QString::number(i));
     QCOMPARE(fx.dispatch().queued(), 0);
 }
 

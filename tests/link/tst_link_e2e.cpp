@@ -52,8 +52,22 @@ struct Road {
     frmClient form;
     std::unique_ptr<Workstation> workstation;
 
+    int checkTicks = 0;
+    int reconnectTicks = 0;
+    int checkTicksAtFirstAttempt = -1;
+    int reconnectTicksAtFirstConnection = -1;
+
     Road() {
         env.services.socket = &socket;
+        QObject::connect(form.Timer2, &QTimer::timeout, &form, [this] { ++checkTicks; });
+        QObject::connect(form.Timer1, &QTimer::timeout, &form, [this] {
+            if (++reconnectTicks == 1)
+                checkTicksAtFirstAttempt = checkTicks;
+        });
+        QObject::connect(&server, &FakeCompetitionServer::clientConnected, &form, [this] {
+            if (reconnectTicksAtFirstConnection < 0)
+                reconnectTicksAtFirstConnection = reconnectTicks;
+        });
         env.settings.values = {{QStringLiteral("Server"), QStringLiteral("localhost")},
                                {QStringLiteral("JudgeName"), QStringLiteral("Соколова Елена")},
                                {QStringLiteral("Sports"), QStringLiteral("0")},
@@ -139,10 +153,17 @@ private slots:
 void TestLinkEndToEnd::roadOfMarks() {
     Road road;
     QVERIFY(road.start());
+    // The first check finds the socket closed and enables the reconnect timer,
+    // whose first tick makes the first attempt: about two ticks after start.
     QTRY_COMPARE(road.server.connectionCount(), 1);
+    // Both timers tick at the same interval; which runs first within a tick is not fixed.
+    QVERIFY2(road.checkTicksAtFirstAttempt == 1 || road.checkTicksAtFirstAttempt == 2,
+             qPrintable(QString::number(road.checkTicksAtFirstAttempt)));
+    QCOMPARE(road.reconnectTicksAtFirstConnection, 1);
     QTRY_VERIFY(road.form.state.Connected);
     QCOMPARE(road.form.Label6->text(), kIndicatorUp);
     QCOMPARE(road.form.prompt(), kPromptWaiting);
+    QVERIFY(road.env.boxes.shown().isEmpty());
 
     // A request for a new athlete; the timers go on meanwhile.
     const QString athlete = QStringLiteral("Щербакова Ёлка");
@@ -164,13 +185,30 @@ void TestLinkEndToEnd::roadOfMarks() {
     QVERIFY(!road.form.Command1->isEnabled());
     QVERIFY(road.form.txtSend->text().isEmpty());
 
+    // Keep-alive: one "NoReplay" per check tick while connected.
+    for (int tick = 0; tick < 3; ++tick)
+        road.workstation->link()->lifecycle().CheckConnection();
+    QCOMPARE(road.receivedEndingWith("NoReplayNoReplayNoReplay"), QByteArray("NoReplayNoReplayNoReplay"));
+
     // The server ends the connection; the workstation reconnects by itself.
     road.form.Timer2->start();
     QVERIFY(road.server.send(QStringLiteral("SrvCanceled")));
     QTRY_VERIFY(!road.form.state.Connected);
     QVERIFY(road.form.txtOutput->text().isEmpty());
+    QCOMPARE(road.form.Label6->text(), kIndicatorDown);
     QTRY_COMPARE(road.server.connectionCount(), 2);
     QTRY_VERIFY(road.form.state.Connected);
+
+    // The server stops and starts again on the same port; failed attempts show nothing.
+    const quint16 port = road.server.port();
+    road.server.stop();
+    QTRY_VERIFY(!road.form.state.Connected);
+    QTRY_COMPARE(road.form.Label6->text(), kIndicatorDown);
+    QVERIFY(road.form.Timer1->isActive());
+    QVERIFY(road.server.start(port));
+    QTRY_COMPARE(road.server.connectionCount(), 3);
+    QTRY_VERIFY(road.form.state.Connected);
+    QCOMPARE(road.env.boxes.shown().size(), 1);
 
     // A second request after the reconnection, answered with a mark.
     road.env.boxes.expectWarning(kRequestBox + QStringLiteral("Second"));
@@ -197,32 +235,34 @@ void TestLinkEndToEnd::burstWithBoxesLeftOpen() {
     Road road;
     QVERIFY(road.start());
     QTRY_VERIFY(road.form.state.Connected);
-    constexpr int kRequests = 6;
-    auto request = [](int i) { return QStringLiteral("memberСпортсменка %1|0|Группа%1").arg(i); };
-    for (int i = 0; i < kRequests; ++i)
-        road.env.boxes.expectWarning();
-    int next = 2;
-    road.env.boxes.whileShown = [&] {
-        // Each request goes once the previous one has been taken from the socket.
-        while (next <= kRequests) {
+    // Six requests and a message to the judge after the first.
+    QStringList arrivals;
+    QStringList expected;
+    for (int i = 1; i <= 6; ++i) {
+        arrivals << QStringLiteral("memberСпортсменка %1|0|Группа%1").arg(i);
+        expected << kRequestBox + QStringLiteral("Спортсменка %1").arg(i);
+    }
+    arrivals.insert(1, QStringLiteral("msgВнимание"));
+    expected.insert(1, QStringLiteral("Внимание"));
+    // The boxes close innermost first, which no script foresees: all are answered, their order is checked.
+    road.env.boxes.answerEverything(false);
+    qsizetype next = 1;
+    road.env.boxes.nest([&] {
+        // Each arrival goes once the previous one has been taken from the socket.
+        while (next < arrivals.size()) {
             const auto shown = road.env.boxes.shown().size();
             const auto queued = road.dispatch().queued();
-            QVERIFY(road.server.send(request(next++)));
+            QVERIFY(road.server.send(arrivals.at(next++)));
             QTRY_VERIFY(road.env.boxes.shown().size() > shown || road.dispatch().queued() > queued);
             if (road.env.boxes.shown().size() > shown)
                 return; // the box it opened has sent the rest
         }
-    };
-    QVERIFY(road.server.send(request(1)));
-    QTRY_VERIFY(road.env.boxes.allShown());
-    road.env.boxes.whileShown = nullptr;
-    QStringList texts;
-    for (const auto &box : road.env.boxes.shown())
-        texts << box.text;
-    QStringList expected;
-    for (int i = 1; i <= kRequests; ++i)
-        expected << kRequestBox + QStringLiteral("Спортсменка %1").arg(i);
-    QCOMPARE(texts, expected);
+    });
+    QVERIFY(road.server.send(arrivals.at(0)));
+    QTRY_COMPARE(road.env.boxes.shown().size(), expected.size());
+    road.env.boxes.nest(nullptr);
+    QCOMPARE(road.env.boxes.texts(), expected);
+    QVERIFY(road.env.boxes.deepest() <= Dispatch::kMostNestedArrivals);
     QCOMPARE(road.form.txtOutput->text(), QStringLiteral("Спортсменка 6"));
     QCOMPARE(road.form.Label10->text(), QStringLiteral("Группа6. "));
 
