@@ -58,7 +58,6 @@ template <typename F> void passOver(F &&step) {
 Workstation::Workstation(frmClient &form, Services &services, QObject *parent)
     : QObject(parent), m_form(form), m_services(services) {
     m_form.tcpClient = services.socket;
-    m_form.procs.PlayBeep = [this] { PlayBeep(); };
     connect(&m_form, &frmClient::closeRequested, this, &Workstation::unload);
     connect(&m_form, &frmClient::Check1_Click, this, &Workstation::onCheck1Click);
 
@@ -69,8 +68,6 @@ Workstation::Workstation(frmClient &form, Services &services, QObject *parent)
     connect(&m_form, &frmClient::Combo2_Click, m_judging.get(), &Judging::FillJudges);
     connect(&m_form, &frmClient::Combo1_Click, m_judging.get(), &Judging::showChosenWorkstation);
     connect(&m_form, &frmClient::markHookFocused, m_judging.get(), &Judging::FormatSendText);
-    // Sending a mark normalises it first; the link still asks for that through the table.
-    m_form.procs.FormatSendText = [this] { m_judging->FormatSendText(); };
     m_journal = std::make_unique<Journal>(form, services);
     m_export = std::make_unique<SpreadsheetExport>(form, services);
     m_linkCalls = std::make_unique<LinkCallsOfWorkstation>(*this, form);
