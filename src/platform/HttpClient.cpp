@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
+#include <QTimer>
 
 namespace velmora {
 
@@ -38,6 +39,7 @@ QByteArray charsetOf(const QByteArray &contentType) {
 }
 
 const char *const kTooLarge = "velmoraTooLarge";
+constexpr qint64 kReadBuffer = 256 * 1024;
 
 // Gives the reply up once its answer grows beyond `limit` bytes. The last
 // piece may arrive together with the end of the answer, too late for the
@@ -56,17 +58,30 @@ bool tooLarge(const QNetworkReply *reply) {
     return reply->property(kTooLarge).toBool();
 }
 
-// True when the server's answer arrived whole. Any status counts (an error
-// page is an answer like any other), but a connection that broke off, a body
-// cut short, a redirect that led nowhere or an answer given up is none.
+// True when the server's answer arrived whole and could be read. Any status
+// counts (an error page is an answer like any other), but a connection that
+// broke off, a body cut short or that could not be decompressed, a redirect
+// that led nowhere or an answer given up is none.
 bool answeredWhole(const QNetworkReply *reply) {
-    if (tooLarge(reply) || !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (tooLarge(reply) || !status.isValid())
         return false;
     const QNetworkReply::NetworkError error = reply->error();
+    if (error == QNetworkReply::NoError)
+        return true;
+    // An error status is reported as an error of its own range; a body that
+    // failed to decompress is reported in the same range, but under a
+    // success status.
     const bool statusError =
         (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
-        (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
-    return error == QNetworkReply::NoError || statusError;
+        (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError) ||
+        error == QNetworkReply::ProtocolInvalidOperationError;
+    return statusError && status.toInt() >= 400;
+}
+
+bool successStatus(const QNetworkReply *reply) {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 200 && status < 300;
 }
 
 QString decode(const QByteArray &body, const QByteArray &charset) {
@@ -91,6 +106,7 @@ public:
         m_async = async;
         m_headers.clear();
         m_complete = false;
+        m_failed = false;
         m_body.clear();
         m_charset.clear();
         m_opened = true;
@@ -122,6 +138,8 @@ public:
         }
     }
 
+    bool failed() const override { return m_failed; }
+
     QString responseText() const override {
         if (!m_complete)
             throw AppError(kNotYetAvailable, kNotYetAvailableText);
@@ -139,6 +157,8 @@ private:
             m_body = reply->readAll();
             m_charset = charsetOf(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
             m_complete = true;
+        } else {
+            m_failed = true;
         }
         reply->deleteLater();
     }
@@ -162,6 +182,7 @@ private:
     std::unique_ptr<QObject> m_context;
     QPointer<QNetworkReply> m_reply;
     bool m_complete = false;
+    bool m_failed = false;
     QByteArray m_body;
     QByteArray m_charset;
 };
@@ -176,25 +197,70 @@ std::unique_ptr<HttpRequest> QtHttpClient::createRequest() {
     return std::make_unique<QtHttpRequest>(*m_manager, m_maxAnswer);
 }
 
-bool QtHttpClient::fetch(const QUrl &url, QByteArray &body) {
-    body.clear();
+bool QtHttpClient::get(const QUrl &url, const HttpReceiver &receiver) {
     if (!url.isValid())
         return false;
-    QNetworkRequest request = makeRequest(url);
-    request.setTransferTimeout(m_transferTimeout);
-    QNetworkReply *reply = m_manager->get(request);
-    limitSize(reply, m_maxFile);
+    QNetworkReply *reply = m_manager->get(makeRequest(url));
+    // The body waits in the socket rather than in memory when the receiver is slow.
+    reply->setReadBufferSize(kReadBuffer);
+    bool given = false;
+    qint64 received = 0;
+    // Aborting from within the reply's own signal upsets it: the abort waits
+    // for the event loop, and nothing more is taken meanwhile.
+    const auto giveUp = [&] {
+        if (!given)
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        given = true;
+    };
+    const auto take = [&] {
+        if (given)
+            return;
+        // An error page is never taken for the file.
+        if (!successStatus(reply))
+            return giveUp();
+        const QByteArray piece = reply->readAll();
+        received += piece.size();
+        if (received > receiver.maxBytes || (!piece.isEmpty() && !receiver.write(piece)) ||
+            !receiver.keepGoing(received))
+            giveUp();
+    };
+    const QMetaObject::Connection taking = QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
+    // A site that sends nothing at all is looked at once a second too.
+    QTimer tick;
+    tick.setInterval(1000);
+    QObject::connect(&tick, &QTimer::timeout, reply, [&] {
+        if (!given && !receiver.keepGoing(received))
+            giveUp();
+    });
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     // Timers and the server link keep working; the judge's input waits.
-    if (!reply->isFinished())
+    if (!reply->isFinished()) {
+        tick.start();
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool ok =
-        reply->error() == QNetworkReply::NoError && !tooLarge(reply) && status >= 200 && status < 300;
-    if (ok)
-        body = reply->readAll();
+    }
+    tick.stop();
+    if (reply->error() == QNetworkReply::NoError)
+        take(); // what arrived together with the end
+    const bool ok = !given && reply->error() == QNetworkReply::NoError && successStatus(reply);
+    QObject::disconnect(taking);
     reply->deleteLater();
+    return ok;
+}
+
+bool HttpClient::fetch(const QUrl &url, qint64 maxBytes, const std::function<bool(qint64)> &keepGoing,
+                       QByteArray &body) {
+    body.clear();
+    HttpReceiver receiver;
+    receiver.maxBytes = maxBytes;
+    receiver.write = [&body](QByteArrayView piece) {
+        body.append(piece);
+        return true;
+    };
+    receiver.keepGoing = keepGoing;
+    const bool ok = get(url, receiver);
+    if (!ok)
+        body.clear();
     return ok;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -24,17 +26,37 @@ public:
     virtual void setRequestHeader(const QString &name, const QString &value) = 0;
     virtual void send() = 0;
     virtual QString responseText() const = 0;
+    // True once the request has ended without an answer (no such host, the
+    // connection refused or broken, a failed certificate check, a body that
+    // could not be read): waiting longer cannot bring one.
+    virtual bool failed() const = 0;
 };
 
-// Makes requests and fetches whole files over HTTP(S).
+// How one GET hands its body over as it arrives.
+struct HttpReceiver {
+    // More bytes than this make the transfer fail at once.
+    qint64 maxBytes = 0;
+    // Takes each piece of the body; false gives the transfer up.
+    std::function<bool(QByteArrayView piece)> write;
+    // Asked on every arrival and at least once a second with the bytes
+    // received so far; false gives the transfer up.
+    std::function<bool(qint64 received)> keepGoing;
+};
+
+// Makes requests and fetches files over HTTP(S).
 class HttpClient {
 public:
     virtual ~HttpClient() = default;
     virtual std::unique_ptr<HttpRequest> createRequest() = 0;
-    // GETs the address and returns its whole body in `body`. False when no
-    // complete answer with a success status came. Waits while the program's
-    // events are handled.
-    virtual bool fetch(const QUrl &url, QByteArray &body) = 0;
+    // GETs the address and hands its body to the receiver piece by piece,
+    // never holding more than a small buffer of it. True when the whole body
+    // came with a success status and the receiver took it all. Waits while
+    // the program's timers and socket are handled.
+    virtual bool get(const QUrl &url, const HttpReceiver &receiver) = 0;
+
+    // The whole body of a small file into `body` (emptied on failure).
+    bool fetch(const QUrl &url, qint64 maxBytes, const std::function<bool(qint64)> &keepGoing,
+               QByteArray &body);
 };
 
 // HTTP over QNetworkAccessManager with the platform's certificate checks.
@@ -43,23 +65,17 @@ public:
     QtHttpClient();
     ~QtHttpClient() override;
     std::unique_ptr<HttpRequest> createRequest() override;
-    bool fetch(const QUrl &url, QByteArray &body) override;
+    bool get(const QUrl &url, const HttpReceiver &receiver) override;
 
-    // A fetch gives up after this long without any data (milliseconds).
-    void setTransferTimeout(int milliseconds) { m_transferTimeout = milliseconds; }
-    // Answers longer than this are abandoned as failed, so that a site that
-    // never stops sending cannot exhaust the memory: requests' answers and
-    // fetched files have separate limits (bytes).
+    // Requests' answers longer than this are abandoned as failed, so that a
+    // site that never stops sending cannot exhaust the memory (bytes).
     void setMaximumAnswerSize(qint64 bytes) { m_maxAnswer = bytes; }
-    void setMaximumFileSize(qint64 bytes) { m_maxFile = bytes; }
-    // Emits finished() for every request and fetch; tests wait on it.
+    // Emits finished() for every request and transfer; tests wait on it.
     QNetworkAccessManager *manager() const { return m_manager.get(); }
 
 private:
     std::unique_ptr<QNetworkAccessManager> m_manager;
-    int m_transferTimeout = 60'000;
     qint64 m_maxAnswer = 64LL * 1024 * 1024;
-    qint64 m_maxFile = 512LL * 1024 * 1024;
 };
 
 } // namespace velmora

@@ -1,27 +1,29 @@
 #include "Updates.h"
 
+#include "UpdateCheck.h"
+#include "UpdateDownload.h"
+#include "UpdateVerifier.h"
 #include "VersionKey.h"
 #include "frmCheckUpdates.h"
-#include "platform/HttpClient.h"
-#include "platform/Services.h"
-#include "platform/Wait.h"
-#include "form/frmClient.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QEvent>
+#include <QPushButton>
 
 namespace velmora {
 
 namespace {
 
-constexpr int kAttempts = 10;
 const QString kUpdateAvailable = QStringLiteral("Установить обновления");
 const QString kNoUpdates = QStringLiteral("Нет обновлений");
 
 } // namespace
 
-Updates::Updates(frmClient &form, Services &services, QObject *parent)
-    : QObject(parent), m_form(form), m_services(services), m_site(UpdateSite::fromBuild()) {
-    m_form.procs.CheckUpdates = [this] { CheckUpdates(); };
-    connect(m_form.Command6, &QPushButton::clicked, this, &Updates::openUpdateWindow);
-    connect(m_form.mnuCheckUpdates, &QAction::triggered, this, &Updates::openUpdateWindow);
+Updates::Updates(UpdateControls controls, UpdateServices services, QObject *parent)
+    : QObject(parent), m_controls(controls), m_services(std::move(services)), m_site(UpdateSite::fromBuild()) {
+    connect(&m_controls.Command6, &QPushButton::clicked, this, &Updates::openUpdateWindow);
+    connect(&m_controls.mnuCheckUpdates, &QAction::triggered, this, &Updates::openUpdateWindow);
 }
 
 Updates::~Updates() = default;
@@ -30,41 +32,55 @@ frmCheckUpdates *Updates::updateWindow() const {
     return m_window;
 }
 
+bool Updates::mainWindowOpen() const {
+    return m_controls.mainWindow.isVisible();
+}
+
 void Updates::CheckUpdates() {
-    const QString vers = m_form.state.Vers;
-    std::unique_ptr<HttpRequest> request = sendProgramsPageRequest(m_services.http, m_site.programsPage());
+    UpdateCheck check(m_services.http, m_services.wait, m_site.programsPage());
+    if (check.look([this] { return mainWindowOpen(); }) == UpdateCheck::Result::Answered)
+        setUpdateCommand(isNewerVersion(check.siteVersion(), m_controls.vers));
+}
 
-    // The answer is looked at once a second, at most ten times; the program's
-    // events are handled in between.
-    QString pageText;
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        if (m_services.wait)
-            m_services.wait->sleepSeconds(1);
-        readAnswer(request.get(), pageText);
-        if (!pageText.isEmpty())
-            break;
+void Updates::checkUpdatesWhenShown() {
+    m_controls.mainWindow.installEventFilter(this);
+}
+
+bool Updates::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == &m_controls.mainWindow && event->type() == QEvent::Paint) {
+        m_controls.mainWindow.removeEventFilter(this);
+        // The check waits for the site while handing events over; it starts
+        // when the event loop would otherwise sleep, not inside the painting.
+        m_whenIdle = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                             [this] {
+                                 disconnect(m_whenIdle);
+                                 QMetaObject::invokeMethod(this, &Updates::CheckUpdates, Qt::QueuedConnection);
+                             });
     }
-    if (pageText.isEmpty())
-        return; // the request still running is abandoned with it
-
-    setUpdateCommand(isNewerVersion(cutSiteVersion(pageText), vers));
+    return QObject::eventFilter(watched, event);
 }
 
 void Updates::setUpdateCommand(bool newerAvailable) {
     const QString &caption = newerAvailable ? kUpdateAvailable : kNoUpdates;
-    m_form.Command6->setEnabled(newerAvailable);
-    m_form.Command6->setText(caption);
-    m_form.mnuCheckUpdates->setEnabled(newerAvailable);
-    m_form.mnuCheckUpdates->setText(caption);
+    m_controls.Command6.setEnabled(newerAvailable);
+    m_controls.Command6.setText(caption);
+    m_controls.mnuCheckUpdates.setEnabled(newerAvailable);
+    m_controls.mnuCheckUpdates.setText(caption);
 }
 
 void Updates::openUpdateWindow() {
     if (m_window)
         return;
     try {
-        frmCheckUpdates window(m_form, m_services, m_site);
+        UpdateCheck check(m_services.http, m_services.wait, m_site.programsPage());
+        const UpdateVerifier verifier(m_services.signature);
+        UpdateDownload download(m_services.http, m_services.clock, verifier, m_site, m_services.programFolder);
+        frmCheckUpdates window(m_controls.mainWindow,
+                               frmCheckUpdates::Work{m_controls.vers, m_controls.dontAsk, m_services.boxes,
+                                                     m_services.network, m_services.launcher, check, download,
+                                                     [this] { return mainWindowOpen(); }});
         m_window = &window;
-        window.Form_Load();
+        window.run();
     } catch (...) {
         // Opening the window passes over its failures; the main window goes on.
     }

@@ -1,27 +1,21 @@
 #include "frmCheckUpdates.h"
 
+#include "UpdateCheck.h"
+#include "UpdateDownload.h"
+#include "UpdateVerifier.h"
 #include "VersionKey.h"
 #include "platform/AppError.h"
 #include "platform/BuildSettings.h"
-#include "platform/HttpClient.h"
 #include "platform/Launcher.h"
 #include "platform/MessageBoxes.h"
 #include "platform/NetworkStatus.h"
-#include "platform/Services.h"
-#include "platform/SignatureVerifier.h"
-#include "platform/Wait.h"
-#include "form/frmClient.h"
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace velmora {
 
 namespace {
-
-constexpr int kAttempts = 10;
 
 QFont windowFont() {
     QFont font(QStringLiteral("Arial Unicode MS"));
@@ -31,10 +25,10 @@ QFont windowFont() {
 
 } // namespace
 
-frmCheckUpdates::frmCheckUpdates(frmClient &owner, Services &services, UpdateSite site)
+frmCheckUpdates::frmCheckUpdates(QWidget &owner, Work work)
     : QWidget(&owner,
               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_owner(owner), m_services(services), m_site(std::move(site)) {
+      m_owner(owner), m_work(std::move(work)) {
     setObjectName(QStringLiteral("frmCheckUpdates"));
     setWindowTitle(QStringLiteral("Check Updates"));
     setFont(windowFont());
@@ -51,6 +45,7 @@ frmCheckUpdates::frmCheckUpdates(frmClient &owner, Services &services, UpdateSit
 
     ProgressBar1 = new QProgressBar(Frame1);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setAccessibleName(QStringLiteral("Прогресс"));
     ProgressBar1->setGeometry(8, 16, 249, 21);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setRange(0, 100);
@@ -59,7 +54,7 @@ frmCheckUpdates::frmCheckUpdates(frmClient &owner, Services &services, UpdateSit
 
 frmCheckUpdates::~frmCheckUpdates() = default;
 
-void frmCheckUpdates::Form_Load() {
+void frmCheckUpdates::run() {
     ProgressBar1->setValue(0);
     ProgressBar1->setMinimum(0);
 
@@ -72,18 +67,18 @@ void frmCheckUpdates::Form_Load() {
     frame.moveCenter(m_owner.frameGeometry().center());
     move(frame.topLeft());
 
-    if (InternetConnected()) {
-        CheckUpdates();
+    if (internetConnected()) {
+        checkWithProgress();
     } else {
-        m_services.boxes->warning(
-            QStringLiteral("Отсутствует соединение с интернетом! Повторите попытку позже"));
+        m_work.boxes.warning(QStringLiteral("Отсутствует соединение с интернетом! Повторите попытку позже"));
         closeWindow();
     }
 }
 
-bool frmCheckUpdates::InternetConnected() {
+bool frmCheckUpdates::internetConnected() {
+    // A query that fails cannot tell: the request that follows finds out.
     try {
-        return !m_services.network || m_services.network->internetConnected();
+        return m_work.network.internetConnected();
     } catch (...) {
         return true;
     }
@@ -103,111 +98,82 @@ QString frmCheckUpdates::outOfDateQuestion(const QString &vers, const QString &s
                "В этом случае все ваши данные (настройки и таблица оценок) останутся без изменений.)");
 }
 
-void frmCheckUpdates::CheckUpdates() {
-    const QString vers = m_owner.state.Vers;
+void frmCheckUpdates::checkWithProgress() {
+    const QString &vers = m_work.vers;
     const QString upToDate = QStringLiteral("У вас установлена последняя версия ") + vers +
                              QStringLiteral(". Обновление не требуется.");
     const QString retry = QStringLiteral("Возможно, отсутствует соединение с интернетом. Повторить попытку?");
 
     Label1->setText(QStringLiteral("Проверка обновлений..."));
     Frame1->setTitle(QStringLiteral("Прогресс"));
+    ProgressBar1->setMaximum(UpdateCheck::kAttempts);
 
-    std::unique_ptr<HttpRequest> request = sendProgramsPageRequest(m_services.http, m_site.programsPage());
-
-    QString pageText;
-    ProgressBar1->setMaximum(kAttempts);
     for (;;) {
-        for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-            SleepVB(1);
-            readAnswer(request.get(), pageText);
-            if (!pageText.isEmpty())
-                break;
-            ProgressBar1->setValue(attempt);
-        }
-        if (!pageText.isEmpty())
+        const UpdateCheck::Result result =
+            m_work.check.look(m_work.mainWindowOpen, [this](int attempt) { ProgressBar1->setValue(attempt); });
+        if (result == UpdateCheck::Result::Answered)
             break;
-        // The same request is given more time; nothing is sent again.
-        if (!m_services.boxes->question(retry)) {
+        if (result == UpdateCheck::Result::Stopped) {
+            closeWindow();
+            return;
+        }
+        // The pass is over, whether by ten empty looks or a request that ended.
+        ProgressBar1->setValue(UpdateCheck::kAttempts);
+        if (!m_work.boxes.question(retry)) {
             closeWindow();
             return;
         }
         ProgressBar1->setValue(0);
     }
 
-    const QString siteVersion = cutSiteVersion(pageText);
+    const QString siteVersion = m_work.check.siteVersion();
     if (isNewerVersion(siteVersion, vers)) {
-        if (!m_services.boxes->question(outOfDateQuestion(vers, siteVersion, updateSiteHost()))) {
+        if (!m_work.boxes.question(outOfDateQuestion(vers, siteVersion, updateSiteHost()))) {
             closeWindow();
             return;
         }
-        ProgressBar1->setValue(kAttempts);
-        DownloadUpdate();
+        ProgressBar1->setValue(UpdateCheck::kAttempts);
+        downloadAndHandOver();
     } else {
-        m_services.boxes->information(upToDate);
+        m_work.boxes.information(upToDate);
         closeWindow();
     }
 }
 
-void frmCheckUpdates::DownloadUpdate() {
+void frmCheckUpdates::showCannotDownload() {
+    m_work.boxes.warning(QStringLiteral("Не могу загрузить файл ") + UpdateDownload::kUpdaterFile +
+                         QStringLiteral("!"));
+}
+
+void frmCheckUpdates::downloadAndHandOver() {
     try {
-        const QString updaterPath = QDir(m_services.programFolder).filePath(UpdaterFile);
-        if (!downloadFile(m_site.updater(), updaterPath)) {
-            m_services.boxes->warning(QStringLiteral("Не могу загрузить файл ") + UpdaterFile +
-                                      QStringLiteral("!"));
+        if (!m_work.download.run(m_work.vers)) {
+            showCannotDownload();
             closeWindow();
             return;
         }
         closeWindow();
         // The main window closes through its usual steps, without the question.
-        m_owner.state.DontAsk = true;
+        m_work.dontAsk = true;
         m_owner.close();
-        RunFile(updaterPath);
+        // The file that runs is the file that was checked: the close sequence
+        // ran since, so it is checked once more right before it starts.
+        const QString path = m_work.download.updaterPath();
+        if (UpdateVerifier::fileMatches(path, m_work.download.manifest())) {
+            m_work.launcher.startDetached(path, {});
+        } else {
+            QFile::remove(path);
+            showCannotDownload();
+        }
     } catch (const AppError &error) {
-        m_services.boxes->critical(QStringLiteral("Ошибка ") + QString::number(error.number()) +
-                                   QStringLiteral(": ") + error.description());
+        m_work.boxes.critical(QStringLiteral("Ошибка ") + QString::number(error.number()) + QStringLiteral(": ") +
+                              error.description());
         closeWindow();
     } catch (const std::exception &error) {
-        m_services.boxes->critical(QStringLiteral("Ошибка ") + QString::number(kGeneralError) +
-                                   QStringLiteral(": ") + QString::fromLocal8Bit(error.what()));
+        m_work.boxes.critical(QStringLiteral("Ошибка ") + QString::number(kGeneralError) + QStringLiteral(": ") +
+                              QString::fromLocal8Bit(error.what()));
         closeWindow();
     }
-}
-
-bool frmCheckUpdates::downloadFile(const QUrl &fileUrl, const QString &filePath) {
-    QByteArray program;
-    QByteArray signature;
-    const bool fetched = m_services.http && m_services.http->fetch(fileUrl, program) &&
-                         m_services.http->fetch(QUrl(fileUrl.toString() + QStringLiteral(".sig")), signature);
-    // Downloaded code runs only when the maker's signature over it verifies.
-    const bool verified =
-        fetched && m_services.updateSignature && m_services.updateSignature->verify(program, signature);
-    bool written = false;
-    if (verified) {
-        // Written under a temporary name and renamed into place only when complete.
-        QSaveFile file(filePath);
-        if (file.open(QIODevice::WriteOnly) && file.write(program) == program.size()) {
-            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                QFileDevice::ExeOther);
-            written = file.commit();
-        } else {
-            file.cancelWriting();
-        }
-    }
-    // No updater from an earlier attempt stays behind to be mistaken for this one.
-    if (!written && QFile::exists(filePath))
-        QFile::remove(filePath);
-    return written;
-}
-
-void frmCheckUpdates::RunFile(const QString &path) {
-    if (m_services.launcher)
-        m_services.launcher->startDetached(path, {});
-}
-
-void frmCheckUpdates::SleepVB(int seconds) {
-    if (m_services.wait)
-        m_services.wait->sleepSeconds(seconds);
 }
 
 void frmCheckUpdates::closeWindow() {

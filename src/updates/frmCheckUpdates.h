@@ -1,44 +1,46 @@
 #pragma once
 
-#include "UpdateSite.h"
-
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QWidget>
+#include <functional>
 
 namespace velmora {
 
-class frmClient;
-struct Services;
+class Launcher;
+class MessageBoxes;
+class NetworkStatus;
+class UpdateCheck;
+class UpdateDownload;
 
-// The update window: checks the site again with visible progress, tells the
-// judge whether the version is current, downloads the updater, verifies its
-// signature and hands over to it. All of it happens in Form_Load; every path
-// ends with the window closed.
+// The update window: shows the check of the site with its progress, asks the
+// judge, and hands over to the updater that the download has put in place.
+// All of it happens in run(); every path ends with the window closed.
 class frmCheckUpdates : public QWidget {
     Q_OBJECT
 public:
-    frmCheckUpdates(frmClient &owner, Services &services, UpdateSite site);
+    // What the window drives and whom it asks.
+    struct Work {
+        const QString &vers;  // the program's version text
+        bool &dontAsk;        // set before the main window closes for the hand-over
+        MessageBoxes &boxes;
+        NetworkStatus &network;
+        Launcher &launcher;
+        UpdateCheck &check;
+        UpdateDownload &download;
+        std::function<bool()> mainWindowOpen; // closing the main window ends the check
+    };
+
+    frmCheckUpdates(QWidget &owner, Work work);
     ~frmCheckUpdates() override;
 
     QLabel *Label1;
     QGroupBox *Frame1;
     QProgressBar *ProgressBar1;
 
-    static inline const QString UpdaterFile = QStringLiteral("UpdateVelmora.exe");
-
-    // Shows the window and does the whole work of it.
-    void Form_Load();
-
-    bool InternetConnected();
-    void CheckUpdates();
-    void DownloadUpdate();
-    // Downloads the file and its detached signature; writes the file, made
-    // executable, only when it is complete and the signature verifies.
-    bool downloadFile(const QUrl &fileUrl, const QString &filePath);
-    void RunFile(const QString &path);
-    void SleepVB(int seconds);
+    // Shows the window at once and does its whole work (inventory: Form_Load).
+    void run();
 
     // The out-of-date question for the two versions.
     static QString outOfDateQuestion(const QString &vers, const QString &siteVersion, const QString &host);
@@ -47,11 +49,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    bool internetConnected();
+    void checkWithProgress();
+    void downloadAndHandOver();
+    void showCannotDownload();
     void closeWindow();
 
-    frmClient &m_owner;
-    Services &m_services;
-    UpdateSite m_site;
+    QWidget &m_owner;
+    Work m_work;
     bool m_closing = false;
 };
 

@@ -17,6 +17,7 @@
 #include "platform/Services.h"
 #include "platform/SettingsStore.h"
 #include "platform/Sound.h"
+#include "platform/SteadyClock.h"
 #include "platform/Wait.h"
 #include "updates/Updates.h"
 
@@ -72,7 +73,10 @@ Workstation::Workstation(frmClient &form, Services &services, QObject *parent)
     m_export = std::make_unique<SpreadsheetExport>(form, services);
     m_linkCalls = std::make_unique<LinkCallsOfWorkstation>(*this, form);
     m_link = std::make_unique<Link>(LinkControls::of(form), *services.socket, *services.boxes, *m_linkCalls);
-    m_updates = std::make_unique<Updates>(form, services);
+    m_updates = std::make_unique<Updates>(
+        UpdateControls{form, form.state.Vers, form.state.DontAsk, *form.Command6, *form.mnuCheckUpdates},
+        UpdateServices{*services.http, *services.network, *services.updateSignature, *services.launcher,
+                       *services.wait, systemSteadyClock(), *services.boxes, services.programFolder});
 }
 
 Workstation::~Workstation() {
@@ -175,7 +179,8 @@ bool Workstation::start() {
     // The first column's header carries the arrow of the descending order.
     f.ListView1->headerItem()->setIcon(0, f.ImageList1.value(2));
 
-    m_updates->CheckUpdates();
+    // The window comes first: a site that does not answer never keeps it away.
+    m_updates->checkUpdatesWhenShown();
 
     // Nothing can be sent before a request has come.
     f.Command1->setEnabled(false);

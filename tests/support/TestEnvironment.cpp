@@ -11,6 +11,9 @@ TestEnvironment::TestEnvironment() {
     services.instanceGuard = &instanceGuard;
     services.launcher = &launcher;
     services.socket = &socket;
+    services.http = &http;
+    services.network = &network;
+    services.updateSignature = &updateSignature;
     services.programFolder = folder.path();
     // Exports stay in the test's own folder, never in the real documents folder.
     services.documentsFolder = folder.filePath(QStringLiteral("Documents"));

@@ -2,6 +2,7 @@
 
 #include "FakeClientSocket.h"
 #include "FakeMessageBoxes.h"
+#include "FakeUpdateServices.h"
 #include "Fakes.h"
 #include "platform/Services.h"
 
@@ -22,6 +23,9 @@ struct TestEnvironment {
     FakeInstanceGuard instanceGuard;
     FakeLauncher launcher;
     FakeClientSocket socket;
+    OfflineHttpClient http;
+    FakeNetworkStatus network;
+    RefusingVerifier updateSignature;
     Services services;
 
     QString path(const QString &fileName) const { return folder.filePath(fileName); }

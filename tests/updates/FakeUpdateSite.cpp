@@ -62,6 +62,23 @@ void FakeUpdateSite::onReadyRead(QTcpSocket *socket) {
             request.headers.append({line.left(colon), line.mid(colon + 1).trimmed()});
     }
     m_requests.append(request);
+    if (const auto trickle = m_trickle.constFind(QString::fromLatin1(request.path));
+        trickle != m_trickle.cend()) {
+        const QByteArray body = trickle->first;
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\n\r\n");
+        auto *timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [this, socket, body, timer, sent = qsizetype(0)]() mutable {
+            if (sent == body.size()) {
+                timer->stop();
+                return;
+            }
+            socket->write(body.mid(sent++, 1));
+            ++m_trickled;
+        });
+        timer->start(trickle->second);
+        return;
+    }
     if (const auto raw = m_raw.constFind(QString::fromLatin1(request.path)); raw != m_raw.cend()) {
         socket->write(raw->first);
         socket->flush();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace velmora::test {
 
@@ -37,6 +38,13 @@ public:
     void serveRaw(const QString &path, const QByteArray &bytes, bool reset = false) {
         m_raw.insert(path, {bytes, reset});
     }
+    // Answers the path with a head that announces `body`, then sends the body
+    // one byte every `intervalMs` milliseconds.
+    void serveTrickle(const QString &path, const QByteArray &body, int intervalMs) {
+        m_trickle.insert(path, {body, intervalMs});
+    }
+    // Bytes of trickled bodies sent so far.
+    int trickled() const { return m_trickled; }
     // Answers the requests held so far and every later one.
     void release();
 
@@ -58,6 +66,8 @@ private:
     QTcpServer m_server;
     QMap<QString, Page> m_pages;
     QMap<QString, QPair<QByteArray, bool>> m_raw;
+    QMap<QString, QPair<QByteArray, int>> m_trickle;
+    int m_trickled = 0;
     QList<Request> m_requests;
     QMap<QTcpSocket *, QByteArray> m_buffers;
     QList<QPair<QPointer<QTcpSocket>, QByteArray>> m_held;

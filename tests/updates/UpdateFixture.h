@@ -3,28 +3,27 @@
 #include "FakeUpdateSite.h"
 #include "TestEnvironment.h"
 #include "UpdateTestSupport.h"
-#include "platform/SignatureVerifier.h"
 #include "form/frmClient.h"
+#include "platform/SignatureVerifier.h"
 #include "updates/Updates.h"
 
+#include <QCryptographicHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace velmora::test {
 
-// The main window with the updates around it, the fakes, and a site on
-// loopback whose answers come when the test says.
+// The main window on the screen with the updates around it, the fakes, and a
+// site on loopback whose answers come when the test says.
 struct UpdateFixture {
     UpdateFixture() {
-        env.services.http = &http;
-        env.services.network = &network;
-        env.services.updateSignature = &verifier;
         form.state.Vers = QStringLiteral("TQ.1.7");
         updates.setSite(UpdateSite{site.base()});
         QObject::connect(&form, &frmClient::closeRequested, &form, [this](bool &) {
             ++unloads;
             dontAskAtUnload = form.state.DontAsk;
         });
+        form.show();
     }
 
     // The programs page, held back until a wait releases it.
@@ -44,9 +43,32 @@ struct UpdateFixture {
                 QVERIFY(QTest::qWaitFor([this] { return !site.requests().isEmpty(); }, 10'000));
             if (s == second) {
                 site.release();
-                QVERIFY(http.waitUntilAnswered());
+                QVERIFY(http.waitUntilEnded());
             }
         };
+    }
+
+    // A manifest in the maker's form for this updater.
+    static QByteArray manifestFor(const QByteArray &updater, const QString &version = QStringLiteral("TQ.1.8"),
+                                  const QString &product = QStringLiteral("Velmora")) {
+        return "product=" + product.toUtf8() + "\nversion=" + version.toUtf8() +
+               "\nsize=" + QByteArray::number(updater.size()) +
+               "\nsha256=" + QCryptographicHash::hash(updater, QCryptographicHash::Sha256).toHex() + "\n";
+    }
+
+    // The site publishes this updater with this manifest and signature.
+    void publish(const QByteArray &updater, const QByteArray &manifest, const QByteArray &signature) {
+        site.serve(QStringLiteral("/gallery/UpdateVelmora.txt"),
+                   FakeUpdateSite::Page{200, updater, "text/plain", false});
+        site.serve(QStringLiteral("/gallery/UpdateVelmora.txt.manifest"),
+                   FakeUpdateSite::Page{200, manifest, "text/plain; charset=utf-8", false});
+        site.serve(QStringLiteral("/gallery/UpdateVelmora.txt.manifest.sig"),
+                   FakeUpdateSite::Page{200, signature, "application/octet-stream", false});
+    }
+    // The updater with a correctly signed manifest for the version.
+    void publishSigned(const QByteArray &updater, const QString &version = QStringLiteral("TQ.1.8")) {
+        const QByteArray manifest = manifestFor(updater, version);
+        publish(updater, manifest, keys.sign(manifest));
     }
 
     void setUpdateCommand(bool enabled, const QString &caption) {
@@ -59,11 +81,13 @@ struct UpdateFixture {
     TestEnvironment env;
     FakeUpdateSite site;
     RecordingHttpClient http;
-    FakeNetworkStatus network;
     TestKeys keys;
     Ed25519Verifier verifier{keys.publicPem()};
+    SteppingClock clock;
     frmClient form;
-    Updates updates{form, env.services};
+    Updates updates{
+        UpdateControls{form, form.state.Vers, form.state.DontAsk, *form.Command6, *form.mnuCheckUpdates},
+        UpdateServices{http, env.network, verifier, env.launcher, env.wait, clock, env.boxes, env.folder.path()}};
     int unloads = 0;
     bool dontAskAtUnload = false;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/HttpClient.h"
-#include "platform/NetworkStatus.h"
+#include "platform/SteadyClock.h"
 
 #include <QByteArray>
 #include <QTest>
@@ -29,26 +29,30 @@ private:
 };
 
 // The real HTTP client, remembering the last request it made so that a test
-// can wait until that request's answer has arrived.
+// can wait until that request has ended.
 class RecordingHttpClient : public HttpClient {
 public:
     QtHttpClient inner;
     HttpRequest *last = nullptr;
-    int fetches = 0;
+    int requests = 0;
+    int transfers = 0;
 
     std::unique_ptr<HttpRequest> createRequest() override {
+        ++requests;
         auto request = inner.createRequest();
         last = request.get();
         return request;
     }
-    bool fetch(const QUrl &url, QByteArray &body) override {
-        ++fetches;
-        return inner.fetch(url, body);
+    bool get(const QUrl &url, const HttpReceiver &receiver) override {
+        ++transfers;
+        return inner.get(url, receiver);
     }
-    // Handles events until the last request's answer can be read.
-    bool waitUntilAnswered(int timeoutMs = 10'000) {
+    // Handles events until the last request has its answer or has failed.
+    bool waitUntilEnded(int timeoutMs = 10'000) {
         return QTest::qWaitFor(
             [this] {
+                if (last->failed())
+                    return true;
                 try {
                     (void)last->responseText();
                     return true;
@@ -60,13 +64,15 @@ public:
     }
 };
 
-class FakeNetworkStatus : public NetworkStatus {
+// A steady clock that moves on by `step` milliseconds every time it is read,
+// so that a slow site takes minutes of its time in a moment of the test's.
+class SteppingClock : public SteadyClock {
 public:
-    bool connected = true;
-    int queries = 0;
-    bool internetConnected() override {
-        ++queries;
-        return connected;
+    qint64 step = 0;
+    mutable qint64 now = 1'000'000;
+    qint64 milliseconds() const override {
+        now += step;
+        return now;
     }
 };
 

@@ -46,7 +46,7 @@ private slots:
         // The command starts in the opposite state, so that the check must set it.
         f.setUpdateCommand(!newer, newer ? kNone : kAvailable);
 
-        Procedures::call(f.form.procs.CheckUpdates);
+        f.updates.CheckUpdates();
 
         QCOMPARE(f.env.wait.seconds, answerSecond); // read at the end of the wait it came in
         QCOMPARE(f.form.Command6->isEnabled(), newer);
@@ -81,38 +81,77 @@ private slots:
         QCOMPARE(ours, expected);
     }
 
-    // No answer, an empty answer, no server or no client: ten looks, the
-    // command unchanged, no message, and a running request abandoned.
+    // No answer within ten looks: the command unchanged, no message, and the
+    // running request abandoned. A request that has ended without a page
+    // (nobody listening, no such host, an empty page) ends the check at the
+    // first look: waiting longer cannot bring one.
     void noAnswer_data() {
         QTest::addColumn<QString>("kind");
-        QTest::addRow("held past ten looks") << "held";
-        QTest::addRow("empty page") << "empty";
-        QTest::addRow("nobody listening") << "refused";
-        QTest::addRow("no HTTP client") << "noClient";
+        QTest::addColumn<int>("looks");
+        QTest::addRow("held past ten looks") << "held" << 10;
+        QTest::addRow("empty page") << "empty" << 1;
+        QTest::addRow("nobody listening") << "refused" << 1;
+        QTest::addRow("no such host") << "unknownHost" << 1;
     }
     void noAnswer() {
         QFETCH(QString, kind);
+        QFETCH(int, looks);
         UpdateFixture f;
         if (kind == "held") {
             f.servePage(QStringLiteral("(TQ.1.9)"));
             f.answerDuring(11); // never within the check
-        } else if (kind == "empty") {
-            f.site.serveText(QStringLiteral("/progs/"), QByteArray());
-        } else if (kind == "refused") {
-            f.updates.setSite(UpdateSite{QStringLiteral("http://127.0.0.1:1")});
         } else {
-            f.env.services.http = nullptr;
+            if (kind == "empty")
+                f.site.serveText(QStringLiteral("/progs/"), QByteArray());
+            else if (kind == "refused")
+                f.updates.setSite(UpdateSite{QStringLiteral("http://127.0.0.1:1")});
+            else
+                f.updates.setSite(UpdateSite{QStringLiteral("http://no-such-host.invalid")});
+            f.env.wait.onSecond = [&](int second) {
+                if (second == 1)
+                    QVERIFY(f.http.waitUntilEnded());
+            };
         }
         f.setUpdateCommand(true, QStringLiteral("built"));
 
         f.updates.CheckUpdates();
 
-        QCOMPARE(f.env.wait.seconds, 10);
+        QCOMPARE(f.env.wait.seconds, looks);
         QVERIFY(f.form.Command6->isEnabled());
         QCOMPARE(f.form.Command6->text(), QStringLiteral("built"));
         QCOMPARE(f.form.mnuCheckUpdates->text(), QStringLiteral("built"));
         QVERIFY(f.env.boxes.shown().isEmpty());
+        QCOMPARE(f.http.requests, 1);
         if (kind == "held")
+            QTRY_COMPARE(f.site.abandoned(), 1);
+    }
+
+    // The judge closes the main window while the check waits: a close that
+    // goes through ends the check with the window, one refused at the
+    // question lets it go on.
+    void closingTheWindow_data() {
+        QTest::addColumn<bool>("cancelled");
+        QTest::addRow("closed") << false;
+        QTest::addRow("No to the question") << true;
+    }
+    void closingTheWindow() {
+        QFETCH(bool, cancelled);
+        UpdateFixture f;
+        f.servePage(QStringLiteral("(TQ.1.8)"));
+        QObject::connect(&f.form, &frmClient::closeRequested, &f.form,
+                         [cancelled](bool &cancel) { cancel = cancelled; });
+        f.answerDuring(4, [&](int second) {
+            if (second == 2)
+                f.form.close();
+        });
+        f.setUpdateCommand(false, kNone);
+
+        f.updates.CheckUpdates();
+
+        QCOMPARE(f.env.wait.seconds, cancelled ? 4 : 2);
+        QCOMPARE(f.form.Command6->isEnabled(), cancelled);
+        QCOMPARE(f.form.Command6->text(), cancelled ? kAvailable : kNone);
+        if (!cancelled)
             QTRY_COMPARE(f.site.abandoned(), 1);
     }
 
@@ -141,6 +180,12 @@ private slots:
         QTest::addRow("chunks cut short") << chunked << false << false;
         QTest::addRow("reset after the head") << head + "Content-Length: 1000\r\n\r\n" << true << false;
         QTest::addRow("reset at once") << QByteArray() << true << false;
+        QTest::addRow("deflate that fails to decompress")
+            << head + "Content-Encoding: deflate\r\nContent-Length: 12\r\n\r\nnot deflated" << false << false;
+        QTest::addRow("gzip that fails to decompress")
+            << head + "Content-Encoding: gzip\r\nContent-Length: 19\r\n\r\n" + QByteArray("\x1f\x8b\x08", 3) +
+                   "garbage (TQ.1.8)"
+            << false << false;
         QTest::addRow("not HTTP") << QByteArray("garbage\r\n\r\n(TQ.1.8)") << false << false;
         QTest::addRow("closed without a word") << QByteArray() << false << false;
     }
@@ -159,7 +204,7 @@ private slots:
 
         f.updates.CheckUpdates();
 
-        QCOMPARE(f.env.wait.seconds, read ? 1 : 10);
+        QCOMPARE(f.env.wait.seconds, 1); // a page, or an end without one
         QCOMPARE(f.form.Command6->isEnabled(), read);
         QCOMPARE(f.form.Command6->text(), read ? kAvailable : QStringLiteral("built"));
         QVERIFY(f.env.boxes.shown().isEmpty());
@@ -188,7 +233,7 @@ private slots:
     }
 
     // A site that never stops sending is given up before it fills the
-    // memory; the check ends as if no answer had come.
+    // memory; the check ends as if no answer had come, at once.
     void endlessAnswer() {
         UpdateFixture f;
         f.http.inner.setMaximumAnswerSize(100'000);
@@ -202,7 +247,7 @@ private slots:
 
         f.updates.CheckUpdates();
 
-        QCOMPARE(f.env.wait.seconds, 10);
+        QCOMPARE(f.env.wait.seconds, 1);
         QCOMPARE(f.form.Command6->text(), QStringLiteral("built"));
     }
 

@@ -2,6 +2,7 @@
 #include <QStandardPaths>
 
 int runVersionRulesTests(int argc, char **argv);
+int runManifestRulesTests(int argc, char **argv);
 int runStartupCheckTests(int argc, char **argv);
 int runUpdateWindowTests(int argc, char **argv);
 
@@ -10,6 +11,7 @@ int main(int argc, char **argv) {
     QStandardPaths::setTestModeEnabled(true);
     int failures = 0;
     failures += runVersionRulesTests(argc, argv);
+    failures += runManifestRulesTests(argc, argv);
     failures += runStartupCheckTests(argc, argv);
     failures += runUpdateWindowTests(argc, argv);
     return failures;

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velmora;
@@ -43,12 +45,6 @@ private:
     static QString updaterPath(const UpdateFixture &f) {
         return f.env.path(QStringLiteral("UpdateVelmora.exe"));
     }
-    static void serveUpdater(UpdateFixture &f, const QByteArray &body, const QByteArray &signature) {
-        f.site.serve(QStringLiteral("/gallery/UpdateVelmora.txt"),
-                     FakeUpdateSite::Page{200, body, "text/plain", false});
-        f.site.serve(QStringLiteral("/gallery/UpdateVelmora.txt.sig"),
-                     FakeUpdateSite::Page{200, signature, "application/octet-stream", false});
-    }
     // Nothing was handed over: the main window is open and nothing started.
     static void verifyNoHandOver(UpdateFixture &f) {
         QVERIFY(f.form.isVisible());
@@ -63,7 +59,7 @@ private slots:
     void noInternet() {
         UpdateFixture f;
         prepare(f);
-        f.network.connected = false;
+        f.env.network.connected = false;
         f.env.boxes.expectWarning(
             QStringLiteral("Отсутствует соединение с интернетом! Повторите попытку позже"));
         bool windowShownDuringBox = false;
@@ -74,7 +70,7 @@ private slots:
         f.form.Command6->click();
 
         QVERIFY(windowShownDuringBox);
-        QCOMPARE(f.network.queries, 1);
+        QCOMPARE(f.env.network.queries, 1);
         QCOMPARE(f.site.requests().size(), 0);
         QCOMPARE(f.env.wait.seconds, 0);
         verifyNoHandOver(f);
@@ -115,7 +111,7 @@ private slots:
             f.form.Command6->click();
             f.form.mnuCheckUpdates->trigger();
             QCOMPARE(f.updates.updateWindow(), w);
-            QCOMPARE(f.network.queries, 1);
+            QCOMPARE(f.env.network.queries, 1);
             // The judge cannot close it while it works.
             w->close();
             QVERIFY(w->isVisible());
@@ -185,6 +181,26 @@ private slots:
         verifyNoHandOver(f);
     }
 
+    // A site that cannot be reached ends each pass at its first look; Yes
+    // sends the request anew, since the old one has ended.
+    void retryWhenTheSiteCannotBeReached() {
+        UpdateFixture f;
+        prepare(f);
+        f.updates.setSite(UpdateSite{QStringLiteral("http://127.0.0.1:1")});
+        f.env.wait.onSecond = [&](int) { QVERIFY(f.http.waitUntilEnded()); };
+        f.env.boxes.expectQuestion(true, kRetry);
+        f.env.boxes.expectQuestion(false, kRetry);
+        int barAtQuestion = -1;
+        f.env.boxes.whileShown = [&] { barAtQuestion = f.updates.updateWindow()->ProgressBar1->value(); };
+
+        f.updates.openUpdateWindow();
+
+        QCOMPARE(barAtQuestion, 10);
+        QCOMPARE(f.env.wait.seconds, 2);
+        QCOMPARE(f.http.requests, 2);
+        verifyNoHandOver(f);
+    }
+
     void noToUpdate() {
         UpdateFixture f;
         prepare(f);
@@ -194,7 +210,7 @@ private slots:
 
         f.updates.openUpdateWindow();
 
-        QCOMPARE(f.http.fetches, 0);
+        QCOMPARE(f.http.transfers, 0);
         QCOMPARE(f.site.requestsFor("/gallery/UpdateVelmora.txt"), 0);
         QVERIFY(!QFile::exists(updaterPath(f)));
         QVERIFY(f.form.Command6->isEnabled());
@@ -206,13 +222,21 @@ private slots:
     void downloadFails_data() {
         QTest::addColumn<QString>("fault");
         QTest::addRow("updater missing") << "noUpdater";
-        QTest::addRow("signature missing") << "noSignature";
-        QTest::addRow("signature wrong") << "wrongSignature";
-        QTest::addRow("signed with another key") << "otherKey";
-        QTest::addRow("updater altered after signing") << "altered";
-        QTest::addRow("signature is the updater's text") << "textSignature";
-        QTest::addRow("updater beyond the size limit") << "tooLarge";
+        QTest::addRow("manifest missing") << "noManifest";
+        QTest::addRow("manifest signature missing") << "noSignature";
+        QTest::addRow("manifest signature wrong") << "wrongSignature";
+        QTest::addRow("manifest signed with another key") << "otherKey";
+        QTest::addRow("manifest altered after signing") << "alteredManifest";
+        QTest::addRow("signature over the updater, not the manifest") << "updaterSigned";
+        QTest::addRow("older version, correctly signed") << "older";
+        QTest::addRow("same version, correctly signed") << "same";
+        QTest::addRow("another product") << "otherProduct";
+        QTest::addRow("manifest gives another size") << "wrongSize";
+        QTest::addRow("manifest gives another hash") << "wrongHash";
+        QTest::addRow("updater longer than the manifest says") << "longer";
         QTest::addRow("updater cut short") << "cutShort";
+        QTest::addRow("manifest beyond its limit") << "bigManifest";
+        QTest::addRow("signature beyond its limit") << "bigSignature";
     }
     void downloadFails() {
         QFETCH(QString, fault);
@@ -221,27 +245,44 @@ private slots:
         f.servePage(QStringLiteral("(TQ.1.8)"));
         f.answerDuring(1);
         TestKeys other;
-        QByteArray sig = (fault == "otherKey" ? other : f.keys).sign(kUpdater);
+        QString version = QStringLiteral("TQ.1.8");
+        if (fault == "older")
+            version = QStringLiteral("TQ.1.6");
+        if (fault == "same")
+            version = QStringLiteral("TQ.1.7");
+        QByteArray manifest = UpdateFixture::manifestFor(
+            kUpdater, version, fault == "otherProduct" ? QStringLiteral("Velmora Server") : QStringLiteral("Velmora"));
+        if (fault == "wrongSize")
+            manifest.replace("size=" + QByteArray::number(kUpdater.size()),
+                             "size=" + QByteArray::number(kUpdater.size() + 1));
+        if (fault == "wrongHash")
+            manifest = UpdateFixture::manifestFor(kUpdater + "x").replace(
+                "size=" + QByteArray::number(kUpdater.size() + 1), "size=" + QByteArray::number(kUpdater.size()));
+        if (fault == "bigManifest")
+            manifest += "note=" + QByteArray(5000, 'n') + "\n";
+        QByteArray sig = (fault == "otherKey" ? other : f.keys).sign(manifest);
         if (fault == "wrongSignature")
             sig[0] = static_cast<char>(sig[0] ^ 1);
-        if (fault == "textSignature")
-            sig = kUpdater.left(64);
-        // The half that arrives is signed: only the broken transfer may refuse it.
-        if (fault == "cutShort")
-            sig = f.keys.sign(kUpdater.left(kUpdater.size() / 2));
+        if (fault == "updaterSigned")
+            sig = f.keys.sign(kUpdater);
+        if (fault == "alteredManifest")
+            manifest += "channel=beta\n";
+        if (fault == "bigSignature")
+            sig = sig.toBase64() + QByteArray(5000, ' ');
         QByteArray body = kUpdater;
-        if (fault == "altered")
-            body.append('\n');
-        if (fault != "noUpdater")
-            serveUpdater(f, body, sig);
-        if (fault == "tooLarge")
-            f.http.inner.setMaximumFileSize(kUpdater.size() - 1);
+        if (fault == "longer")
+            body += "more";
+        f.publish(body, manifest, sig);
+        if (fault == "noUpdater")
+            f.site.serveText(QStringLiteral("/gallery/UpdateVelmora.txt"), "<h1>Not found</h1>", 404);
+        if (fault == "noManifest")
+            f.site.serveText(QStringLiteral("/gallery/UpdateVelmora.txt.manifest"), "<h1>Not found</h1>", 404);
+        if (fault == "noSignature")
+            f.site.serveText(QStringLiteral("/gallery/UpdateVelmora.txt.manifest.sig"), "<h1>Not found</h1>", 404);
         if (fault == "cutShort")
             f.site.serveRaw(QStringLiteral("/gallery/UpdateVelmora.txt"),
                             "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(kUpdater.size()) +
                                 "\r\n\r\n" + kUpdater.left(kUpdater.size() / 2));
-        if (fault == "noSignature")
-            f.site.serveText(QStringLiteral("/gallery/UpdateVelmora.txt.sig"), "<h1>Not found</h1>", 404);
         {
             QFile stale(updaterPath(f));
             QVERIFY(stale.open(QIODevice::WriteOnly));
@@ -256,6 +297,95 @@ private slots:
         QCOMPARE(QDir(f.env.folder.path()).entryList(QDir::Files), QStringList());
         QVERIFY(f.form.Command6->isEnabled()); // the judge can try again
         verifyNoHandOver(f);
+        // The updater is fetched only after its manifest was accepted.
+        const bool manifestAccepted = fault == "noUpdater" || fault == "wrongSize" || fault == "wrongHash" ||
+                                      fault == "longer" || fault == "cutShort";
+        QCOMPARE(f.site.requestsFor("/gallery/UpdateVelmora.txt"), manifestAccepted ? 1 : 0);
+    }
+
+    // A site that trickles the updater a byte at a time is given up at the
+    // deadline, on the download's own clock; the judge gets the warning.
+    void tricklingSite() {
+        UpdateFixture f;
+        prepare(f);
+        f.servePage(QStringLiteral("(TQ.1.8)"));
+        f.answerDuring(1);
+        f.publishSigned(kUpdater);
+        f.site.serveTrickle(QStringLiteral("/gallery/UpdateVelmora.txt"), kUpdater, 2);
+        f.clock.step = 5'000; // each look at the clock is five seconds later
+        const qint64 start = f.clock.now;
+        f.env.boxes.expectQuestion(true, outOfDate(QStringLiteral("TQ.1.8")));
+        f.env.boxes.expectWarning(kCannotDownload);
+
+        f.updates.openUpdateWindow();
+
+        QVERIFY(f.site.trickled() < kUpdater.size());
+        QVERIFY(f.clock.now - start <= 10 * 60 * 1000);
+        QVERIFY(!QFile::exists(updaterPath(f)));
+        QCOMPARE(QDir(f.env.folder.path()).entryList(QDir::Files), QStringList());
+        verifyNoHandOver(f);
+    }
+
+    // An updater's name taken by a link: the link is removed, never written
+    // through, and the file it points to stays as it was.
+    void linkAtTheUpdatersName_data() {
+        QTest::addColumn<bool>("published");
+        QTest::addRow("download succeeds") << true;
+        QTest::addRow("download fails") << false;
+    }
+    void linkAtTheUpdatersName() {
+        QFETCH(bool, published);
+        UpdateFixture f;
+        prepare(f);
+        f.servePage(QStringLiteral("(TQ.1.8)"));
+        f.answerDuring(1);
+        if (published)
+            f.publishSigned(kUpdater);
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("precious"));
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("the judge's own file");
+        }
+        QVERIFY(QFile::link(target, updaterPath(f)));
+        f.env.boxes.expectQuestion(true, outOfDate(QStringLiteral("TQ.1.8")));
+        if (!published)
+            f.env.boxes.expectWarning(kCannotDownload);
+
+        f.updates.openUpdateWindow();
+
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("the judge's own file"));
+        QVERIFY(!QFileInfo(updaterPath(f)).isSymLink());
+        QCOMPARE(QFileInfo::exists(updaterPath(f)), published);
+        QCOMPARE(f.env.launcher.started.size(), published ? 1 : 0);
+        QVERIFY(f.env.boxes.allShown());
+    }
+
+    // The file is checked once more right before it starts: an updater
+    // changed while the main window closed is not started.
+    void changedBeforeStart() {
+        UpdateFixture f;
+        prepare(f);
+        f.servePage(QStringLiteral("(TQ.1.8)"));
+        f.answerDuring(1);
+        f.publishSigned(kUpdater);
+        f.env.boxes.expectQuestion(true, outOfDate(QStringLiteral("TQ.1.8")));
+        f.env.boxes.expectWarning(kCannotDownload);
+        QObject::connect(&f.form, &frmClient::closeRequested, &f.form, [&](bool &) {
+            QFile file(updaterPath(f));
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("tampered");
+        });
+
+        f.updates.openUpdateWindow();
+
+        QCOMPARE(f.unloads, 1);
+        QVERIFY(f.env.launcher.started.isEmpty());
+        QVERIFY(!QFile::exists(updaterPath(f)));
+        QVERIFY(f.env.boxes.allShown());
     }
 
     void handOver() {
@@ -263,11 +393,12 @@ private slots:
         prepare(f);
         f.servePage(QStringLiteral("(TQ.2.0)"));
         f.answerDuring(1);
-        serveUpdater(f, kUpdater, f.keys.sign(kUpdater));
+        f.publishSigned(kUpdater, QStringLiteral("TQ.2.0"));
         f.env.boxes.expectQuestion(true, outOfDate(QStringLiteral("TQ.2.0")));
         int barAtDownload = -1;
         f.env.boxes.whileShown = [&] {
             // The site is asked for the updater only after the judge's Yes.
+            QCOMPARE(f.site.requestsFor("/gallery/UpdateVelmora.txt.manifest"), 0);
             QCOMPARE(f.site.requestsFor("/gallery/UpdateVelmora.txt"), 0);
         };
         // In place of the fixture's own count at closing.
@@ -300,6 +431,13 @@ private slots:
                  QStringList{QStringLiteral("UpdateVelmora.exe")});
         QVERIFY(f.env.boxes.allShown());
         QVERIFY(f.updates.updateWindow() == nullptr);
+        // The manifest first, then its signature, then the updater; the old
+        // detached signature of the updater is no longer read.
+        QStringList paths;
+        for (const FakeUpdateSite::Request &r : f.site.requests())
+            paths << QString::fromLatin1(r.path);
+        QCOMPARE(paths, (QStringList{"/progs/", "/gallery/UpdateVelmora.txt.manifest",
+                                     "/gallery/UpdateVelmora.txt.manifest.sig", "/gallery/UpdateVelmora.txt"}));
     }
 };
 

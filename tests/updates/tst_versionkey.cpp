@@ -1,5 +1,6 @@
 #include "UpdateTestSupport.h"
 #include "platform/SignatureVerifier.h"
+#include "updates/UpdateVerifier.h"
 #include "updates/VersionKey.h"
 
 #include <QFile>
@@ -158,9 +159,9 @@ private slots:
         QVERIFY(!verifier.verify(data, keys.sign(data)));
     }
 
-    // The signature the maker makes with the openssl command line is the one
-    // the program accepts.
-    void commandLineSignature() {
+    // The manifest and signature made by the publishing commands of the
+    // README (printf, stat, sha256sum, openssl) are the ones the program accepts.
+    void publishingCommands() {
         const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
         if (openssl.isEmpty())
             QSKIP("no openssl command on this machine");
@@ -174,15 +175,28 @@ private slots:
         const QByteArray updater = QByteArray("#!/bin/sh\n") + QByteArray(70'000, 'x');
         write(QStringLiteral("update_private.pem"), keys.privatePem());
         write(QStringLiteral("UpdateVelmora.txt"), updater);
-        QProcess sign;
-        sign.setWorkingDirectory(dir.path());
-        sign.start(openssl, {"pkeyutl", "-sign", "-inkey", "update_private.pem", "-rawin", "-in",
-                             "UpdateVelmora.txt", "-out", "UpdateVelmora.txt.sig"});
-        QVERIFY(sign.waitForFinished(30'000));
-        QCOMPARE(sign.exitCode(), 0);
-        QFile sig(dir.filePath(QStringLiteral("UpdateVelmora.txt.sig")));
-        QVERIFY(sig.open(QIODevice::ReadOnly));
-        QVERIFY(Ed25519Verifier(keys.publicPem()).verify(updater, sig.readAll()));
+        QProcess publish;
+        publish.setWorkingDirectory(dir.path());
+        publish.start(QStringLiteral("sh"),
+                      {"-ec", "printf 'product=Velmora\\nversion=%s\\nsize=%s\\nsha256=%s\\n' TQ.1.8 "
+                              "\"$(stat -c %s UpdateVelmora.txt)\" \"$(sha256sum UpdateVelmora.txt | cut -d' ' -f1)\" "
+                              "> UpdateVelmora.txt.manifest\n" +
+                                  openssl +
+                                  " pkeyutl -sign -inkey update_private.pem -rawin "
+                                  "-in UpdateVelmora.txt.manifest -out UpdateVelmora.txt.manifest.sig"});
+        QVERIFY(publish.waitForFinished(30'000));
+        QCOMPARE(publish.exitCode(), 0);
+        const auto read = [&](const QString &name) {
+            QFile file(dir.filePath(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const Ed25519Verifier ed25519(keys.publicPem());
+        const std::optional<UpdateManifest> manifest =
+            UpdateVerifier(ed25519).accept(read(QStringLiteral("UpdateVelmora.txt.manifest")),
+                                           read(QStringLiteral("UpdateVelmora.txt.manifest.sig")),
+                                           QStringLiteral("TQ.1.7"));
+        QVERIFY(manifest);
+        QVERIFY(UpdateVerifier::fileMatches(dir.filePath(QStringLiteral("UpdateVelmora.txt")), *manifest));
     }
 
     void builtInKeyIsEd25519() { QVERIFY(Ed25519Verifier(updatePublicKeyPem()).hasValidKey()); }

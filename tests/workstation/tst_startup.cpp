@@ -70,6 +70,7 @@ private slots:
     void unwritableLockFolderRefusesNoOne();
     void updateArgument_data();
     void updateArgument();
+    void updateCheckRunsOnceTheWindowIsShown();
     void soundSwitch();
     void playBeepPlaysTheProgramsSignal();
     void silentWithoutDeviceOrFile();
@@ -398,6 +399,26 @@ void StartupTest::updateArgument() {
         again.env.boxes.expectInformation();
         QVERIFY(again.start());
     }
+}
+
+// The window comes first: start sends nothing to the maker's site, and the
+// check that follows leaves the send button to whatever happens meanwhile.
+void StartupTest::updateCheckRunsOnceTheWindowIsShown() {
+    Bench b;
+    QVERIFY(b.start());
+    QCOMPARE(b.env.http.requests, 0);
+    QVERIFY(!b.form->Command1->isEnabled());
+    // A request for marks handled while the check waits enables the send button.
+    b.env.wait.onSecond = [&](int) { b.form->Command1->setEnabled(true); };
+
+    b.form->show();
+
+    QTRY_COMPARE(b.env.http.requests, 1);
+    // The site cannot be reached: the check ends at its first look.
+    QCOMPARE(b.env.wait.seconds, 1);
+    QVERIFY(b.form->Command1->isEnabled());
+    QVERIFY(!b.form->Command6->isEnabled());
+    QCOMPARE(b.form->Command6->text(), QStringLiteral("Нет обновлений"));
 }
 
 void StartupTest::soundSwitch() {
