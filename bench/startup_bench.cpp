@@ -5,8 +5,9 @@
 //   startup_bench [program-folder] [runs]
 //
 // Each run starts this benchmark again as a child that runs the whole program
-// as the executable does, around the given program folder, and ends once the
-// window is on the screen, printing its resident memory. The display is
+// as the executable does, update check included, around the given program
+// folder; it reports once the window is on the screen, with its resident
+// memory, and ends two seconds later. The display is
 // whatever the environment gives (an X server through DISPLAY, or
 // QT_QPA_PLATFORM=offscreen). Settings go to a scratch folder.
 #include "workstation/Program.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -41,13 +43,27 @@ long residentKb() {
     return 0;
 }
 
-// The child: the program until its window is shown.
+// The child: the program until its window is shown, then two seconds more of
+// its event loop while the update check, started once the window is on the
+// screen, tries the maker's site; prints how long the loop was ever held.
 int runChild(int argc, char *argv[]) {
     QApplication app(argc, argv);
     velmora::ProgramOptions options;
     options.programFolder = QString::fromLocal8Bit(argv[2]);
     options.onShown = [](QWidget &) {
         std::printf("shown rss_kb=%ld\n", residentKb());
+        std::fflush(stdout);
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        qint64 longest = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceTick.restart());
+        });
+        tick.start(10);
+        QTimer::singleShot(2000, qApp, &QCoreApplication::quit);
+        QApplication::exec();
+        std::printf("held_ms=%lld\n", static_cast<long long>(longest));
         std::fflush(stdout);
         return 0;
     };
@@ -73,6 +89,7 @@ int main(int argc, char *argv[]) {
 
     std::vector<double> millis;
     std::vector<double> rssMb;
+    std::vector<double> heldMs;
     for (int i = 0; i < runs + 1; ++i) {
         QProcess p;
         p.setProcessEnvironment(env);
@@ -97,10 +114,12 @@ int main(int argc, char *argv[]) {
             std::fprintf(stderr, "no report from the program: %s\n", out.constData());
             return 1;
         }
+        const int held = out.indexOf("held_ms=");
         if (i == 0)
             continue; // the first run warms the file cache
         millis.push_back(elapsed);
-        rssMb.push_back(out.mid(at + 7).trimmed().toDouble() / 1024.0);
+        rssMb.push_back(out.mid(at + 7).split('\n').value(0).trimmed().toDouble() / 1024.0);
+        heldMs.push_back(held < 0 ? -1.0 : out.mid(held + 8).trimmed().toDouble());
     }
     std::printf("platform: %s\n",
                 qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb (DISPLAY)"))));
@@ -109,5 +128,8 @@ int main(int argc, char *argv[]) {
                 *std::min_element(millis.begin(), millis.end()),
                 *std::max_element(millis.begin(), millis.end()));
     std::printf("resident memory after start, median: %.1f MB\n", median(rssMb));
+    std::printf("update check included (maker's site not reachable): longest hold of the event loop in the "
+                "2 s after the window is shown, median: %.0f ms\n",
+                median(heldMs));
     return 0;
 }

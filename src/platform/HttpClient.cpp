@@ -39,7 +39,6 @@ QByteArray charsetOf(const QByteArray &contentType) {
 }
 
 const char *const kTooLarge = "velmoraTooLarge";
-constexpr qint64 kReadBuffer = 256 * 1024;
 
 // Gives the reply up once its answer grows beyond `limit` bytes. The last
 // piece may arrive together with the end of the answer, too late for the
@@ -201,8 +200,6 @@ bool QtHttpClient::get(const QUrl &url, const HttpReceiver &receiver) {
     if (!url.isValid())
         return false;
     QNetworkReply *reply = m_manager->get(makeRequest(url));
-    // The body waits in the socket rather than in memory when the receiver is slow.
-    reply->setReadBufferSize(kReadBuffer);
     bool given = false;
     qint64 received = 0;
     // Aborting from within the reply's own signal upsets it: the abort waits

@@ -30,7 +30,7 @@ struct Services {
     ClientSocket *socket = nullptr;
     HttpClient *http = nullptr;                   // the maker's web site
     NetworkStatus *network = nullptr;             // internet-connection query
-    SignatureVerifier *updateSignature = nullptr; // checks a downloaded updater
+    SignatureVerifier *updateSignature = nullptr; // the maker's signature over an update manifest
     // The folder of the executable: Beep.wav, FrontPage.avi and the databases live there.
     QString programFolder;
     // Where exported workbooks are saved; empty means the user's documents folder.

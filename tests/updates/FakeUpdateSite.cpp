@@ -11,6 +11,14 @@ FakeUpdateSite::FakeUpdateSite() {
     connect(&m_server, &QTcpServer::newConnection, this, &FakeUpdateSite::onNewConnection);
 }
 
+// Connections still open go with the server, after this object's members:
+// they must not call back into it.
+FakeUpdateSite::~FakeUpdateSite() {
+    const QList<QTcpSocket *> sockets = m_server.findChildren<QTcpSocket *>();
+    for (QTcpSocket *socket : sockets)
+        QObject::disconnect(socket, nullptr, this, nullptr);
+}
+
 QString FakeUpdateSite::base() const {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
 }

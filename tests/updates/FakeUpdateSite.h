@@ -26,6 +26,7 @@ public:
     };
 
     FakeUpdateSite();
+    ~FakeUpdateSite() override;
 
     // "http://127.0.0.1:<port>"
     QString base() const;

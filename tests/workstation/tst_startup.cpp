@@ -8,6 +8,7 @@
 #include "workstation/Workstation.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -15,6 +16,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 using namespace velmora;
@@ -401,8 +403,9 @@ void StartupTest::updateArgument() {
     }
 }
 
-// The window comes first: start sends nothing to the maker's site, and the
-// check that follows leaves the send button to whatever happens meanwhile.
+// The window comes first: start sends nothing to the maker's site; the check
+// runs once the window has been painted and the event loop is idle, and
+// leaves the send button to whatever happens meanwhile.
 void StartupTest::updateCheckRunsOnceTheWindowIsShown() {
     Bench b;
     QVERIFY(b.start());
@@ -412,8 +415,18 @@ void StartupTest::updateCheckRunsOnceTheWindowIsShown() {
     b.env.wait.onSecond = [&](int) { b.form->Command1->setEnabled(true); };
 
     b.form->show();
+    // The event loop as the program runs it: it sleeps when idle.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (b.env.wait.seconds > 0)
+            loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
 
-    QTRY_COMPARE(b.env.http.requests, 1);
+    QCOMPARE(b.env.http.requests, 1);
     // The site cannot be reached: the check ends at its first look.
     QCOMPARE(b.env.wait.seconds, 1);
     QVERIFY(b.form->Command1->isEnabled());
