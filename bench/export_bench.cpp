@@ -4,9 +4,9 @@
 //   QT_QPA_PLATFORM=offscreen export_bench [runs] [rows...]
 
 #include "journal/SpreadsheetExport.h"
+#include "platform/SystemServices.h"
 #include "platform/Launcher.h"
 #include "platform/MessageBoxes.h"
-#include "platform/Services.h"
 #include "platform/Wait.h"
 #include "form/frmClient.h"
 
@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -66,25 +67,27 @@ void resetPeak() {
         clear.write("5");
 }
 
+// The rows stand in the window's own model of the view, under its header.
 void fill(frmClient &form, int rows) {
-    form.ListView1->clear();
-    QList<QTreeWidgetItem *> items;
-    items.reserve(rows);
+    auto &model = *qobject_cast<QStandardItemModel *>(form.ListView1->model());
+    model.setRowCount(0);
     for (int i = 0; i < rows; ++i) {
-        auto *item = new QTreeWidgetItem;
         const int minute = i % 60;
-        item->setText(0, QStringLiteral("14.12.2024"));
-        item->setText(1, QStringLiteral("E%1").arg(1 + i % 4));
-        item->setText(2, QStringLiteral("Спортсменка Номер %1").arg(i));
-        item->setText(3, QStringLiteral("%1.%2").arg(5 + i % 5).arg((i * 5) % 100, 2, 10, QLatin1Char('0')));
-        item->setText(4, QStringLiteral("Судья Иванов И.И."));
-        item->setText(5, i % 7 ? QStringLiteral("Группа %1").arg(i % 12) : QString());
-        item->setText(6, QStringLiteral("14.12.2024 10:%1:00").arg(minute, 2, 10, QLatin1Char('0')));
-        item->setText(7, QString::number(i + 1));
-        item->setText(8, QString::number(45640.4 + i / 100000.0, 'f', 8));
-        items.append(item);
+        const QStringList texts = {
+            QStringLiteral("14.12.2024"),
+            QStringLiteral("E%1").arg(1 + i % 4),
+            QStringLiteral("Спортсменка Номер %1").arg(i),
+            QStringLiteral("%1.%2").arg(5 + i % 5).arg((i * 5) % 100, 2, 10, QLatin1Char('0')),
+            QStringLiteral("Судья Иванов И.И."),
+            i % 7 ? QStringLiteral("Группа %1").arg(i % 12) : QString(),
+            QStringLiteral("14.12.2024 10:%1:00").arg(minute, 2, 10, QLatin1Char('0')),
+            QString::number(i + 1),
+            QString::number(45640.4 + i / 100000.0, 'f', 8)};
+        QList<QStandardItem *> items;
+        for (const QString &text : texts)
+            items << new QStandardItem(text);
+        model.appendRow(items);
     }
-    form.ListView1->addTopLevelItems(items);
 }
 
 double median(std::vector<double> values) {
@@ -103,15 +106,12 @@ int main(int argc, char *argv[]) {
     YesBoxes boxes;
     EventsWait wait;
     NoLauncher launcher;
-    Services services;
-    services.boxes = &boxes;
-    services.wait = &wait;
-    services.launcher = &launcher;
-    services.programFolder = QStringLiteral(VELMORA_PROGRAM_DIR); // with FrontPage.avi
-    services.documentsFolder = folder.filePath(QStringLiteral("Documents"));
+    SystemClock clock;
 
     frmClient form;
-    SpreadsheetExport exporter(form, services);
+    SpreadsheetExport exporter(ExportControls::of(form), boxes, clock, wait, launcher,
+                               folder.filePath(QStringLiteral("Documents")),
+                               QStringLiteral(VELMORA_PROGRAM_DIR)); // with FrontPage.avi
 
     std::printf("rows      median s   median peak growth MB   workbook kB   (%d runs)\n", runs);
     std::vector<int> sizes;

@@ -38,10 +38,10 @@ int digits(QStringView text, qsizetype at, qsizetype count) {
 
 } // namespace
 
-QDateTime parseStoredDateTime(const QString &text) {
+qint64 storedMoment(QStringView text) {
     // The view reads one of these per row: the fixed stored form is read by
     // position, which is far quicker than a format-driven parse.
-    const QStringView t = QStringView(text).trimmed();
+    const QStringView t = text.trimmed();
     if ((t.size() == 19 || t.size() == 23) && t[4] == u'-' && t[7] == u'-' &&
         (t[10] == u' ' || t[10] == u'T') && t[13] == u':' && t[16] == u':' &&
         (t.size() == 19 || t[19] == u'.')) {
@@ -49,10 +49,28 @@ QDateTime parseStoredDateTime(const QString &text) {
         const QTime time(digits(t, 11, 2), digits(t, 14, 2), digits(t, 17, 2),
                          t.size() == 23 ? digits(t, 20, 3) : 0);
         if (day.isValid() && time.isValid())
-            return QDateTime(day, time);
-        return QDateTime();
+            return day.toJulianDay() * kMsPerDay + time.msecsSinceStartOfDay();
+        return kNoMoment;
     }
-    return QDateTime::fromString(t.toString(), Qt::ISODateWithMs);
+    const QDateTime other = QDateTime::fromString(t.toString(), Qt::ISODateWithMs);
+    if (!other.isValid())
+        return kNoMoment;
+    return other.date().toJulianDay() * kMsPerDay + other.time().msecsSinceStartOfDay();
+}
+
+QDate momentDay(qint64 moment) {
+    return moment == kNoMoment ? QDate() : QDate::fromJulianDay(moment / kMsPerDay);
+}
+
+QTime momentTime(qint64 moment) {
+    return moment == kNoMoment ? QTime() : QTime::fromMSecsSinceStartOfDay(static_cast<int>(moment % kMsPerDay));
+}
+
+QDateTime parseStoredDateTime(const QString &text) {
+    const qint64 moment = storedMoment(text);
+    if (moment == kNoMoment)
+        return QDateTime();
+    return QDateTime(momentDay(moment), momentTime(moment));
 }
 
 QString shortDate(const QDate &day, const QLocale &locale) {
@@ -71,28 +89,57 @@ QString markForView(const QString &storedMark, const QLocale &locale) {
     return shown.trimmed();
 }
 
-QString generalDateTime(const QDateTime &moment, const QLocale &locale) {
-    if (!moment.isValid())
-        return QString();
-    const QString day = locale.toString(moment.date(), QLocale::ShortFormat);
-    const QTime time = moment.time();
+namespace {
+
+QString generalDateTime(const QDate &day, const QTime &time, const QLocale &locale) {
+    const QString dayText = locale.toString(day, QLocale::ShortFormat);
     if (time.hour() == 0 && time.minute() == 0 && time.second() == 0)
-        return day;
+        return dayText;
     // The regional short time form with the seconds added after the minutes.
     QString format = locale.timeFormat(QLocale::ShortFormat);
     if (!format.contains(QLatin1Char('s')))
         format.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
-    return day + QLatin1Char(' ') + locale.toString(time, format);
+    return dayText + QLatin1Char(' ') + locale.toString(time, format);
+}
+
+QString sortKey(const QDate &day, const QTime &time, const QLocale &locale) {
+    const qint64 days = QDate(1899, 12, 30).daysTo(day);
+    const double fraction = time.msecsSinceStartOfDay() / 86'400'000.0;
+    QLocale plain = locale;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    return plain.toString(static_cast<double>(days) + fraction, 'f', 8);
+}
+
+} // namespace
+
+QString generalDateTime(const QDateTime &moment, const QLocale &locale) {
+    if (!moment.isValid())
+        return QString();
+    return generalDateTime(moment.date(), moment.time(), locale);
+}
+
+QString generalDateTime(qint64 moment, const QLocale &locale) {
+    if (moment == kNoMoment)
+        return QString();
+    return generalDateTime(momentDay(moment), momentTime(moment), locale);
 }
 
 QString sortKey(const QDateTime &moment, const QLocale &locale) {
     if (!moment.isValid())
         return QString();
-    const qint64 days = QDate(1899, 12, 30).daysTo(moment.date());
-    const double fraction = moment.time().msecsSinceStartOfDay() / 86'400'000.0;
-    QLocale plain = locale;
-    plain.setNumberOptions(QLocale::OmitGroupSeparator);
-    return plain.toString(static_cast<double>(days) + fraction, 'f', 8);
+    return sortKey(moment.date(), moment.time(), locale);
+}
+
+QString sortKey(qint64 moment, const QLocale &locale) {
+    if (moment == kNoMoment)
+        return QString();
+    return sortKey(momentDay(moment), momentTime(moment), locale);
+}
+
+QCollator textCollator() {
+    QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
 }
 
 } // namespace velmora::journal
