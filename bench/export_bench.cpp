@@ -106,10 +106,10 @@ int main(int argc, char *argv[]) {
     YesBoxes boxes;
     EventsWait wait;
     NoLauncher launcher;
-    SystemClock clock;
+    SystemClock wallClock;
 
     frmClient form;
-    SpreadsheetExport exporter(ExportControls::of(form), boxes, clock, wait, launcher,
+    SpreadsheetExport exporter(ExportControls::of(form), boxes, wallClock, wait, launcher,
                                folder.filePath(QStringLiteral("Documents")),
                                QStringLiteral(VELMORA_PROGRAM_DIR)); // with FrontPage.avi
 

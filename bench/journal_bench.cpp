@@ -11,6 +11,7 @@
 // of a fresh program; the growth is measured against an empty journal.
 #include "FakeMessageBoxes.h"
 #include "Fakes.h"
+#include "StoredMarks.h"
 #include "journal/Journal.h"
 #include "journal/ResultsStore.h"
 #include "form/frmClient.h"
@@ -21,7 +22,6 @@
 #include <QItemSelection>
 #include <QProcess>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <algorithm>
@@ -32,36 +32,6 @@ using namespace velmora;
 using namespace velmora::test;
 
 namespace {
-
-// Marks of a season: a mark every ten minutes, 300 athletes, 5 workstations.
-void fill(const QString &path, int count) {
-    createResultsDatabase(path);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-fill"));
-        db.setDatabaseName(path);
-        db.open();
-        db.transaction();
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO RESTABLE (RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, "
-                                      "RESTABLE_BALL, RESTABLE_DATETIME, RESTABLE_JUDGENAME, RESTABLE_GROUP) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?)"));
-        const QDateTime base(QDate(2010, 1, 1), QTime(9, 0));
-        for (int i = 0; i < count; ++i) {
-            const QDateTime moment = base.addSecs(qint64(i) * 600);
-            insert.addBindValue(QLocale().toString(moment.date(), QLocale::ShortFormat));
-            insert.addBindValue(QStringLiteral("E%1").arg(1 + i % 5));
-            insert.addBindValue(QStringLiteral("Спортсмен %1").arg(i % 300));
-            insert.addBindValue(QStringLiteral("%1,%2").arg(5 + i % 5).arg(i % 100, 2, 10, QLatin1Char('0')));
-            insert.addBindValue(moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
-            insert.addBindValue(QStringLiteral("Судья"));
-            insert.addBindValue(QStringLiteral("Юниоры. "));
-            insert.exec();
-        }
-        db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-fill"));
-}
 
 double median(QList<double> times) {
     std::sort(times.begin(), times.end());
@@ -199,7 +169,7 @@ int main(int argc, char *argv[]) {
 
     const auto run = [&](int count) {
         QTemporaryDir folder;
-        fill(folder.filePath(kResultsFileName), count);
+        bench::writeStoredMarks(folder.filePath(kResultsFileName), count);
         QFile::copy(folder.filePath(kResultsFileName), folder.filePath(QStringLiteral("pristine.db")));
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);

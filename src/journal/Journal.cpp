@@ -1,5 +1,6 @@
 #include "Journal.h"
 
+#include "EngineQuery.h"
 #include "JournalRules.h"
 #include "ResultsStore.h"
 #include "platform/AppError.h"
@@ -64,10 +65,8 @@ template <typename F> void trapped(MessageBoxes &boxes, F &&handler) {
 }
 
 // Whether a day's latest moment `a` is later than `b`; a day without any
-// moment (Null) comes last, as the engine orders a Null maximum.
-bool later(const QString &a, const QString &b) {
-    if (a.isNull() || b.isNull())
-        return !a.isNull() && b.isNull();
+// moment comes last, as the engine orders a Null maximum.
+bool later(qint64 a, qint64 b) {
     return a > b;
 }
 
@@ -135,6 +134,7 @@ void Journal::CheckBases() {
     }
     prepareResultsDatabase(m_programFolder);
     m_lists = FilterLists();
+    m_allRecords.reset();
     m_viewListsAll = false;
     if (wasOpen)
         openResults();
@@ -144,6 +144,7 @@ void Journal::openResults() {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     db.close();
     m_lists = FilterLists();
+    m_allRecords.reset();
     m_viewListsAll = false;
     // A failure here passes without a report: the first query reports it.
     openExistingDatabase(db, resultsPath());
@@ -183,11 +184,12 @@ void Journal::SaveResults() {
         stored.id = insert.lastInsertId().toLongLong();
     }
     stored.moment = journal::storedMoment(moment);
+    m_allRecords.reset();
 
     // The lists and the view take the new record in where it belongs instead
     // of reading every record again.
     if (m_lists.known) {
-        addToFilterLists(texts[Date], moment, texts[Member]);
+        addToFilterLists(texts[Date], stored.moment, texts[Member]);
         selectAllInFilters();
     } else {
         readFilterLists();
@@ -204,44 +206,103 @@ void Journal::SaveResults() {
     m_model.insertRecord(stored);
 }
 
+std::vector<JournalRecord> Journal::readRecords(const QString *day, const QString *athlete, FilterLists *lists) {
+    // The rows come in key order, which costs the engine no sort; the view
+    // puts them newest first itself.
+    QString sql = QStringLiteral("SELECT ID, RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL, "
+                                 "RESTABLE_DATETIME, RESTABLE_JUDGENAME, RESTABLE_GROUP FROM RESTABLE");
+    if (!lists) {
+        sql += QStringLiteral(" WHERE RESTABLE_BALL <> ''");
+        if (day)
+            sql += QStringLiteral(" AND RESTABLE_DATE = ?");
+        if (athlete)
+            sql += QStringLiteral(" AND RESTABLE_MEMBER = ?");
+    }
+    m_journalSql = sql;
+    const QSqlDatabase db = data1();
+    EngineQuery query(db, sql, kReadFailure);
+    // The filter texts reach the engine as values, never as query text.
+    int parameter = 0;
+    if (!lists && day)
+        query.bind(++parameter, *day);
+    if (!lists && athlete)
+        query.bind(++parameter, *athlete);
+
+    constexpr int kField[kStoredTexts] = {1, 2, 3, 4, 6, 7};
+    constexpr int kDateField = 1;
+    constexpr int kMemberField = 3;
+    constexpr int kMarkField = 4;
+    constexpr int kMomentField = 5;
+    // Neighbouring records mostly repeat their texts: the last one of each
+    // column spares the pool a look-up.
+    std::array<QByteArray, kStoredTexts> lastText;
+    std::array<int, kStoredTexts> lastIndex;
+    lastIndex.fill(-1);
+    std::vector<qint64> latestOfDay; // by the day's pool index
+    std::vector<char> daySeen;       // by the day's pool index
+    std::vector<char> athleteSeen;   // by the athlete's pool index
+    std::vector<JournalRecord> records;
+    while (query.next()) {
+        JournalRecord r;
+        r.id = query.integer(0);
+        r.moment = query.isNull(kMomentField) ? journal::kNoMoment : journal::storedMoment(query.text(kMomentField));
+        for (size_t c = 0; c < static_cast<size_t>(kStoredTexts); ++c) {
+            const QUtf8StringView text = query.text(kField[c]);
+            if (lastIndex[c] < 0 || QByteArrayView(text.data(), text.size()) != QByteArrayView(lastText[c])) {
+                lastIndex[c] = m_model.intern(static_cast<int>(c), text);
+                lastText[c] = QByteArray(text.data(), text.size());
+            }
+            r.texts[c] = lastIndex[c];
+        }
+        if (lists) {
+            lists->any = true;
+            if (!query.isNull(kDateField)) {
+                const size_t d = static_cast<size_t>(r.texts[Date]);
+                if (daySeen.size() <= d) {
+                    latestOfDay.resize(d + 1, journal::kNoMoment);
+                    daySeen.resize(d + 1, 0);
+                }
+                daySeen[d] = 1;
+                latestOfDay[d] = std::max(latestOfDay[d], r.moment);
+            }
+            if (!query.isNull(kMemberField)) {
+                const size_t m = static_cast<size_t>(r.texts[Member]);
+                if (athleteSeen.size() <= m)
+                    athleteSeen.resize(m + 1, 0);
+                athleteSeen[m] = 1;
+            }
+            // Records without a mark count in the lists but are never listed.
+            if (query.isNull(kMarkField) || query.text(kMarkField).isEmpty())
+                continue;
+        }
+        records.push_back(r);
+    }
+    if (lists) {
+        for (size_t d = 0; d < latestOfDay.size(); ++d) {
+            if (!daySeen[d])
+                continue;
+            const QString &text = m_model.storedText(Date, static_cast<int>(d));
+            lists->latest.insert(text, latestOfDay[d]);
+            lists->days << text;
+        }
+        for (size_t m = 0; m < athleteSeen.size(); ++m) {
+            if (athleteSeen[m])
+                lists->athleteSet.insert(m_model.storedText(Member, static_cast<int>(m)));
+        }
+    }
+    return records;
+}
+
 void Journal::readFilterLists() {
     m_lists = FilterLists();
-    QSqlDatabase db = data1();
+    m_allRecords = readRecords(nullptr, nullptr, &m_lists);
     // The day is stored as text in the regional short form, which does not
     // sort in time order; the days are ordered by their latest moment instead.
-    m_journalSql = QStringLiteral("SELECT RESTABLE_DATE, MAX(RESTABLE_DATETIME) FROM RESTABLE "
-                                  "GROUP BY RESTABLE_DATE");
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(m_journalSql))
-        throw sqlFailure(query.lastError(), kReadFailure);
-    while (query.next()) {
-        m_lists.any = true;
-        if (query.value(0).isNull())
-            continue;
-        const QString latest = query.value(1).isNull() ? QString() : query.value(1).toString();
-        m_lists.latest.insert(query.value(0).toString(), latest);
-        m_lists.days << query.value(0).toString();
-    }
-    if (query.lastError().isValid())
-        throw sqlFailure(query.lastError(), kReadFailure);
     std::sort(m_lists.days.begin(), m_lists.days.end(), [this](const QString &a, const QString &b) {
-        const QString &x = m_lists.latest[a];
-        const QString &y = m_lists.latest[b];
-        if (x != y || x.isNull() != y.isNull())
-            return later(x, y);
-        return a > b;
+        const qint64 x = m_lists.latest[a];
+        const qint64 y = m_lists.latest[b];
+        return x != y ? later(x, y) : a > b;
     });
-
-    m_journalSql = QStringLiteral("SELECT DISTINCT RESTABLE_MEMBER FROM RESTABLE");
-    if (!query.exec(m_journalSql))
-        throw sqlFailure(query.lastError(), kReadFailure);
-    while (query.next()) {
-        if (!query.value(0).isNull())
-            m_lists.athleteSet.insert(query.value(0).toString());
-    }
-    if (query.lastError().isValid())
-        throw sqlFailure(query.lastError(), kReadFailure);
     // Sort keys are worked out once per name; equal keys keep the texts' own order.
     const QCollator collator = journal::textCollator();
     std::vector<std::pair<QCollatorSortKey, QString>> keyed;
@@ -258,18 +319,16 @@ void Journal::readFilterLists() {
 }
 
 qsizetype Journal::dayPosition(const QString &day) const {
-    const QString &latest = m_lists.latest[day];
+    const qint64 latest = m_lists.latest[day];
     const auto at = std::lower_bound(m_lists.days.cbegin(), m_lists.days.cend(), day,
-                                     [this, &latest](const QString &other, const QString &d) {
-                                         const QString &x = m_lists.latest[other];
-                                         if (x != latest || x.isNull() != latest.isNull())
-                                             return later(x, latest);
-                                         return other > d;
+                                     [this, latest](const QString &other, const QString &d) {
+                                         const qint64 x = m_lists.latest[other];
+                                         return x != latest ? later(x, latest) : other > d;
                                      });
     return at - m_lists.days.cbegin();
 }
 
-void Journal::addToFilterLists(const QString &day, const QString &moment, const QString &athlete) {
+void Journal::addToFilterLists(const QString &day, qint64 moment, const QString &athlete) {
     QComboBox &days = m_controls.dateFilter;
     QComboBox &athletes = m_controls.athleteFilter;
     m_lists.any = true;
@@ -335,56 +394,16 @@ void Journal::FillTable() {
     // A list without a selection counts as a filter on the empty text.
     const bool byDate = dates.currentIndex() != 0;
     const bool byAthlete = athletes.currentIndex() != 0;
-    // The rows come in key order, which costs the engine no sort; the view
-    // puts them newest first itself.
-    QString sql = QStringLiteral("SELECT ID, RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL, "
-                                 "RESTABLE_DATETIME, RESTABLE_JUDGENAME, RESTABLE_GROUP FROM RESTABLE "
-                                 "WHERE RESTABLE_BALL <> ''");
-    if (byDate)
-        sql += QStringLiteral(" AND RESTABLE_DATE = :date");
-    if (byAthlete)
-        sql += QStringLiteral(" AND RESTABLE_MEMBER = :member");
-    m_journalSql = sql;
-
-    QSqlDatabase db = data1();
+    const QString day = dates.currentIndex() < 0 ? QString() : dates.currentText();
+    const QString athlete = athletes.currentIndex() < 0 ? QString() : athletes.currentText();
     std::vector<JournalRecord> records;
-    {
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        if (!query.prepare(sql))
-            throw sqlFailure(query.lastError(), kReadFailure);
-        // The filter texts reach the engine as values, never as query text.
-        if (byDate)
-            query.bindValue(QStringLiteral(":date"),
-                            textValue(dates.currentIndex() < 0 ? QString() : dates.currentText()));
-        if (byAthlete)
-            query.bindValue(QStringLiteral(":member"),
-                            textValue(athletes.currentIndex() < 0 ? QString() : athletes.currentText()));
-        if (!query.exec())
-            throw sqlFailure(query.lastError(), kReadFailure);
-        // Neighbouring records mostly repeat their texts: the last one of each
-        // column spares the pool a look-up.
-        std::array<QString, kStoredTexts> lastText;
-        std::array<int, kStoredTexts> lastIndex;
-        lastIndex.fill(-1);
-        constexpr int kField[kStoredTexts] = {1, 2, 3, 4, 6, 7};
-        while (query.next()) {
-            JournalRecord r;
-            r.id = query.value(0).toLongLong();
-            r.moment = journal::storedMoment(query.value(5).toString());
-            for (size_t c = 0; c < static_cast<size_t>(kStoredTexts); ++c) {
-                const QString text = query.value(kField[c]).toString();
-                if (lastIndex[c] < 0 || text != lastText[c] || text.isNull() != lastText[c].isNull()) {
-                    lastIndex[c] = m_model.intern(static_cast<int>(c), text);
-                    lastText[c] = text;
-                }
-                r.texts[c] = lastIndex[c];
-            }
-            records.push_back(r);
-        }
-        if (query.lastError().isValid())
-            throw sqlFailure(query.lastError(), kReadFailure);
+    if (!byDate && !byAthlete && m_allRecords) {
+        // Read a moment ago along with the lists.
+        records = std::move(*m_allRecords);
+    } else {
+        records = readRecords(byDate ? &day : nullptr, byAthlete ? &athlete : nullptr, nullptr);
     }
+    m_allRecords.reset();
     // Once the judge has sorted, the view stays sorted through every refill.
     m_model.setRecords(std::move(records));
     m_viewListsAll = !byDate && !byAthlete;
@@ -497,6 +516,7 @@ void Journal::deleteRows(const QList<int> &rows) {
     // The lists keep the deleted records' days and athletes until they are
     // next rebuilt, and are then read from the file again.
     m_lists.known = false;
+    m_allRecords.reset();
 }
 
 } // namespace velmora

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -93,18 +95,21 @@ private:
     // What the filter lists are built from, kept in step with every stored mark.
     struct FilterLists {
         bool known = false;
-        bool any = false;                // the table holds records
-        QHash<QString, QString> latest;  // day -> its latest stored moment (Null when none)
-        QStringList days;                // newest day first
+        bool any = false;               // the table holds records
+        QHash<QString, qint64> latest;  // day -> its latest stored moment
+        QStringList days;               // newest day first
         QSet<QString> athleteSet;
-        QStringList athletes;            // Russian order
+        QStringList athletes;           // Russian order
     };
 
     QSqlDatabase data1();
+    // Reads the records with a mark, of one day and one athlete where those
+    // are given; with `lists`, reads every record and builds the filter lists too.
+    std::vector<JournalRecord> readRecords(const QString *day, const QString *athlete, FilterLists *lists);
     void readFilterLists();
     void showFilterLists();
     void selectAllInFilters();
-    void addToFilterLists(const QString &day, const QString &moment, const QString &athlete);
+    void addToFilterLists(const QString &day, qint64 moment, const QString &athlete);
     qsizetype dayPosition(const QString &day) const;
     void deleteRows(const QList<int> &rows);
     QString resultsPath() const;
@@ -117,6 +122,9 @@ private:
     QString m_connectionName;
     QString m_journalSql;
     FilterLists m_lists;
+    // Every record with a mark, read along with the filter lists, until the
+    // view takes them or the file changes.
+    std::optional<std::vector<JournalRecord>> m_allRecords;
     bool m_viewListsAll = false; // the view holds every record with a mark
     int m_sortColumn = SortKey;
     Qt::SortOrder m_sortOrder = Qt::DescendingOrder;

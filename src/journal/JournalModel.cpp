@@ -46,17 +46,21 @@ void JournalModel::setArrow(int column, int which) {
 }
 
 int JournalModel::intern(int column, const QString &text) {
+    return intern(column, QUtf8StringView(text.toUtf8()));
+}
+
+int JournalModel::intern(int column, QUtf8StringView text) {
     Pool &pool = m_pools[static_cast<size_t>(column)];
-    const auto found = pool.index.constFind(text);
+    // Looked up in place: only a text not seen before is copied.
+    const auto found = pool.index.constFind(QByteArray::fromRawData(text.data(), text.size()));
     if (found != pool.index.constEnd())
         return found.value();
     const int index = static_cast<int>(pool.texts.size());
-    // A Null text is kept as the empty text it shows as.
-    pool.texts << (text.isNull() ? QStringLiteral("") : text);
-    pool.index.insert(pool.texts.constLast(), index);
+    pool.texts << (text.isEmpty() ? QStringLiteral("") : text.toString());
+    pool.index.insert(QByteArray(text.data(), text.size()), index);
     pool.ranks.clear();
     if (column == Mark)
-        m_shownMarks << journal::markForView(text);
+        m_shownMarks << journal::markForView(pool.texts.constLast());
     return index;
 }
 
@@ -210,14 +214,14 @@ void JournalModel::sortBy(int column, Qt::SortOrder order) {
     std::vector<int> rowOf(m_records.size());
     for (size_t row = 0; row < m_order.size(); ++row)
         rowOf[static_cast<size_t>(m_order[row])] = static_cast<int>(row);
-    const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex &index : before) {
+    const QModelIndexList kept = persistentIndexList();
+    QModelIndexList moved;
+    moved.reserve(kept.size());
+    for (const QModelIndex &index : kept) {
         const int record = previous[static_cast<size_t>(index.row())];
-        after << createIndex(rowOf[static_cast<size_t>(record)], index.column());
+        moved << createIndex(rowOf[static_cast<size_t>(record)], index.column());
     }
-    changePersistentIndexList(before, after);
+    changePersistentIndexList(kept, moved);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

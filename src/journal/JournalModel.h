@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QList>
 #include <QStringList>
+#include <QUtf8StringView>
 #include <array>
 #include <vector>
 
@@ -46,8 +47,10 @@ public:
     // Shows arrow `which` (1 ascending, 2 descending, 0 none) on one header alone.
     void setArrow(int column, int which);
 
-    // The pool index of a text of stored column `column` (Date to Group).
+    // The pool index of a text of stored column `column` (Date to Group); a
+    // Null text counts as the empty text it shows as.
     int intern(int column, const QString &text);
+    int intern(int column, QUtf8StringView text);
     const QString &storedText(int column, int index) const { return m_pools[column].texts.at(index); }
 
     // Replaces every row; the records may come in any order.
@@ -71,7 +74,7 @@ public:
 private:
     struct Pool {
         QStringList texts;
-        QHash<QString, int> index;
+        QHash<QByteArray, int> index; // by the text's UTF-8 bytes
         std::vector<int> ranks; // order of the texts; empty when it must be worked out again
     };
 

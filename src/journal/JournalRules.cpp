@@ -24,27 +24,32 @@ QString storedDateTime(const QDateTime &moment) {
 
 namespace {
 
+int unit(QChar c) {
+    return c.unicode();
+}
+int unit(char c) {
+    return static_cast<unsigned char>(c);
+}
+
 // Reads `count` decimal digits at `at`; -1 when any of them is no digit.
-int digits(QStringView text, qsizetype at, qsizetype count) {
+template <typename View> int digits(View text, qsizetype at, qsizetype count) {
     int value = 0;
     for (qsizetype i = at; i < at + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
+        const int c = unit(text[i]);
+        if (c < '0' || c > '9')
             return -1;
-        value = value * 10 + (c - u'0');
+        value = value * 10 + (c - '0');
     }
     return value;
 }
 
-} // namespace
-
-qint64 storedMoment(QStringView text) {
-    // The view reads one of these per row: the fixed stored form is read by
-    // position, which is far quicker than a format-driven parse.
-    const QStringView t = text.trimmed();
-    if ((t.size() == 19 || t.size() == 23) && t[4] == u'-' && t[7] == u'-' &&
-        (t[10] == u' ' || t[10] == u'T') && t[13] == u':' && t[16] == u':' &&
-        (t.size() == 19 || t[19] == u'.')) {
+// The view reads one of these per row: the fixed stored form is read by
+// position, which is far quicker than a format-driven parse. Other texts
+// are read as ISO 8601.
+template <typename View> qint64 momentOf(View t) {
+    if ((t.size() == 19 || t.size() == 23) && unit(t[4]) == '-' && unit(t[7]) == '-' &&
+        (unit(t[10]) == ' ' || unit(t[10]) == 'T') && unit(t[13]) == ':' && unit(t[16]) == ':' &&
+        (t.size() == 19 || unit(t[19]) == '.')) {
         const QDate day(digits(t, 0, 4), digits(t, 5, 2), digits(t, 8, 2));
         const QTime time(digits(t, 11, 2), digits(t, 14, 2), digits(t, 17, 2),
                          t.size() == 23 ? digits(t, 20, 3) : 0);
@@ -56,6 +61,22 @@ qint64 storedMoment(QStringView text) {
     if (!other.isValid())
         return kNoMoment;
     return other.date().toJulianDay() * kMsPerDay + other.time().msecsSinceStartOfDay();
+}
+
+} // namespace
+
+qint64 storedMoment(QStringView text) {
+    return momentOf(text.trimmed());
+}
+
+qint64 storedMoment(QUtf8StringView text) {
+    qsizetype first = 0;
+    qsizetype end = text.size();
+    while (first < end && QChar::isSpace(unit(text[first])))
+        ++first;
+    while (end > first && QChar::isSpace(unit(text[end - 1])))
+        --end;
+    return momentOf(text.sliced(first, end - first));
 }
 
 QDate momentDay(qint64 moment) {

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QUtf8StringView>
 #include <limits>
 
 // Pure rules of the results journal: how stored values are written and shown.
@@ -32,6 +33,7 @@ inline constexpr qint64 kNoMoment = std::numeric_limits<qint64>::min();
 inline constexpr qint64 kMsPerDay = 86'400'000;
 // kNoMoment when the text is no stored date-time.
 qint64 storedMoment(QStringView text);
+qint64 storedMoment(QUtf8StringView text);
 QDate momentDay(qint64 moment);
 QTime momentTime(qint64 moment);
 
