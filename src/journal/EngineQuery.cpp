@@ -43,6 +43,17 @@ void EngineQuery::bind(int parameter, const QString &text) {
         fail();
 }
 
+void EngineQuery::bind(int parameter, qint64 value) {
+    if (sqlite3_bind_int64(m_statement, parameter, value) != SQLITE_OK)
+        fail();
+}
+
+void EngineQuery::run() {
+    while (next()) {
+    }
+    sqlite3_reset(m_statement);
+}
+
 bool EngineQuery::next() {
     const int step = sqlite3_step(m_statement);
     if (step == SQLITE_ROW)

@@ -486,32 +486,26 @@ void Journal::deleteRows(const QList<int> &rows) {
     if (!db.transaction())
         throw sqlFailure(db.lastError(), kDeleteFailure);
     m_journalSql = QStringLiteral("DELETE FROM RESTABLE WHERE ID = ?");
-    {
-        QSqlQuery remove(db);
-        if (!remove.prepare(m_journalSql)) {
-            const AppError failure = sqlFailure(remove.lastError(), kDeleteFailure);
-            remove.finish();
-            db.rollback();
-            throw failure;
-        }
+    try {
+        EngineQuery remove(db, m_journalSql, kDeleteFailure);
         for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
-            remove.bindValue(0, m_model.record(*row).id);
-            if (!remove.exec()) {
-                const AppError failure = sqlFailure(remove.lastError(), kDeleteFailure);
-                remove.finish();
-                db.rollback();
-                throw failure;
-            }
+            remove.bind(1, m_model.record(*row).id);
+            remove.run();
         }
+    } catch (const AppError &) {
+        db.rollback();
+        throw;
     }
     if (!db.commit()) {
         const AppError failure = sqlFailure(db.lastError(), kDeleteFailure);
         db.rollback();
         throw failure;
     }
-    // The rows go without selection first: removing selected rows makes the
-    // view rework its selection for every run of rows.
-    m_controls.view.clearSelection();
+    // Many scattered rows go at once, and the selection with them; a few runs
+    // of rows go one by one, without selection first, so that the view does
+    // not rework its selection for every run.
+    if (!JournalModel::removalStartsAfresh(rows))
+        m_controls.view.clearSelection();
     m_model.removeListedRows(rows);
     // The lists keep the deleted records' days and athletes until they are
     // next rebuilt, and are then read from the file again.

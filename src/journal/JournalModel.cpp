@@ -159,11 +159,10 @@ void JournalModel::insertRecord(const JournalRecord &record) {
     endInsertRows();
 }
 
-void JournalModel::removeListedRows(const QList<int> &rows) {
-    if (rows.isEmpty())
-        return;
-    // Runs of neighbouring rows; removing each run tells the view about it,
-    // which for many scattered rows costs more than a fresh start.
+namespace {
+
+// Runs of neighbouring rows, first and last row of each.
+QList<std::pair<int, int>> runsOf(const QList<int> &rows) {
     QList<std::pair<int, int>> runs;
     for (const int row : rows) {
         if (!runs.isEmpty() && runs.last().second + 1 == row)
@@ -171,10 +170,26 @@ void JournalModel::removeListedRows(const QList<int> &rows) {
         else
             runs.append({row, row});
     }
+    return runs;
+}
+
+// Removing each run tells the view about it, which for many scattered rows
+// costs more than a fresh start.
+constexpr qsizetype kMostRuns = 64;
+
+} // namespace
+
+bool JournalModel::removalStartsAfresh(const QList<int> &rows) {
+    return runsOf(rows).size() > kMostRuns;
+}
+
+void JournalModel::removeListedRows(const QList<int> &rows) {
+    if (rows.isEmpty())
+        return;
+    const QList<std::pair<int, int>> runs = runsOf(rows);
     std::vector<char> gone(m_records.size(), 0);
     for (const int row : rows)
         gone[static_cast<size_t>(m_order[static_cast<size_t>(row)])] = 1;
-    constexpr qsizetype kMostRuns = 64;
     const bool reset = runs.size() > kMostRuns;
     if (reset) {
         beginResetModel();

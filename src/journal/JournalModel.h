@@ -59,6 +59,9 @@ public:
     void insertRecord(const JournalRecord &record);
     // Removes rows given in ascending order.
     void removeListedRows(const QList<int> &rows);
+    // Whether removing these rows starts the view afresh (many scattered
+    // rows) rather than removing run after run of rows.
+    static bool removalStartsAfresh(const QList<int> &rows);
 
     // Sorts by `column`; the rows stay so ordered through later changes.
     void sortBy(int column, Qt::SortOrder order);
