@@ -3,10 +3,10 @@
 //
 //   QT_QPA_PLATFORM=offscreen export_bench [runs] [rows...]
 
+#include "FakeMessageBoxes.h"
 #include "journal/SpreadsheetExport.h"
 #include "platform/SystemServices.h"
 #include "platform/Launcher.h"
-#include "platform/MessageBoxes.h"
 #include "platform/Wait.h"
 #include "form/frmClient.h"
 
@@ -22,19 +22,9 @@
 #include <vector>
 
 using namespace velmora;
+using velmora::test::FakeMessageBoxes;
 
 namespace {
-
-class YesBoxes : public MessageBoxes {
-public:
-    int shown = 0;
-    BoxAnswer show(BoxKind kind, const QString &text) override {
-        ++shown;
-        if (kind != BoxKind::Question)
-            std::fprintf(stderr, "unexpected box: %s\n", qPrintable(text));
-        return kind == BoxKind::Question ? BoxAnswer::Yes : BoxAnswer::Ok;
-    }
-};
 
 class EventsWait : public Wait {
 public:
@@ -103,7 +93,8 @@ int main(int argc, char *argv[]) {
     const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
 
     QTemporaryDir folder;
-    YesBoxes boxes;
+    FakeMessageBoxes boxes;
+    boxes.answerEverything(true);
     EventsWait wait;
     NoLauncher launcher;
     SystemClock wallClock;
@@ -136,6 +127,10 @@ int main(int argc, char *argv[]) {
         }
         std::printf("%-9d %-10.3f %-23.1f %lld\n", rows, median(seconds), median(megabytes),
                     static_cast<long long>(size / 1024));
+    }
+    for (const FakeMessageBoxes::Shown &box : boxes.shown()) {
+        if (box.kind != BoxKind::Question)
+            std::fprintf(stderr, "unexpected box: %s\n", qPrintable(box.text));
     }
     return 0;
 }

@@ -71,6 +71,7 @@ int measure(const QString &folder) {
     const QString results = QDir(folder).filePath(kResultsFileName);
     const QString pristine = QDir(folder).filePath(QStringLiteral("pristine.db"));
     FakeMessageBoxes boxes;
+    boxes.answerEverything(true);
     FakeClock clock;
     clock.current = QDateTime(QDate(2030, 3, 1), QTime(9, 0));
     frmClient form;
@@ -141,15 +142,14 @@ int measure(const QString &folder) {
         for (int r = 0; r < rows->rowCount(); r += 2)
             every.select(rows->index(r, 0), rows->index(r, ColumnCount - 1));
         form.ListView1->selectionModel()->select(every, QItemSelectionModel::Select);
-        boxes.expectQuestion(true);
         halves << timedMs([&] { journal.deleteSelected(); });
         restore();
-        boxes.expectQuestion(true);
         clears << timedMs([&] { journal.deleteListed(); });
     }
     std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", firstFill, median(filters), slowestSort,
                 storeUnsorted, storeSorted, median(halves), median(clears), resident);
-    return boxes.allShown() ? 0 : 1;
+    // Only the two deletion questions were asked.
+    return boxes.shown().size() == 6 ? 0 : 1;
 }
 
 } // namespace
