@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSqlError>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTreeView>
 #include <algorithm>
@@ -481,6 +482,11 @@ void Journal::deleteRows(const QList<int> &rows) {
     if (rows.isEmpty())
         return;
     QSqlDatabase db = data1();
+    // A deletion of many rows touches most pages of the file: with them all
+    // held until the commit, each page goes to the rollback journal and back
+    // to the file once. The cache shrinks again afterwards.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    const QScopeGuard smallCache([&db] { QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -2000")); });
     // All rows go in one transaction: either every record is deleted and its
     // row removed, or nothing changes and the judge is told why.
     if (!db.transaction())
