@@ -3,10 +3,10 @@
 //
 //   QT_QPA_PLATFORM=offscreen export_bench [runs] [rows...]
 
+#include "FakeMessageBoxes.h"
 #include "journal/SpreadsheetExport.h"
+#include "platform/SystemServices.h"
 #include "platform/Launcher.h"
-#include "platform/MessageBoxes.h"
-#include "platform/Services.h"
 #include "platform/Wait.h"
 #include "form/frmClient.h"
 
@@ -15,25 +15,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 using namespace velmora;
+using velmora::test::FakeMessageBoxes;
 
 namespace {
-
-class YesBoxes : public MessageBoxes {
-public:
-    int shown = 0;
-    BoxAnswer show(BoxKind kind, const QString &text) override {
-        ++shown;
-        if (kind != BoxKind::Question)
-            std::fprintf(stderr, "unexpected box: %s\n", qPrintable(text));
-        return kind == BoxKind::Question ? BoxAnswer::Yes : BoxAnswer::Ok;
-    }
-};
 
 class EventsWait : public Wait {
 public:
@@ -66,25 +57,27 @@ void resetPeak() {
         clear.write("5");
 }
 
+// The rows stand in the window's own model of the view, under its header.
 void fill(frmClient &form, int rows) {
-    form.ListView1->clear();
-    QList<QTreeWidgetItem *> items;
-    items.reserve(rows);
+    auto &model = *qobject_cast<QStandardItemModel *>(form.ListView1->model());
+    model.setRowCount(0);
     for (int i = 0; i < rows; ++i) {
-        auto *item = new QTreeWidgetItem;
         const int minute = i % 60;
-        item->setText(0, QStringLiteral("14.12.2024"));
-        item->setText(1, QStringLiteral("E%1").arg(1 + i % 4));
-        item->setText(2, QStringLiteral("Спортсменка Номер %1").arg(i));
-        item->setText(3, QStringLiteral("%1.%2").arg(5 + i % 5).arg((i * 5) % 100, 2, 10, QLatin1Char('0')));
-        item->setText(4, QStringLiteral("Судья Иванов И.И."));
-        item->setText(5, i % 7 ? QStringLiteral("Группа %1").arg(i % 12) : QString());
-        item->setText(6, QStringLiteral("14.12.2024 10:%1:00").arg(minute, 2, 10, QLatin1Char('0')));
-        item->setText(7, QString::number(i + 1));
-        item->setText(8, QString::number(45640.4 + i / 100000.0, 'f', 8));
-        items.append(item);
+        const QStringList texts = {
+            QStringLiteral("14.12.2024"),
+            QStringLiteral("E%1").arg(1 + i % 4),
+            QStringLiteral("Спортсменка Номер %1").arg(i),
+            QStringLiteral("%1.%2").arg(5 + i % 5).arg((i * 5) % 100, 2, 10, QLatin1Char('0')),
+            QStringLiteral("Судья Иванов И.И."),
+            i % 7 ? QStringLiteral("Группа %1").arg(i % 12) : QString(),
+            QStringLiteral("14.12.2024 10:%1:00").arg(minute, 2, 10, QLatin1Char('0')),
+            QString::number(i + 1),
+            QString::number(45640.4 + i / 100000.0, 'f', 8)};
+        QList<QStandardItem *> items;
+        for (const QString &text : texts)
+            items << new QStandardItem(text);
+        model.appendRow(items);
     }
-    form.ListView1->addTopLevelItems(items);
 }
 
 double median(std::vector<double> values) {
@@ -100,18 +93,16 @@ int main(int argc, char *argv[]) {
     const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
 
     QTemporaryDir folder;
-    YesBoxes boxes;
+    FakeMessageBoxes boxes;
+    boxes.answerEverything(true);
     EventsWait wait;
     NoLauncher launcher;
-    Services services;
-    services.boxes = &boxes;
-    services.wait = &wait;
-    services.launcher = &launcher;
-    services.programFolder = QStringLiteral(VELMORA_PROGRAM_DIR); // with FrontPage.avi
-    services.documentsFolder = folder.filePath(QStringLiteral("Documents"));
+    SystemClock wallClock;
 
     frmClient form;
-    SpreadsheetExport exporter(form, services);
+    SpreadsheetExport exporter(ExportControls::of(form), boxes, wallClock, wait, launcher,
+                               folder.filePath(QStringLiteral("Documents")),
+                               QStringLiteral(VELMORA_PROGRAM_DIR)); // with FrontPage.avi
 
     std::printf("rows      median s   median peak growth MB   workbook kB   (%d runs)\n", runs);
     std::vector<int> sizes;
@@ -136,6 +127,10 @@ int main(int argc, char *argv[]) {
         }
         std::printf("%-9d %-10.3f %-23.1f %lld\n", rows, median(seconds), median(megabytes),
                     static_cast<long long>(size / 1024));
+    }
+    for (const FakeMessageBoxes::Shown &box : boxes.shown()) {
+        if (box.kind != BoxKind::Question)
+            std::fprintf(stderr, "unexpected box: %s\n", qPrintable(box.text));
     }
     return 0;
 }

@@ -1,85 +1,155 @@
-// Figures of the results journal: how long a judge waits for the view to be
-// refilled, for the filter lists to be rebuilt and for a sent mark to be
-// stored (insert on disk + both lists + the view), with 1,000, 10,000 and
-// 50,000 stored marks, and for "Удалить запись" on every other listed row.
-// Prints medians in milliseconds.
+// Figures of the results journal with a season of stored marks: how long the
+// judge waits for the sent-marks view at start, after a change of filter,
+// after a header click, after each stored mark (the store on disk, both
+// filter lists and the view), and for deleting every other listed row and
+// "Очистить таблицу"; and how much memory the listed marks take. Times are
+// medians in milliseconds, with the window shown and its painting included.
+//
+//   QT_QPA_PLATFORM=offscreen journal_bench [records...]    (default 1000 10000 100000)
+//
+// Each count runs in a process of its own, so that its memory figure is that
+// of a fresh program; the growth is measured against an empty journal.
+#include "FakeMessageBoxes.h"
+#include "Fakes.h"
+#include "StoredMarks.h"
 #include "journal/Journal.h"
 #include "journal/ResultsStore.h"
-#include "platform/Clock.h"
-#include "platform/MessageBoxes.h"
-#include "platform/Services.h"
 #include "form/frmClient.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QItemSelection>
+#include <QProcess>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 
 using namespace velmora;
+using namespace velmora::test;
 
 namespace {
 
-class SilentBoxes : public MessageBoxes {
-public:
-    bool answerYes = false;
-    BoxAnswer show(BoxKind kind, const QString &text) override {
-        if (kind == BoxKind::Question && answerYes)
-            return BoxAnswer::Yes;
-        std::fprintf(stderr, "box: %s\n", qPrintable(text));
-        return BoxAnswer::No;
-    }
-};
+double median(QList<double> times) {
+    std::sort(times.begin(), times.end());
+    return times.isEmpty() ? 0.0 : times.at(times.size() / 2);
+}
 
-class TickingClock : public Clock {
-public:
-    mutable QDateTime current = QDateTime(QDate(2025, 3, 1), QTime(9, 0));
-    QDateTime now() const override { return current = current.addSecs(7); }
-};
-
-void fill(const QString &path, int count) {
-    createResultsDatabase(path);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-fill"));
-        db.setDatabaseName(path);
-        db.open();
-        db.transaction();
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO RESTABLE (RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, "
-                                      "RESTABLE_BALL, RESTABLE_DATETIME, RESTABLE_JUDGENAME, RESTABLE_GROUP) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?)"));
-        const QDateTime base(QDate(2024, 1, 1), QTime(9, 0));
-        for (int i = 0; i < count; ++i) {
-            const QDateTime moment = base.addSecs(qint64(i) * 600);
-            insert.addBindValue(QLocale().toString(moment.date(), QLocale::ShortFormat));
-            insert.addBindValue(QStringLiteral("E1"));
-            insert.addBindValue(QStringLiteral("Спортсмен %1").arg(i % 300));
-            insert.addBindValue(QStringLiteral("%1,%2").arg(5 + i % 5).arg(i % 100, 2, 10, QLatin1Char('0')));
-            insert.addBindValue(moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
-            insert.addBindValue(QStringLiteral("Судья"));
-            insert.addBindValue(QStringLiteral("Юниоры. "));
-            insert.exec();
-        }
-        db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-fill"));
+// One step with the painting it causes.
+double timedMs(const std::function<void()> &step) {
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    QCoreApplication::processEvents();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
 double medianMs(int runs, const std::function<void()> &step) {
     QList<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        times << timer.nsecsElapsed() / 1e6;
+    for (int i = 0; i < runs; ++i)
+        times << timedMs(step);
+    return median(times);
+}
+
+double residentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
+    return -1;
+}
+
+// The figures for the journal in `folder`, printed as one line:
+// first fill, filter, slowest sort, store unsorted, store sorted, delete half, clear, resident MB.
+int measure(const QString &folder) {
+    const QString results = QDir(folder).filePath(kResultsFileName);
+    const QString pristine = QDir(folder).filePath(QStringLiteral("pristine.db"));
+    FakeMessageBoxes boxes;
+    boxes.answerEverything(true);
+    FakeClock clock;
+    clock.current = QDateTime(QDate(2030, 3, 1), QTime(9, 0));
+    frmClient form;
+    form.resize(1000, 700);
+    form.SSTab1->setCurrentIndex(2);
+    form.show();
+    Journal journal(JournalControls::of(form), boxes, clock, folder);
+    QObject::connect(&form, &frmClient::Combo3_Click, &journal, &Journal::refillJournal);
+    QCoreApplication::processEvents();
+
+    const auto start = [&] {
+        journal.openResults();
+        form.state.FillingFilters = true;
+        journal.FillDates();
+        journal.FillTable();
+        form.state.FillingFilters = false;
+    };
+    journal.CheckBases();
+    const double firstFill = medianMs(5, start);
+    journal.showStartArrow();
+    const double resident = residentMb();
+    if (journal.model().rowCount() == 0) {
+        std::printf("%.1f\n", resident);
+        return 0;
+    }
+
+    // To one athlete or day and back to "Все": the way back lists every record.
+    QList<double> filters;
+    for (int i = 1; i <= 3; ++i) {
+        QComboBox *list = form.Combo3[static_cast<size_t>(i % 2)];
+        timedMs([&] { form.setListIndex(list, qMin(i, list->count() - 1)); });
+        filters << timedMs([&] { form.setListIndex(list, 0); });
+    }
+
+    form.Label5->setText(QStringLiteral("E1"));
+    form.txtOutput->setText(QStringLiteral("Спортсмен 1"));
+    form.Text2->setText(QStringLiteral("Судья"));
+    form.Label10->setText(QStringLiteral("Юниоры. "));
+    form.txtSend->setText(QStringLiteral("9,50"));
+    const auto store = [&] {
+        clock.current = clock.current.addSecs(7);
+        journal.SaveResults();
+    };
+    const double storeUnsorted = medianMs(9, store);
+
+    double slowestSort = 0;
+    for (int header = 1; header <= 7; ++header) {
+        for (int twice = 0; twice < 2; ++twice)
+            slowestSort = qMax(slowestSort, timedMs([&] { journal.sortByColumn(header); }));
+    }
+    journal.sortByColumn(3); // "Спортсмен", ascending
+    const double storeSorted = medianMs(9, store);
+
+    const auto restore = [&] {
+        QSqlDatabase::database(journal.connectionName(), false).close();
+        QFile::remove(results);
+        QFile::copy(pristine, results);
+        start();
+        QCoreApplication::processEvents();
+    };
+    QList<double> halves;
+    QList<double> clears;
+    for (int run = 0; run < 3; ++run) {
+        restore();
+        // Every other row, so that kept and deleted rows interleave.
+        QItemSelection every;
+        const QAbstractItemModel *rows = form.ListView1->model();
+        for (int r = 0; r < rows->rowCount(); r += 2)
+            every.select(rows->index(r, 0), rows->index(r, ColumnCount - 1));
+        form.ListView1->selectionModel()->select(every, QItemSelectionModel::Select);
+        halves << timedMs([&] { journal.deleteSelected(); });
+        restore();
+        clears << timedMs([&] { journal.deleteListed(); });
+    }
+    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", firstFill, median(filters), slowestSort,
+                storeUnsorted, storeSorted, median(halves), median(clears), resident);
+    // Only the two deletion questions were asked.
+    return boxes.shown().size() == 6 ? 0 : 1;
 }
 
 } // namespace
@@ -87,55 +157,39 @@ double medianMs(int runs, const std::function<void()> &step) {
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    std::printf("%-8s %14s %14s %16s %18s\n", "records", "FillTable ms", "FillDates ms", "SaveResults ms",
-                "delete half ms");
-    for (const int count : {1000, 10000, 50000}) {
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args.at(1) == QStringLiteral("--measure"))
+        return measure(args.at(2));
+
+    QList<int> counts;
+    for (qsizetype i = 1; i < args.size(); ++i)
+        counts << args.at(i).toInt();
+    if (counts.isEmpty())
+        counts = {1000, 10000, 100000};
+
+    const auto run = [&](int count) {
         QTemporaryDir folder;
-        fill(folder.filePath(kResultsFileName), count);
-        const QString pristine = folder.filePath(QStringLiteral("pristine.db"));
-        QFile::copy(folder.filePath(kResultsFileName), pristine);
-        SilentBoxes boxes;
-        TickingClock clock;
-        Services services;
-        services.boxes = &boxes;
-        services.clock = &clock;
-        services.programFolder = folder.path();
-        frmClient form;
-        Journal journal(form, services);
-        form.procs.CheckBases();
-        form.procs.BindData1();
-        form.procs.FillDates();
-        const double table = medianMs(7, [&] { journal.FillTable(); });
-        const double dates = medianMs(7, [&] {
-            form.state.FillingFilters = true; // the lists alone, without the view
-            journal.FillDates();
-            form.state.FillingFilters = false;
-        });
-        form.Label5->setText(QStringLiteral("E1"));
-        form.txtOutput->setText(QStringLiteral("Спортсмен 1"));
-        form.Text2->setText(QStringLiteral("Судья"));
-        form.Label10->setText(QStringLiteral("Юниоры. "));
-        const double save = medianMs(7, [&] {
-            form.txtSend->setText(QStringLiteral("9,50"));
-            journal.SaveResults();
-        });
-        // Every other row selected, so that kept and deleted rows interleave;
-        // each run starts again from the same stored marks.
-        QList<double> deletions;
-        for (int run = 0; run < 3; ++run) {
-            QSqlDatabase::database(journal.connectionName(), false).close();
-            QFile::remove(folder.filePath(kResultsFileName));
-            QFile::copy(pristine, folder.filePath(kResultsFileName));
-            journal.BindData1();
-            journal.FillTable();
-            for (int i = 0; i < form.ListView1->topLevelItemCount(); i += 2)
-                form.ListView1->topLevelItem(i)->setSelected(true);
-            boxes.answerYes = true;
-            deletions << medianMs(1, [&] { journal.onDeleteSelected(); });
-            boxes.answerYes = false;
+        bench::writeStoredMarks(folder.filePath(kResultsFileName), count);
+        QFile::copy(folder.filePath(kResultsFileName), folder.filePath(QStringLiteral("pristine.db")));
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure"), folder.path()});
+        child.waitForFinished(-1);
+        return QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    };
+    const double emptyMb = run(0).value(0).toDouble();
+    std::printf("%-9s %10s %10s %10s %12s %12s %12s %10s %10s\n", "records", "fill ms", "filter ms", "sort ms",
+                "store ms", "store sorted", "delete half", "clear ms", "memory MB");
+    for (const int count : counts) {
+        const QStringList f = run(count);
+        if (f.size() < 8) {
+            std::printf("%-9d failed\n", count);
+            continue;
         }
-        std::sort(deletions.begin(), deletions.end());
-        std::printf("%-8d %14.1f %14.1f %16.1f %18.1f\n", count, table, dates, save, deletions.at(1));
+        std::printf("%-9d %10s %10s %10s %12s %12s %12s %10s %10.1f\n", count, qPrintable(f[0]), qPrintable(f[1]),
+                    qPrintable(f[2]), qPrintable(f[3]), qPrintable(f[4]), qPrintable(f[5]), qPrintable(f[6]),
+                    f[7].toDouble() - emptyMb);
     }
+    std::printf("memory: resident growth over an empty journal (%.1f MB)\n", emptyMb);
     return 0;
 }

@@ -2,7 +2,10 @@
 // medians, the time from process start to the main window shown and the
 // resident memory after start.
 //
-//   startup_bench [program-folder] [runs]
+//   startup_bench [program-folder] [runs] [stored-marks]
+//
+// With stored marks, the runs use a copy of the program folder whose results
+// database holds that many marks (and no template, as after a first start).
 //
 // Each run starts this benchmark again as a child that runs the whole program
 // as the executable does, update check included, around the given program
@@ -10,10 +13,12 @@
 // memory, and ends two seconds later. The display is
 // whatever the environment gives (an X server through DISPLAY, or
 // QT_QPA_PLATFORM=offscreen). Settings go to a scratch folder.
+#include "StoredMarks.h"
 #include "workstation/Program.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -77,10 +82,23 @@ int main(int argc, char *argv[]) {
         return runChild(argc, argv);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString folder = args.value(1).isEmpty() ? QStringLiteral(VELMORA_PROGRAM_DIR) : args[1];
+    QString folder = args.value(1).isEmpty() ? QStringLiteral(VELMORA_PROGRAM_DIR) : args[1];
     const int runs = args.size() > 2 ? args[2].toInt() : 9;
+    const int marks = args.size() > 3 ? args[3].toInt() : 0;
 
     QTemporaryDir scratch;
+    if (marks > 0) {
+        const QDir shipped(folder);
+        const QDir copy(scratch.filePath(QStringLiteral("program")));
+        copy.mkpath(QStringLiteral("."));
+        for (const QString &name : {QStringLiteral("Beep.wav"), QStringLiteral("FrontPage.avi")})
+            QFile::copy(shipped.filePath(name), copy.filePath(name));
+        if (!velmora::bench::writeStoredMarks(copy.filePath(QStringLiteral("VelmoraDB.mdb")), marks)) {
+            std::fprintf(stderr, "cannot write the stored marks\n");
+            return 1;
+        }
+        folder = copy.path();
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), scratch.path());
@@ -123,7 +141,7 @@ int main(int argc, char *argv[]) {
     }
     std::printf("platform: %s\n",
                 qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb (DISPLAY)"))));
-    std::printf("runs: %d\n", runs);
+    std::printf("runs: %d, stored marks: %d\n", runs, marks);
     std::printf("start to window shown, median: %.1f ms (min %.1f, max %.1f)\n", median(millis),
                 *std::min_element(millis.begin(), millis.end()),
                 *std::max_element(millis.begin(), millis.end()));

@@ -7,7 +7,7 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev
-  libxlsxwriter-dev libasound2-dev libssl-dev
+  libxlsxwriter-dev libasound2-dev libssl-dev libsqlite3-dev
   # run time: SQLite driver, pictures, platform plugins, fonts, opening documents
   libqt6sql6-sqlite libqt6svg6 qt6-qpa-plugins
   fonts-liberation2 fonts-dejavu-core xdg-utils

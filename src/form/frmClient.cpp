@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QValidator>
 #include <limits>
+#include <QStandardItemModel>
 
 namespace velmora {
 
@@ -343,7 +344,7 @@ void frmClient::buildTablePage(QWidget *page) {
     Command4->setIcon(picture(QStringLiteral("spreadsheet")));
     Command4->setIconSize(QSize(18, 18));
 
-    ListView1 = named(new QTreeWidget(Frame4), QStringLiteral("ListView1"));
+    ListView1 = named(new QTreeView(Frame4), QStringLiteral("ListView1"));
     ListView1->setRootIsDecorated(false);
     ListView1->setUniformRowHeights(true);
     ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -360,12 +361,14 @@ void frmClient::buildTablePage(QWidget *page) {
                                {u"Имя судьи", 2500, Qt::AlignLeft},  {u"Группа", 2500, Qt::AlignLeft},
                                {u"Отправлено", 2000, Qt::AlignLeft}, {u"ID", 0, Qt::AlignLeft},
                                {u"SortKey", 0, Qt::AlignLeft}};
-    ListView1->setColumnCount(9);
-    QTreeWidgetItem *header = ListView1->headerItem();
+    // The header alone; the journal's rows take it over.
+    auto *header = new QStandardItemModel(0, 9, ListView1);
     for (int c = 0; c < 9; ++c) {
-        header->setText(c, QString::fromUtf16(columns[c].title));
-        header->setTextAlignment(c, columns[c].align | Qt::AlignVCenter);
+        auto *title = new QStandardItem(QString::fromUtf16(columns[c].title));
+        title->setTextAlignment(columns[c].align | Qt::AlignVCenter);
+        header->setHorizontalHeaderItem(c, title);
     }
+    ListView1->setModel(header);
     ListView1->header()->setStretchLastSection(false);
     ListView1->header()->setSectionsClickable(true);
     ListView1->header()->setMinimumSectionSize(0);

@@ -18,7 +18,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <array>
 #include <functional>
 
@@ -32,11 +32,7 @@ struct Procedures {
     std::function<void()> PlayBeep;       // shell: the sound signal
     std::function<void()> FormatSendText; // judging: mark normalisation
     std::function<void()> FillJudges;     // judging: workstation list for the sport
-    std::function<void()> CheckBases;     // journal: database preparation
-    std::function<void()> BindData1;      // journal: working connection to the results database
     std::function<void()> SaveResults;    // journal: store the sent mark
-    std::function<void()> FillDates;      // journal: filter lists
-    std::function<void()> FillTable;      // journal: view of sent marks
     std::function<void()> LoadPic_mnu;    // shell: menu pictures
     std::function<void()> CheckUpdates;   // updates: start-up check
     std::function<void()> SendClosing;    // link: "Canceled" to the server
@@ -103,7 +99,7 @@ public:
     std::array<QLabel *, 2> Label7;
     std::array<QComboBox *, 2> Combo3;
     QPushButton *Command4;
-    QTreeWidget *ListView1;
+    QTreeView *ListView1; // its header until the journal gives it rows
 
     // Not in the visible layout
     QTimer *Timer1; // reconnect timer

@@ -24,35 +24,74 @@ QString storedDateTime(const QDateTime &moment) {
 
 namespace {
 
+int unit(QChar c) {
+    return c.unicode();
+}
+int unit(char c) {
+    return static_cast<unsigned char>(c);
+}
+
 // Reads `count` decimal digits at `at`; -1 when any of them is no digit.
-int digits(QStringView text, qsizetype at, qsizetype count) {
+template <typename View> int digits(View text, qsizetype at, qsizetype count) {
     int value = 0;
     for (qsizetype i = at; i < at + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
+        const int c = unit(text[i]);
+        if (c < '0' || c > '9')
             return -1;
-        value = value * 10 + (c - u'0');
+        value = value * 10 + (c - '0');
     }
     return value;
 }
 
-} // namespace
-
-QDateTime parseStoredDateTime(const QString &text) {
-    // The view reads one of these per row: the fixed stored form is read by
-    // position, which is far quicker than a format-driven parse.
-    const QStringView t = QStringView(text).trimmed();
-    if ((t.size() == 19 || t.size() == 23) && t[4] == u'-' && t[7] == u'-' &&
-        (t[10] == u' ' || t[10] == u'T') && t[13] == u':' && t[16] == u':' &&
-        (t.size() == 19 || t[19] == u'.')) {
+// The view reads one of these per row: the fixed stored form is read by
+// position, which is far quicker than a format-driven parse. Other texts
+// are read as ISO 8601.
+template <typename View> qint64 momentOf(View t) {
+    if ((t.size() == 19 || t.size() == 23) && unit(t[4]) == '-' && unit(t[7]) == '-' &&
+        (unit(t[10]) == ' ' || unit(t[10]) == 'T') && unit(t[13]) == ':' && unit(t[16]) == ':' &&
+        (t.size() == 19 || unit(t[19]) == '.')) {
         const QDate day(digits(t, 0, 4), digits(t, 5, 2), digits(t, 8, 2));
         const QTime time(digits(t, 11, 2), digits(t, 14, 2), digits(t, 17, 2),
                          t.size() == 23 ? digits(t, 20, 3) : 0);
         if (day.isValid() && time.isValid())
-            return QDateTime(day, time);
-        return QDateTime();
+            return day.toJulianDay() * kMsPerDay + time.msecsSinceStartOfDay();
+        return kNoMoment;
     }
-    return QDateTime::fromString(t.toString(), Qt::ISODateWithMs);
+    const QDateTime other = QDateTime::fromString(t.toString(), Qt::ISODateWithMs);
+    if (!other.isValid())
+        return kNoMoment;
+    return other.date().toJulianDay() * kMsPerDay + other.time().msecsSinceStartOfDay();
+}
+
+} // namespace
+
+qint64 storedMoment(QStringView text) {
+    return momentOf(text.trimmed());
+}
+
+qint64 storedMoment(QUtf8StringView text) {
+    qsizetype first = 0;
+    qsizetype end = text.size();
+    while (first < end && QChar::isSpace(unit(text[first])))
+        ++first;
+    while (end > first && QChar::isSpace(unit(text[end - 1])))
+        --end;
+    return momentOf(text.sliced(first, end - first));
+}
+
+QDate momentDay(qint64 moment) {
+    return moment == kNoMoment ? QDate() : QDate::fromJulianDay(moment / kMsPerDay);
+}
+
+QTime momentTime(qint64 moment) {
+    return moment == kNoMoment ? QTime() : QTime::fromMSecsSinceStartOfDay(static_cast<int>(moment % kMsPerDay));
+}
+
+QDateTime parseStoredDateTime(const QString &text) {
+    const qint64 moment = storedMoment(text);
+    if (moment == kNoMoment)
+        return QDateTime();
+    return QDateTime(momentDay(moment), momentTime(moment));
 }
 
 QString shortDate(const QDate &day, const QLocale &locale) {
@@ -71,28 +110,57 @@ QString markForView(const QString &storedMark, const QLocale &locale) {
     return shown.trimmed();
 }
 
-QString generalDateTime(const QDateTime &moment, const QLocale &locale) {
-    if (!moment.isValid())
-        return QString();
-    const QString day = locale.toString(moment.date(), QLocale::ShortFormat);
-    const QTime time = moment.time();
+namespace {
+
+QString generalDateTime(const QDate &day, const QTime &time, const QLocale &locale) {
+    const QString dayText = locale.toString(day, QLocale::ShortFormat);
     if (time.hour() == 0 && time.minute() == 0 && time.second() == 0)
-        return day;
+        return dayText;
     // The regional short time form with the seconds added after the minutes.
     QString format = locale.timeFormat(QLocale::ShortFormat);
     if (!format.contains(QLatin1Char('s')))
         format.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
-    return day + QLatin1Char(' ') + locale.toString(time, format);
+    return dayText + QLatin1Char(' ') + locale.toString(time, format);
+}
+
+QString sortKey(const QDate &day, const QTime &time, const QLocale &locale) {
+    const qint64 days = QDate(1899, 12, 30).daysTo(day);
+    const double fraction = time.msecsSinceStartOfDay() / 86'400'000.0;
+    QLocale plain = locale;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    return plain.toString(static_cast<double>(days) + fraction, 'f', 8);
+}
+
+} // namespace
+
+QString generalDateTime(const QDateTime &moment, const QLocale &locale) {
+    if (!moment.isValid())
+        return QString();
+    return generalDateTime(moment.date(), moment.time(), locale);
+}
+
+QString generalDateTime(qint64 moment, const QLocale &locale) {
+    if (moment == kNoMoment)
+        return QString();
+    return generalDateTime(momentDay(moment), momentTime(moment), locale);
 }
 
 QString sortKey(const QDateTime &moment, const QLocale &locale) {
     if (!moment.isValid())
         return QString();
-    const qint64 days = QDate(1899, 12, 30).daysTo(moment.date());
-    const double fraction = moment.time().msecsSinceStartOfDay() / 86'400'000.0;
-    QLocale plain = locale;
-    plain.setNumberOptions(QLocale::OmitGroupSeparator);
-    return plain.toString(static_cast<double>(days) + fraction, 'f', 8);
+    return sortKey(moment.date(), moment.time(), locale);
+}
+
+QString sortKey(qint64 moment, const QLocale &locale) {
+    if (moment == kNoMoment)
+        return QString();
+    return sortKey(momentDay(moment), momentTime(moment), locale);
+}
+
+QCollator textCollator() {
+    QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
 }
 
 } // namespace velmora::journal

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QCollator>
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QUtf8StringView>
+#include <limits>
 
 // Pure rules of the results journal: how stored values are written and shown.
 // No widgets and no database here.
@@ -23,6 +26,17 @@ QString storedDateTime(const QDateTime &moment);
 // Reads a stored RESTABLE_DATETIME back; invalid when the text is no date-time.
 QDateTime parseStoredDateTime(const QString &text);
 
+// A stored moment as the wall-clock reading it holds, kept as one number
+// (milliseconds since the start of the Julian day count): reading it takes
+// no time-zone conversion, and the numbers compare in time order.
+inline constexpr qint64 kNoMoment = std::numeric_limits<qint64>::min();
+inline constexpr qint64 kMsPerDay = 86'400'000;
+// kNoMoment when the text is no stored date-time.
+qint64 storedMoment(QStringView text);
+qint64 storedMoment(QUtf8StringView text);
+QDate momentDay(qint64 moment);
+QTime momentTime(qint64 moment);
+
 // The day as the judge's regional settings write it in short form (RESTABLE_DATE).
 QString shortDate(const QDate &day, const QLocale &locale = QLocale());
 
@@ -35,10 +49,16 @@ QString markForView(const QString &storedMark, const QLocale &locale = QLocale()
 // The regional general date-and-time form: short date and time with seconds;
 // a time of exactly midnight shows the date alone.
 QString generalDateTime(const QDateTime &moment, const QLocale &locale = QLocale());
+QString generalDateTime(qint64 moment, const QLocale &locale = QLocale());
 
 // The moment as a day number (days since 30 December 1899, the time of day as
 // the fraction) with eight decimals and the regional decimal separator and no
 // digit grouping, so that the texts of one era compare in time order.
 QString sortKey(const QDateTime &moment, const QLocale &locale = QLocale());
+QString sortKey(qint64 moment, const QLocale &locale = QLocale());
+
+// Texts in the order a Russian reader expects: capitals and small letters side
+// by side, "Ё" beside "Е" (the athlete list and the sort by a text column).
+QCollator textCollator();
 
 } // namespace velmora::journal

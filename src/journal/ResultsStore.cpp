@@ -272,12 +272,63 @@ Preparation carryRecords(const QString &resultsPath, const QString &workPath) {
 
 } // namespace
 
-Preparation prepareResultsDatabase(const QString &folder) {
-    const QDir dir(folder);
-    const QString resultsPath = dir.filePath(kResultsFileName);
-    const QString templatePath = dir.filePath(kTemplateFileName);
+namespace {
+
+// Whether the file at `path` holds no RESTABLE and no record anywhere else
+// either: an empty file, or a database whose tables (if any) are all empty
+// and none of them RESTABLE. A file that cannot be read as a database is not
+// known to be empty and does not count.
+bool holdsNoRecords(const QString &path) {
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() == 0)
+        return true;
+    ScopedConnection probe(QStringLiteral("probe-empty"), path);
+    if (!probe.isOpen())
+        return false;
+    QSqlQuery query(probe.database());
+    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                   "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'")))
+        return false;
+    QStringList tables;
+    while (query.next())
+        tables << query.value(0).toString();
+    if (query.lastError().isValid())
+        return false;
+    for (const QString &table : std::as_const(tables)) {
+        if (table.compare(kResultsTable, Qt::CaseInsensitive) == 0)
+            return false;
+        QSqlQuery rows(probe.database());
+        if (!rows.exec(QStringLiteral("SELECT 1 FROM ") + quoted(table) + QStringLiteral(" LIMIT 1")) ||
+            rows.next() || rows.lastError().isValid())
+            return false;
+    }
+    return true;
+}
+
+bool templateUsable(const QString &templatePath) {
+    ScopedConnection probe(QStringLiteral("probe"), templatePath);
+    return probe.isOpen() && !tableColumns(probe.database()).isEmpty();
+}
+
+// The template becomes the results database.
+Preparation takeTemplate(const QString &templatePath, const QString &resultsPath) {
+    if (templateUsable(templatePath) && replaceFile(templatePath, resultsPath))
+        return Preparation::TemplateTaken;
+    // The template is of no use: the judge still gets a results database
+    // with the current layout; the template is left for a later look.
+    return createResultsDatabase(resultsPath) ? Preparation::Created : Preparation::CreationFailed;
+}
+
+Preparation prepareFiles(const QString &resultsPath, const QString &templatePath) {
     const bool haveResults = QFileInfo::exists(resultsPath);
     const bool haveTemplate = QFileInfo::exists(templatePath);
+
+    // A results database without its table and without any record has
+    // nothing to lose: the template takes its place as if it were not there.
+    if (haveResults && haveTemplate && holdsNoRecords(resultsPath) && templateUsable(templatePath)) {
+        removeWithJournal(resultsPath);
+        return takeTemplate(templatePath, resultsPath);
+    }
 
     if (haveResults && haveTemplate) {
         // Work on a copy beside the results database; the template itself is
@@ -298,22 +349,26 @@ Preparation prepareResultsDatabase(const QString &folder) {
         return Preparation::Migrated;
     }
 
-    if (haveTemplate) {
-        bool usable = false;
-        {
-            ScopedConnection probe(QStringLiteral("probe"), templatePath);
-            usable = probe.isOpen() && !tableColumns(probe.database()).isEmpty();
-        }
-        if (usable && replaceFile(templatePath, resultsPath))
-            return Preparation::TemplateTaken;
-        // The template is of no use: the judge still gets a results database
-        // with the current layout; the template is left for a later look.
-        return createResultsDatabase(resultsPath) ? Preparation::Created : Preparation::CreationFailed;
-    }
+    if (haveTemplate)
+        return takeTemplate(templatePath, resultsPath);
 
     if (!haveResults)
         return createResultsDatabase(resultsPath) ? Preparation::Created : Preparation::CreationFailed;
     return Preparation::NothingToDo;
+}
+
+} // namespace
+
+Preparation prepareResultsDatabase(const QString &folder) {
+    const QDir dir(folder);
+    const QString resultsPath = dir.filePath(kResultsFileName);
+    const Preparation result = prepareFiles(resultsPath, dir.filePath(kTemplateFileName));
+    // Marks are stored into the results database from now on, whatever mode
+    // the file it came from had (a template installed read-only, say).
+    if (QFileInfo::exists(resultsPath))
+        QFile::setPermissions(resultsPath,
+                              QFile::permissions(resultsPath) | QFile::WriteOwner | QFile::ReadOwner);
+    return result;
 }
 
 } // namespace velmora

@@ -63,7 +63,10 @@ enum class Preparation {
 // position, the copy is checked to hold every old record and then takes the
 // results database's place; only then is the template deleted. Any failure
 // leaves the results database untouched and the template in place for the
-// next start. Never shows anything and never throws.
+// next start. A results database without RESTABLE and without any record
+// (an empty file, say) has nothing to carry and is replaced by a usable template. Whatever happened,
+// the results database is left readable and writable by its owner. Never
+// shows anything and never throws.
 Preparation prepareResultsDatabase(const QString &folder);
 
 } // namespace velmora

@@ -6,11 +6,11 @@
 #include "platform/Clock.h"
 #include "platform/Launcher.h"
 #include "platform/MessageBoxes.h"
-#include "platform/Services.h"
 #include "platform/XlsxWorkbook.h"
 #include "form/frmClient.h"
 
-#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -85,30 +85,46 @@ int progressPercent(qint64 done, qint64 total) {
 }
 
 std::optional<double> markNumber(const QString &text) {
-    QString plain;
-    plain.reserve(text.size());
-    for (const QChar ch : text) {
-        // Blanks around the number and digit-group spaces of the regional settings.
-        if (ch != QLatin1Char(' ') && ch != QChar(0x00A0) && ch != QChar(0x202F))
-            plain.append(ch);
-    }
+    const QString plain = text.trimmed();
+    const auto isDigit = [](QChar ch) { return ch.unicode() >= u'0' && ch.unicode() <= u'9'; };
+    // Digit-group separators of the regional settings, between groups of three.
+    const auto isGroupSeparator = [](QChar ch) {
+        return ch == QLatin1Char(' ') || ch == QChar(0x00A0) || ch == QChar(0x202F);
+    };
+    QString number;
+    number.reserve(plain.size());
+    qsizetype i = 0;
+    if (i < plain.size() && (plain.at(i) == QLatin1Char('-') || plain.at(i) == QLatin1Char('+')))
+        number.append(plain.at(i++));
     int digits = 0;
-    bool point = false;
-    for (qsizetype i = 0; i < plain.size(); ++i) {
-        const QChar ch = plain.at(i);
-        if (ch.isDigit() && ch.unicode() < 0x80)
-            ++digits;
-        else if (ch == QLatin1Char('.') && !point)
-            point = true;
-        else if ((ch == QLatin1Char('-') || ch == QLatin1Char('+')) && i == 0)
+    int group = 0;
+    bool grouped = false;
+    for (; i < plain.size() && (isDigit(plain.at(i)) || isGroupSeparator(plain.at(i))); ++i) {
+        if (isGroupSeparator(plain.at(i))) {
+            // A separator follows one to three digits, or a whole group of three.
+            if (group == 0 || group > 3 || (grouped && group != 3))
+                return std::nullopt;
+            grouped = true;
+            group = 0;
             continue;
-        else
-            return std::nullopt;
+        }
+        number.append(plain.at(i));
+        ++digits;
+        ++group;
     }
-    if (digits == 0)
+    if (grouped && group != 3)
+        return std::nullopt;
+    if (i < plain.size() && plain.at(i) == QLatin1Char('.')) {
+        number.append(plain.at(i++));
+        for (; i < plain.size() && isDigit(plain.at(i)); ++i) {
+            number.append(plain.at(i));
+            ++digits;
+        }
+    }
+    if (i != plain.size() || digits == 0)
         return std::nullopt;
     bool ok = false;
-    const double value = plain.toDouble(&ok);
+    const double value = number.toDouble(&ok);
     if (!ok)
         return std::nullopt;
     return value;
@@ -156,16 +172,24 @@ QString exportErrorText(int number, const QString &description) {
     }
 }
 
-SpreadsheetExport::SpreadsheetExport(frmClient &form, Services &services, QObject *parent)
-    : QObject(parent), m_form(form), m_services(services) {
-    connect(m_form.Command4, &QPushButton::clicked, this, [this] { toExcel(); });
+ExportControls ExportControls::of(frmClient &form) {
+    return {*form.Command4, *form.ListView1, form};
+}
+
+SpreadsheetExport::SpreadsheetExport(const ExportControls &controls, MessageBoxes &boxes, const Clock &clock,
+                                     Wait &wait, Launcher &launcher, QString documentsFolder,
+                                     QString programFolder, QObject *parent)
+    : QObject(parent), m_controls(controls), m_boxes(boxes), m_clock(clock), m_waitService(wait),
+      m_launcher(launcher), m_documentsFolder(std::move(documentsFolder)),
+      m_programFolder(std::move(programFolder)) {
+    connect(&m_controls.exportButton, &QPushButton::clicked, this, [this] { toExcel(); });
 }
 
 SpreadsheetExport::~SpreadsheetExport() = default;
 
 QString SpreadsheetExport::documentsFolder() const {
-    if (!m_services.documentsFolder.isEmpty())
-        return m_services.documentsFolder;
+    if (!m_documentsFolder.isEmpty())
+        return m_documentsFolder;
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty())
         folder = QDir::homePath();
@@ -177,7 +201,7 @@ QString SpreadsheetExport::newWorkbookPath() const {
     if (!QDir().mkpath(folder))
         throw AppError(kPathNotFoundError,
                        QStringLiteral("Путь не найден: ") + QDir::toNativeSeparators(folder));
-    const QDateTime now = m_services.clock ? m_services.clock->now() : QDateTime::currentDateTime();
+    const QDateTime now = m_clock.now();
     const QDir dir(folder);
     for (int attempt = 1;; ++attempt) {
         const QString path = dir.filePath(exportFileName(now, attempt));
@@ -190,20 +214,20 @@ void SpreadsheetExport::toExcel() {
     if (m_running)
         return; // a click that arrives while the progress window opens
     const QScopedValueRollback running(m_running, true);
-    MessageBoxes &boxes = *m_services.boxes;
+    MessageBoxes &boxes = m_boxes;
     const QString nothing = QStringLiteral("Нет записей для выгрузки!");
     try {
-        if (m_form.ListView1->model()->rowCount() == 0) {
+        if (m_controls.view.model()->rowCount() == 0) {
             boxes.warning(nothing);
             return;
         }
         if (!boxes.question(QStringLiteral("Выгрузить таблицу в Excel?")))
             return;
 
-        m_wait = std::make_unique<frmWait>(m_services, &m_form);
+        m_wait = std::make_unique<frmWait>(m_waitService, m_programFolder, &m_controls.window);
         m_wait->Label3->setText(QStringLiteral("Выгрузка в Excel"));
         m_wait->Load(); // hands pending events over once: the view is read only after it
-        const int rows = m_form.ListView1->model()->rowCount();
+        const int rows = m_controls.view.model()->rowCount();
         if (rows == 0) {
             m_wait->Unload();
             m_wait.reset();
@@ -217,7 +241,7 @@ void SpreadsheetExport::toExcel() {
         m_wait->Unload();
         m_wait.reset();
         m_lastWorkbook = path;
-        if (!m_services.launcher || !m_services.launcher->openDocument(path)) {
+        if (!m_launcher.openDocument(path)) {
             boxes.information(
                 QStringLiteral("Документ сохранён в файле\r") + QDir::toNativeSeparators(path) +
                 QStringLiteral("\rОткройте его программой для работы с электронными таблицами."));
@@ -230,7 +254,7 @@ void SpreadsheetExport::toExcel() {
 }
 
 void SpreadsheetExport::writeWorkbook(const QString &path, int rows) {
-    const QAbstractItemModel &view = *m_form.ListView1->model();
+    const QAbstractItemModel &view = *m_controls.view.model();
     XlsxWorkbook book(path, QStringLiteral("Оценки")); // removes what it wrote unless it is closed
 
     XlsxCellStyle titleStyle;
@@ -245,9 +269,8 @@ void SpreadsheetExport::writeWorkbook(const QString &path, int rows) {
     const int mark = book.addStyle(markStyle);
 
     std::array<int, kColumns> widest{};
-    QTreeWidgetItem *header = m_form.ListView1->headerItem();
     for (int c = 0; c < kColumns; ++c) {
-        const QString text = header->text(c);
+        const QString text = view.headerData(c, Qt::Horizontal).toString();
         book.writeText(0, c, text, title);
         widest[static_cast<size_t>(c)] = textPixels(text) + kFilterButtonPx;
     }
@@ -275,7 +298,9 @@ void SpreadsheetExport::writeWorkbook(const QString &path, int rows) {
         const QString caption = QString::number(progressPercent(r, rows)) + QLatin1Char('%');
         if (percent.text() != caption) {
             percent.setText(caption);
-            percent.repaint(); // no events are handled while the rows are written
+            // At each step the window paints and its animation moves on; the
+            // judge's input waits until the workbook is written.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
         emit rowExported(r, rows);
     }
@@ -289,17 +314,18 @@ void SpreadsheetExport::writeWorkbook(const QString &path, int rows) {
 }
 
 void SpreadsheetExport::fail(int number, const QString &description) {
-    m_services.boxes->critical(exportErrorText(number, description));
+    m_boxes.critical(exportErrorText(number, description));
     if (m_wait) {
         m_wait->Unload();
         m_wait.reset();
     }
     // The judge's window comes back to the front.
-    if (m_form.isVisible()) {
-        if (m_form.isMinimized())
-            m_form.showNormal();
-        m_form.raise();
-        m_form.activateWindow();
+    QWidget &window = m_controls.window;
+    if (window.isVisible()) {
+        if (window.isMinimized())
+            window.showNormal();
+        window.raise();
+        window.activateWindow();
     }
 }
 

@@ -6,18 +6,35 @@
 #include <memory>
 #include <optional>
 
+class QAbstractItemView;
+class QPushButton;
+class QWidget;
+
 namespace velmora {
 
+class Clock;
+class Launcher;
+class MessageBoxes;
+class Wait;
 class frmClient;
 class frmWait;
-struct Services;
+
+// The controls of the main window that the export uses.
+struct ExportControls {
+    QPushButton &exportButton; // Command4
+    QAbstractItemView &view;   // ListView1: the listed rows in the order shown
+    QWidget &window;           // owns the progress window; comes back to the front after a failure
+
+    static ExportControls of(frmClient &form);
+};
 
 // r / n x 100 rounded to the nearest whole number, a half to the even
 // neighbour (8 rows: 12 after the first, 38 after the third).
 int progressPercent(qint64 done, qint64 total);
 
-// A mark as the view shows it ("9.50", "10.00", "-0.25") read as a number; no
-// number for a text that does not read as a decimal with a point.
+// A mark as the view shows it ("9.50", "10.00", "-0.25", "1 234.50") read as a
+// number; no number for a text that does not read as a decimal with a point
+// whose digits are grouped by threes, if at all ("1 2.50" is a text).
 std::optional<double> markNumber(const QString &text);
 
 // Width in pixels of a text in the workbook's default font (Calibri 11 at 96
@@ -38,7 +55,9 @@ QString exportErrorText(int number, const QString &description);
 class SpreadsheetExport : public QObject {
     Q_OBJECT
 public:
-    SpreadsheetExport(frmClient &form, Services &services, QObject *parent = nullptr);
+    SpreadsheetExport(const ExportControls &controls, MessageBoxes &boxes, const Clock &clock, Wait &wait,
+                      Launcher &launcher, QString documentsFolder, QString programFolder,
+                      QObject *parent = nullptr);
     ~SpreadsheetExport() override;
 
     // Writes the rows the sent-marks view lists, in the order shown, to a new
@@ -62,8 +81,13 @@ private:
     void writeWorkbook(const QString &path, int rows);
     void fail(int number, const QString &description);
 
-    frmClient &m_form;
-    Services &m_services;
+    ExportControls m_controls;
+    MessageBoxes &m_boxes;
+    const Clock &m_clock;
+    Wait &m_waitService;
+    Launcher &m_launcher;
+    QString m_documentsFolder;
+    QString m_programFolder;
     std::unique_ptr<frmWait> m_wait;
     QString m_lastWorkbook;
     bool m_running = false;

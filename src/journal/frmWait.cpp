@@ -1,6 +1,5 @@
 #include "frmWait.h"
 
-#include "platform/Services.h"
 #include "platform/Wait.h"
 #include "form/Twips.h"
 
@@ -36,8 +35,9 @@ void place(QWidget *widget, int left, int top, int width, int height) {
 
 } // namespace
 
-frmWait::frmWait(Services &services, QWidget *owner)
-    : QFrame(owner, Qt::Tool | Qt::FramelessWindowHint), m_services(services), m_owner(owner) {
+frmWait::frmWait(Wait &wait, QString programFolder, QWidget *owner)
+    : QFrame(owner, Qt::Tool | Qt::FramelessWindowHint), m_wait(wait), m_programFolder(std::move(programFolder)),
+      m_owner(owner) {
     setObjectName(QStringLiteral("frmWait"));
     // A fixed dialog border drawn by the window itself: it has no caption.
     setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -100,11 +100,10 @@ void frmWait::Load() {
         move(frame.topLeft());
     }
     // A missing or unplayable file leaves the window without animation.
-    Animation1->openAndPlay(QDir(m_services.programFolder).filePath(QStringLiteral("FrontPage.avi")));
+    Animation1->openAndPlay(QDir(m_programFolder).filePath(QStringLiteral("FrontPage.avi")));
     show();
     raise();
-    if (m_services.wait)
-        m_services.wait->processEventsOnce();
+    m_wait.processEventsOnce();
 }
 
 void frmWait::Unload() {

@@ -10,7 +10,7 @@ class QProgressBar;
 
 namespace velmora {
 
-struct Services;
+class Wait;
 
 // The progress window of the export: a small window without caption or
 // title-bar buttons, not in the task bar, centred on its owner, with an
@@ -18,7 +18,8 @@ struct Services;
 class frmWait : public QFrame {
     Q_OBJECT
 public:
-    frmWait(Services &services, QWidget *owner);
+    // The animation is played from `programFolder`.
+    frmWait(Wait &wait, QString programFolder, QWidget *owner);
     ~frmWait() override;
 
     // Shows the window centred on its owner, starts the animation "FrontPage.avi"
@@ -36,7 +37,8 @@ public:
     QLabel *Label2;
 
 private:
-    Services &m_services;
+    Wait &m_wait;
+    QString m_programFolder;
     QWidget *m_owner;
 };
 

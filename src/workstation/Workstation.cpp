@@ -69,8 +69,12 @@ Workstation::Workstation(frmClient &form, Services &services, QObject *parent)
     connect(&m_form, &frmClient::Combo2_Click, m_judging.get(), &Judging::FillJudges);
     connect(&m_form, &frmClient::Combo1_Click, m_judging.get(), &Judging::showChosenWorkstation);
     connect(&m_form, &frmClient::markHookFocused, m_judging.get(), &Judging::FormatSendText);
-    m_journal = std::make_unique<Journal>(form, services);
-    m_export = std::make_unique<SpreadsheetExport>(form, services);
+    m_journal = std::make_unique<Journal>(JournalControls::of(form), *services.boxes, *services.clock,
+                                          services.programFolder);
+    connect(&m_form, &frmClient::Combo3_Click, m_journal.get(), &Journal::refillJournal);
+    m_export = std::make_unique<SpreadsheetExport>(ExportControls::of(form), *services.boxes, *services.clock,
+                                                   *services.wait, *services.launcher, services.documentsFolder,
+                                                   services.programFolder);
     m_linkCalls = std::make_unique<LinkCallsOfWorkstation>(*this, form);
     m_link = std::make_unique<Link>(LinkControls::of(form), *services.socket, *services.boxes, *m_linkCalls);
     m_updates = std::make_unique<Updates>(
@@ -132,7 +136,7 @@ bool Workstation::start() {
 
     // The results database, prepared before anything reads or stores a mark.
     m_journal->CheckBases();
-    m_journal->BindData1();
+    m_journal->openResults();
 
     // The competition server always listens on the same port.
     m_services.socket->setRemotePort(1001);
@@ -177,7 +181,7 @@ bool Workstation::start() {
     f.setPrompt(QStringLiteral("Установите соединение с сервером"));
 
     // The first column's header carries the arrow of the descending order.
-    f.ListView1->headerItem()->setIcon(0, f.ImageList1.value(2));
+    m_journal->showStartArrow();
 
     // The window comes first: a site that does not answer never keeps it away.
     m_updates->checkUpdatesWhenShown();

@@ -305,13 +305,14 @@ void MainWindowTest::sentMarksColumns() {
                               {QStringLiteral("Отправлено"), 2000, Qt::AlignLeft},
                               {QStringLiteral("ID"), 0, Qt::AlignLeft},
                               {QStringLiteral("SortKey"), 0, Qt::AlignLeft}};
-    QCOMPARE(f.ListView1->columnCount(), 9);
+    const QAbstractItemModel *header = f.ListView1->model();
+    QCOMPARE(header->columnCount(), 9);
     for (int c = 0; c < 9; ++c) {
         const Column &col = columns[c];
-        QCOMPARE(f.ListView1->headerItem()->text(c), col.title);
+        QCOMPARE(header->headerData(c, Qt::Horizontal).toString(), col.title);
         QCOMPARE(f.ListView1->columnWidth(c), twipsToPixels(col.widthTw));
-        const auto align =
-            Qt::Alignment(f.ListView1->headerItem()->textAlignment(c)) & Qt::AlignHorizontal_Mask;
+        const auto align = Qt::Alignment(header->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) &
+                           Qt::AlignHorizontal_Mask;
         QCOMPARE(align, col.align);
     }
 }

@@ -18,7 +18,9 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QStandardItemModel>
 #include <QTest>
+#include <QTimer>
 #include <xlsxwriter.h>
 
 using namespace velmora;
@@ -47,18 +49,21 @@ QString column(int c) {
 struct Fixture {
     TestEnvironment env;
     frmClient form;
-    SpreadsheetExport exporter{form, env.services};
-    QString documents;
+    QString documents = env.path(QStringLiteral("Documents"));
+    std::unique_ptr<SpreadsheetExport> exporter = exportTo(documents);
 
-    Fixture() {
-        documents = env.path(QStringLiteral("Documents"));
-        env.services.documentsFolder = documents;
+    // An exporter that writes to `folder`.
+    std::unique_ptr<SpreadsheetExport> exportTo(const QString &folder) {
+        return std::make_unique<SpreadsheetExport>(ExportControls::of(form), env.boxes, env.clock, env.wait,
+                                                   env.launcher, folder, env.services.programFolder);
     }
+    // The rows stand in the window's own model of the view, under its header.
+    QStandardItemModel &rows() { return *qobject_cast<QStandardItemModel *>(form.ListView1->model()); }
     void add(const Row &row) {
-        auto *item = new QTreeWidgetItem(form.ListView1);
-        const QStringList texts = row.shown() + QStringList{row.id, row.sortKey};
-        for (int c = 0; c < texts.size(); ++c)
-            item->setText(c, texts.at(c));
+        QList<QStandardItem *> items;
+        for (const QString &text : row.shown() + QStringList{row.id, row.sortKey})
+            items << new QStandardItem(text);
+        rows().appendRow(items);
     }
     // Files and hidden files left in the documents folder.
     QStringList documentsFiles() const {
@@ -102,6 +107,7 @@ private slots:
     void workbookHoldsTheFormattedTable();
     void sortedViewExportsItsRowsInItsOrder();
     void progressWindowDuringTheExport();
+    void timersRunDuringTheExport();
     void progressWindowLayout();
     void animationPlaysInALoopAndIsOptional();
     void unreadableAnimationFiles_data();
@@ -151,6 +157,12 @@ void tst_export::markNumber_data() {
     QTest::addRow("negative") << "-0.50" << true << -0.5;
     QTest::addRow("blanks around") << " 8.35 " << true << 8.35;
     QTest::addRow("digit groups") << QStringLiteral("1\u00A0234.50") << true << 1234.5;
+    QTest::addRow("digit groups, plain blanks") << "1 234 567.00" << true << 1234567.0;
+    QTest::addRow("pasted digits apart") << "1 2.50" << false << 0.0;
+    QTest::addRow("group of two") << QStringLiteral("12\u00A034.50") << false << 0.0;
+    QTest::addRow("group of four") << "1 2345.00" << false << 0.0;
+    QTest::addRow("blank in the decimals") << "9.5 0" << false << 0.0;
+    QTest::addRow("blank after the sign") << "- 1.00" << false << 0.0;
     QTest::addRow("whole number") << "7" << true << 7.0;
     QTest::addRow("empty") << "" << false << 0.0;
     QTest::addRow("comma") << "9,50" << false << 0.0;
@@ -203,15 +215,15 @@ void tst_export::workbookHoldsTheFormattedTable() {
     for (const Row &row : rows)
         f.add(row);
     f.env.boxes.expectQuestion(true, kQuestion);
-    f.exporter.toExcel();
+    f.exporter->toExcel();
     QVERIFY(f.env.boxes.allShown());
     QCOMPARE(f.env.boxes.shown().size(), 1);
 
-    const QString path = f.exporter.lastWorkbook();
+    const QString path = f.exporter->lastWorkbook();
     QCOMPARE(f.env.launcher.opened, QStringList{path});
     QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(f.documents).absoluteFilePath());
     QCOMPARE(f.documentsFiles(), QStringList{QFileInfo(path).fileName()}); // no temporary left
-    QVERIFY(!f.exporter.progressWindow());
+    QVERIFY(!f.exporter->progressWindow());
 
     const QJsonObject book = readBack(path);
     QVERIFY2(!book.isEmpty(), "the workbook could not be read back");
@@ -291,15 +303,15 @@ void tst_export::sortedViewExportsItsRowsInItsOrder() {
                QString::number(45640.5 + i)});
     }
     // The view as the judge left it: sorted by athlete, descending.
-    f.form.ListView1->sortItems(2, Qt::DescendingOrder);
+    f.rows().sort(2, Qt::DescendingOrder);
     QStringList shownOrder;
-    for (int r = 0; r < f.form.ListView1->topLevelItemCount(); ++r)
-        shownOrder << f.form.ListView1->topLevelItem(r)->text(2);
+    for (int r = 0; r < f.rows().rowCount(); ++r)
+        shownOrder << f.rows().item(r, 2)->text();
     QCOMPARE(shownOrder, QStringList({"Яковлева", "Жукова", "Волкова", "Борисова", "Андреева"}));
 
     f.env.boxes.expectQuestion(true, kQuestion);
-    f.exporter.toExcel();
-    const QJsonObject book = readBack(f.exporter.lastWorkbook());
+    f.exporter->toExcel();
+    const QJsonObject book = readBack(f.exporter->lastWorkbook());
     QVERIFY(!book.isEmpty());
     QCOMPARE(book["max_row"].toInt(), 6);
     QCOMPARE(book["max_column"].toInt(), 7);
@@ -328,8 +340,8 @@ void tst_export::progressWindowDuringTheExport() {
     QStringList captions;
     QList<int> values;
     bool checked = false;
-    connect(&f.exporter, &SpreadsheetExport::rowExported, this, [&](int row, int rows) {
-        frmWait *wait = f.exporter.progressWindow();
+    connect(f.exporter.get(), &SpreadsheetExport::rowExported, this, [&](int row, int rows) {
+        frmWait *wait = f.exporter->progressWindow();
         QVERIFY(wait);
         QCOMPARE(rows, 8);
         captions << wait->Label2->text();
@@ -348,19 +360,41 @@ void tst_export::progressWindowDuringTheExport() {
     });
     f.env.boxes.expectQuestion(true);
     const int roundsBefore = f.env.wait.eventRounds;
-    f.exporter.toExcel();
+    f.exporter->toExcel();
     QVERIFY(checked);
     QCOMPARE(f.env.wait.eventRounds, roundsBefore + 1); // events handed over once, when the window opened
     QCOMPARE(captions, QStringList({"12%", "25%", "38%", "50%", "62%", "75%", "88%", "100%"}));
     QCOMPARE(values, QList<int>({1, 2, 3, 4, 5, 6, 7, 8}));
-    QVERIFY(!f.exporter.progressWindow());
+    QVERIFY(!f.exporter->progressWindow());
+}
+
+void tst_export::timersRunDuringTheExport() {
+    // The animation's timer and the window's painting are handled at each
+    // percentage step while the rows are written.
+    Fixture f;
+    f.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+    for (int i = 0; i < 200; ++i)
+        f.add({"14.12.2024", "E1", "Спортсмен", "9.00", "Судья", "Группа", "14.12.2024 10:00:00", "1", "1"});
+    bool fired = false;
+    int firedBy = 0;
+    connect(f.exporter.get(), &SpreadsheetExport::rowExported, this, [&](int row, int) {
+        if (row == 1)
+            QTimer::singleShot(0, this, [&] { fired = true; });
+        if (fired && firedBy == 0)
+            firedBy = row;
+    });
+    f.env.boxes.expectQuestion(true);
+    f.exporter->toExcel();
+    QVERIFY(fired);
+    QVERIFY2(firedBy > 1 && firedBy <= 5, qPrintable(QString::number(firedBy)));
 }
 
 void tst_export::progressWindowLayout() {
     TestEnvironment env;
     QWidget owner;
     owner.setGeometry(200, 200, 800, 600);
-    frmWait wait(env.services, &owner);
+    frmWait wait(env.wait, env.services.programFolder, &owner);
     QCOMPARE(wait.size(), QSize(334, 144)); // 5010 x 2160 twips
     QCOMPARE(wait.Frame1->title(), QStringLiteral("Формирование документа"));
     QCOMPARE(wait.Label3->text(), QStringLiteral("Документ"));
@@ -398,14 +432,14 @@ void tst_export::animationPlaysInALoopAndIsOptional() {
     QWidget owner;
     {
         // Without the file: no animation and no message.
-        frmWait wait(env.services, &owner);
+        frmWait wait(env.wait, env.services.programFolder, &owner);
         wait.Load();
         QCOMPARE(wait.Animation1->frameCount(), 0);
         QVERIFY(!wait.Animation1->isPlaying());
         wait.Unload();
     }
     QVERIFY(QFile::copy(QStringLiteral(VELMORA_FRONTPAGE_AVI), env.path(QStringLiteral("FrontPage.avi"))));
-    frmWait wait(env.services, &owner);
+    frmWait wait(env.wait, env.services.programFolder, &owner);
     wait.Load();
     QVERIFY(wait.Animation1->frameCount() > 1);
     QVERIFY(wait.Animation1->isPlaying());
@@ -453,7 +487,7 @@ void tst_export::unreadableAnimationFiles() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
     file.close();
-    frmWait wait(env.services, nullptr);
+    frmWait wait(env.wait, env.services.programFolder, nullptr);
     wait.Load(); // no error, whatever the file holds
     QVERIFY(wait.isVisible());
     wait.Unload();
@@ -462,9 +496,9 @@ void tst_export::unreadableAnimationFiles() {
 void tst_export::emptyViewOnlyWarns() {
     Fixture f;
     bool windowShown = false;
-    f.env.boxes.whileShown = [&] { windowShown = windowShown || f.exporter.progressWindow(); };
+    f.env.boxes.whileShown = [&] { windowShown = windowShown || f.exporter->progressWindow(); };
     f.env.boxes.expectWarning(kNothing);
-    f.exporter.toExcel();
+    f.exporter->toExcel();
     QVERIFY(f.env.boxes.allShown());
     QCOMPARE(f.env.boxes.shown().size(), 1);
     QVERIFY(!windowShown);
@@ -479,7 +513,7 @@ void tst_export::noToTheQuestionDoesNothing() {
     f.form.Command4->click(); // the button's Click calls the export
     QVERIFY(f.env.boxes.allShown());
     QCOMPARE(f.env.boxes.shown().size(), 1);
-    QVERIFY(!f.exporter.progressWindow());
+    QVERIFY(!f.exporter->progressWindow());
     QVERIFY(f.env.launcher.opened.isEmpty());
     QVERIFY(f.documentsFiles().isEmpty());
     QCOMPARE(f.env.wait.eventRounds, 0);
@@ -490,13 +524,13 @@ void tst_export::everyExportIsANewFile() {
     f.add(sampleRows().first());
     for (int i = 0; i < 3; ++i)
         f.env.boxes.expectQuestion(true);
-    f.exporter.toExcel();
-    const QString first = f.exporter.lastWorkbook();
-    f.exporter.toExcel(); // within the same second
-    const QString second = f.exporter.lastWorkbook();
+    f.exporter->toExcel();
+    const QString first = f.exporter->lastWorkbook();
+    f.exporter->toExcel(); // within the same second
+    const QString second = f.exporter->lastWorkbook();
     f.env.clock.current = f.env.clock.current.addSecs(3600);
-    f.exporter.toExcel();
-    const QString third = f.exporter.lastWorkbook();
+    f.exporter->toExcel();
+    const QString third = f.exporter->lastWorkbook();
     QCOMPARE(QFileInfo(first).fileName(), QStringLiteral("Оценки 2024-12-14 10-30-00.xlsx"));
     QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("Оценки 2024-12-14 10-30-00 (2).xlsx"));
     QCOMPARE(QFileInfo(third).fileName(), QStringLiteral("Оценки 2024-12-14 11-30-00.xlsx"));
@@ -510,9 +544,9 @@ void tst_export::judgeToldWhereTheFileIsWhenNothingOpensIt() {
     f.env.launcher.openResult = false;
     f.env.boxes.expectQuestion(true);
     f.env.boxes.expectInformation();
-    f.exporter.toExcel();
+    f.exporter->toExcel();
     QVERIFY(f.env.boxes.allShown());
-    const QString path = f.exporter.lastWorkbook();
+    const QString path = f.exporter->lastWorkbook();
     QVERIFY(QFile::exists(path));
     QVERIFY2(f.env.boxes.lastText().contains(QDir::toNativeSeparators(path)),
              qPrintable(f.env.boxes.lastText()));
@@ -534,20 +568,20 @@ void tst_export::unwritableDocumentsFolder() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     const QString folder = below.isEmpty() ? blocker : blocker + QLatin1Char('/') + below;
-    f.env.services.documentsFolder = folder;
+    f.exporter = f.exportTo(folder);
     f.add(sampleRows().first());
 
     bool windowOpenDuringMessage = false;
-    f.env.boxes.whileShown = [&] { windowOpenDuringMessage = f.exporter.progressWindow() != nullptr; };
+    f.env.boxes.whileShown = [&] { windowOpenDuringMessage = f.exporter->progressWindow() != nullptr; };
     f.env.boxes.expectQuestion(true);
     f.env.boxes.expectCritical(QStringLiteral("Ошибка %1.Путь не найден: %2")
                                    .arg(kPathNotFoundError)
                                    .arg(QDir::toNativeSeparators(folder)));
-    f.exporter.toExcel();
+    f.exporter->toExcel();
     QVERIFY(f.env.boxes.allShown());
     QVERIFY(windowOpenDuringMessage);
-    QVERIFY(!f.exporter.progressWindow());
-    QVERIFY(f.exporter.lastWorkbook().isEmpty());
+    QVERIFY(!f.exporter->progressWindow());
+    QVERIFY(f.exporter->lastWorkbook().isEmpty());
     QVERIFY(f.env.launcher.opened.isEmpty());
     QCOMPARE(QDir(f.env.folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
              QStringList{QStringLiteral("blocker")});
@@ -564,17 +598,17 @@ void tst_export::failedWriteLeavesNothingBehind() {
     f.env.boxes.expectQuestion(true);
     f.env.boxes.expectCritical(QStringLiteral("Ошибка %1.Текст ячейки длиннее 32767 знаков")
                                    .arg(kXlsxErrorBase + LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED));
-    f.exporter.toExcel();
+    f.exporter->toExcel();
     QVERIFY(f.env.boxes.allShown());
     QVERIFY(f.documentsFiles().isEmpty());
     QVERIFY(f.env.launcher.opened.isEmpty());
-    QVERIFY(!f.exporter.progressWindow());
+    QVERIFY(!f.exporter->progressWindow());
 
     // The next export goes through as usual.
-    delete f.form.ListView1->takeTopLevelItem(1);
+    f.rows().removeRow(1);
     f.env.boxes.expectQuestion(true);
-    f.exporter.toExcel();
-    QVERIFY(QFile::exists(f.exporter.lastWorkbook()));
+    f.exporter->toExcel();
+    QVERIFY(QFile::exists(f.exporter->lastWorkbook()));
 }
 
 QTEST_MAIN(tst_export)

@@ -15,10 +15,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QItemSelectionModel>
 #include <QTest>
+#include <QTreeView>
 
 #include <csignal>
 #include <memory>
+#include <tuple>
 #include <unistd.h>
 
 using namespace velmora;
@@ -122,30 +125,45 @@ Record record(const QString &date, const QString &athlete, const QString &mark, 
             QStringLiteral("Группа. ")};
 }
 
-// The main window with the journal around a temporary program folder.
+// The main window with the journal around a temporary program folder, wired
+// as the workstation wires it.
 struct Station {
     TestEnvironment env;
     frmClient form;
-    std::unique_ptr<Journal> journal = std::make_unique<Journal>(form, env.services);
+    std::unique_ptr<Journal> journal = makeJournal();
+
+    std::unique_ptr<Journal> makeJournal() {
+        auto made = std::make_unique<Journal>(JournalControls::of(form), env.boxes, env.clock,
+                                              env.services.programFolder);
+        QObject::connect(&form, &frmClient::Combo3_Click, made.get(), &Journal::refillJournal);
+        return made;
+    }
 
     QString results() const { return env.path(kResultsFileName); }
     QString templ() const { return env.path(kTemplateFileName); }
     void start() {
-        form.procs.CheckBases();
-        form.procs.BindData1();
+        journal->CheckBases();
+        journal->openResults();
         form.state.FillingFilters = true;
-        form.procs.FillDates();
-        form.procs.FillTable();
+        journal->FillDates();
+        journal->FillTable();
         form.state.FillingFilters = false;
-        form.ListView1->headerItem()->setIcon(0, form.ImageList1.value(2));
+        journal->showStartArrow();
     }
-    QTreeWidget *view() const { return form.ListView1; }
+    QTreeView *view() const { return form.ListView1; }
+    int rows() const { return view()->model()->rowCount(); }
+    QString text(int row, int c) const { return view()->model()->index(row, c).data().toString(); }
     QStringList column(int c) const {
         QStringList texts;
-        for (int i = 0; i < view()->topLevelItemCount(); ++i)
-            texts << view()->topLevelItem(i)->text(c);
+        for (int i = 0; i < rows(); ++i)
+            texts << text(i, c);
         return texts;
     }
+    void select(int row) const {
+        view()->selectionModel()->select(view()->model()->index(row, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    bool selected(int row) const { return view()->selectionModel()->isRowSelected(row, QModelIndex()); }
     QStringList items(QComboBox *combo) const {
         QStringList texts;
         for (int i = 0; i < combo->count(); ++i)
@@ -159,13 +177,13 @@ struct Station {
         form.txtSend->setText(mark);
         form.Text2->setText(QStringLiteral("Судья"));
         form.Label10->setText(QStringLiteral("Юниоры. "));
-        form.procs.SaveResults();
+        journal->SaveResults();
     }
     // Which header shows which arrow: "c:1" / "c:2" for each header with a picture.
     QStringList arrows() const {
         QStringList shown;
         for (int c = 0; c < 9; ++c) {
-            const QIcon icon = view()->headerItem()->icon(c);
+            const QIcon icon = view()->model()->headerData(c, Qt::Horizontal, Qt::DecorationRole).value<QIcon>();
             if (icon.isNull())
                 continue;
             const int which = icon.cacheKey() == form.ImageList1.value(1).cacheKey()   ? 1
@@ -194,6 +212,10 @@ private slots:
     void prepareBothNewerLayout();
     void prepareKeepsOldFileOnFailure_data();
     void prepareKeepsOldFileOnFailure();
+    void prepareReplacesResultsWithoutRecords_data();
+    void prepareReplacesResultsWithoutRecords();
+    void preparedResultsAreWritable_data();
+    void preparedResultsAreWritable();
     void buildLaysOutTemplate();
 
     // Storing a sent mark.
@@ -215,6 +237,11 @@ private slots:
     // Sorting.
     void sorting();
     void sortingSurvivesRefill();
+    void filteredAndSortedView_data();
+    void filteredAndSortedView();
+    void storedMarkLandsInPlace_data();
+    void storedMarkLandsInPlace();
+    void athletesInRussianOrder();
 
     // Context menu and deletion.
     void contextMenuOnlyWithRows();
@@ -260,7 +287,7 @@ void TestJournal::prepareOnlyTemplate() {
     s.start();
     QVERIFY(!QFile::exists(s.templ()));
     QCOMPARE(fileBytes(s.results()), templateBytes); // taken over unchanged
-    QCOMPARE(s.view()->topLevelItemCount(), records);
+    QCOMPARE(s.rows(), records);
 }
 
 void TestJournal::prepareNeither() {
@@ -271,7 +298,7 @@ void TestJournal::prepareNeither() {
     QVERIFY(!QFile::exists(s.templ()));
     QVERIFY(!QFile::exists(s.results() + ".part"));
     QCOMPARE(Db(s.results()).columns(), kCurrentColumns);
-    QCOMPARE(s.view()->topLevelItemCount(), 0);
+    QCOMPARE(s.rows(), 0);
     s.save(QStringLiteral("Анна"), QStringLiteral("9,50"), QDateTime(QDate(2024, 12, 14), QTime(10, 30)));
     QCOMPARE(s.column(2), QStringList{QStringLiteral("Анна")});
 }
@@ -336,7 +363,8 @@ void TestJournal::prepareKeepsOldFileOnFailure_data() {
         << "template without table" << int(Preparation::TemplateUnusable);
     QTest::addRow("template has fewer columns") << "template narrower" << int(Preparation::TemplateUnusable);
     QTest::addRow("old file is no database") << "old garbage" << int(Preparation::OldTableUnreadable);
-    QTest::addRow("old file lacks RESTABLE") << "old without table" << int(Preparation::OldTableUnreadable);
+    QTest::addRow("old file holds records, but not in RESTABLE")
+        << "old with other records" << int(Preparation::OldTableUnreadable);
 }
 
 void TestJournal::prepareKeepsOldFileOnFailure() {
@@ -348,8 +376,10 @@ void TestJournal::prepareKeepsOldFileOnFailure() {
 
     if (broken == "old garbage") {
         writeBytes(s.results(), garbage);
-    } else if (broken == "old without table") {
-        Db(s.results()).exec("CREATE TABLE OTHER (A TEXT)");
+    } else if (broken == "old with other records") {
+        Db other(s.results());
+        other.exec("CREATE TABLE OTHER (A TEXT)");
+        other.exec("INSERT INTO OTHER VALUES ('kept')");
     } else {
         makeResults(s.results(), {record("14.12.2024", "Анна", "9,50", "2024-12-14 10:30:00.000")});
     }
@@ -370,6 +400,65 @@ void TestJournal::prepareKeepsOldFileOnFailure() {
     QCOMPARE(fileBytes(s.templ()), templateBytes); // left for the next start
     QVERIFY(!QFile::exists(s.results() + ".migrating"));
     QVERIFY(!QFile::exists(s.results() + "-journal"));
+}
+
+void TestJournal::prepareReplacesResultsWithoutRecords_data() {
+    QTest::addColumn<QString>("results");
+    QTest::addRow("zero length") << "empty file";
+    QTest::addRow("database without tables") << "no tables";
+    QTest::addRow("another table, empty") << "other table";
+}
+
+void TestJournal::prepareReplacesResultsWithoutRecords() {
+    QFETCH(QString, results);
+    Station s;
+    if (results == "empty file") {
+        writeBytes(s.results(), QByteArray());
+    } else {
+        Db db(s.results());
+        db.exec("CREATE TABLE OTHER (A TEXT)");
+        if (results == "no tables")
+            db.exec("DROP TABLE OTHER");
+    }
+    makeResults(s.templ(), {});
+    const QByteArray templateBytes = fileBytes(s.templ());
+    QCOMPARE(prepareResultsDatabase(s.env.folder.path()), Preparation::TemplateTaken);
+    QVERIFY(!QFile::exists(s.templ()));
+    QCOMPARE(fileBytes(s.results()), templateBytes);
+    // The journal works from the first mark on.
+    s.start();
+    s.save(QStringLiteral("Анна"), QStringLiteral("9,50"), QDateTime(QDate(2024, 12, 14), QTime(10, 30)));
+    QCOMPARE(s.column(2), QStringList{QStringLiteral("Анна")});
+}
+
+void TestJournal::preparedResultsAreWritable_data() {
+    QTest::addColumn<bool>("results"); // a results database is there before the start
+    QTest::addColumn<bool>("templ");   // a template is there before the start
+    QTest::addColumn<int>("outcome");
+    QTest::addRow("read-only template alone") << false << true << int(Preparation::TemplateTaken);
+    QTest::addRow("read-only results alone") << true << false << int(Preparation::NothingToDo);
+    QTest::addRow("read-only results and template") << true << true << int(Preparation::Migrated);
+}
+
+void TestJournal::preparedResultsAreWritable() {
+    QFETCH(bool, results);
+    QFETCH(bool, templ);
+    QFETCH(int, outcome);
+    Station s;
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup;
+    for (const auto &[there, path] : {std::pair{results, s.results()}, std::pair{templ, s.templ()}}) {
+        if (!there)
+            continue;
+        makeResults(path, {record("13.12.2024", "Вера", "8,00", "2024-12-13 09:00:00.000")});
+        QVERIFY(QFile::setPermissions(path, readOnly));
+    }
+    QCOMPARE(int(prepareResultsDatabase(s.env.folder.path())), outcome);
+    QVERIFY(QFile::permissions(s.results()) & QFileDevice::WriteOwner);
+    // Every later mark is stored.
+    s.start();
+    s.save(QStringLiteral("Анна"), QStringLiteral("9,50"), QDateTime(QDate(2024, 12, 14), QTime(10, 30)));
+    s.save(QStringLiteral("Галя"), QStringLiteral("9,00"), QDateTime(QDate(2024, 12, 14), QTime(10, 40)));
+    QCOMPARE(Db(s.results()).rows("SELECT COUNT(*) FROM RESTABLE"), QStringList{"3"});
 }
 
 void TestJournal::buildLaysOutTemplate() {
@@ -395,7 +484,7 @@ void TestJournal::saveStoresWhatWasSent() {
     s.form.txtSend->setText(QStringLiteral("9,50"));
     s.form.Text2->setText(QStringLiteral("Петров П.П."));
     s.form.Label10->setText(QStringLiteral(". ")); // a request with an empty group
-    s.form.procs.SaveResults();
+    s.journal->SaveResults();
 
     QCOMPARE(Db(s.results()).rows("SELECT * FROM RESTABLE"),
              QStringList{"1|14.12.2024|D1D2|Иванова Анна|9,50|2024-12-14 10:30:05.250|Петров П.П.|. "});
@@ -420,7 +509,7 @@ void TestJournal::saveStoresEmptyTextsAsText() {
     s.form.txtSend->clear(); // the normalisation emptied the mark
     s.form.Text2->clear();
     s.form.Label10->clear();
-    s.form.procs.SaveResults();
+    s.journal->SaveResults();
     QCOMPARE(Db(s.results())
                  .rows("SELECT RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL, RESTABLE_JUDGENAME, "
                        "RESTABLE_GROUP FROM RESTABLE"),
@@ -465,8 +554,8 @@ void TestJournal::saveFailureIsReportedAndLosesNothing() {
     if (fault == "gone") {
         // The working connection cannot reach a file that is not there; it is not created.
         QVERIFY(QFile::rename(s.results(), s.env.path("kept.mdb")));
-        s.journal = std::make_unique<Journal>(s.form, s.env.services);
-        s.form.procs.BindData1();
+        s.journal = s.makeJournal();
+        s.journal->openResults();
     } else {
         s.start();
         Db(s.results()).exec("ALTER TABLE RESTABLE RENAME TO KEPT");
@@ -500,7 +589,7 @@ void TestJournal::emptyTable() {
         QCOMPARE(s.items(combo), QStringList{"Все"});
         QCOMPARE(combo->currentIndex(), -1);
     }
-    QCOMPARE(s.view()->topLevelItemCount(), 0);
+    QCOMPARE(s.rows(), 0);
 }
 
 void TestJournal::dateListIsNewestFirstInTimeOrder() {
@@ -523,12 +612,12 @@ void TestJournal::viewRowTexts() {
     s.start();
     QAbstractItemModelTester tester(s.view()->model(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QCOMPARE(s.view()->topLevelItemCount(), 2);
+    QCOMPARE(s.rows(), 2);
     QStringList first;
     QStringList second;
     for (int c = 0; c < 9; ++c) {
-        first << s.view()->topLevelItem(0)->text(c);
-        second << s.view()->topLevelItem(1)->text(c);
+        first << s.text(0, c);
+        second << s.text(1, c);
     }
     // Newest first; midnight shows the date alone.
     QCOMPARE(first, (QStringList{"15.12.2024", "E1", "Вера", "10.00", "Судья", "Группа. ", "15.12.2024", "2",
@@ -595,12 +684,12 @@ void TestJournal::emptyMarkNeverShowsButStaysInFilters() {
     QCOMPARE(s.items(s.form.Combo3[1]), (QStringList{"Все", "Анна", "Нулевая", "Пустая"}));
     // Choosing that athlete lists nothing.
     s.form.setListIndex(s.form.Combo3[1], 3);
-    QCOMPARE(s.view()->topLevelItemCount(), 0);
+    QCOMPARE(s.rows(), 0);
     // "Очистить таблицу" on all rows leaves the hidden records in the file.
     s.form.setListIndex(s.form.Combo3[1], 0);
     s.env.boxes.expectQuestion(true, QStringLiteral("Удалить все записи из таблицы?"));
     s.form.mnuDelAll->trigger();
-    QCOMPARE(s.view()->topLevelItemCount(), 0);
+    QCOMPARE(s.rows(), 0);
     QCOMPARE(Db(s.results()).rows("SELECT RESTABLE_MEMBER FROM RESTABLE ORDER BY ID"),
              (QStringList{"Пустая", "Нулевая"}));
     // The lists keep the deleted record's date and athlete until they are rebuilt.
@@ -611,14 +700,14 @@ void TestJournal::emptyMarkNeverShowsButStaysInFilters() {
 void TestJournal::filterClickDuringStartDoesNotRefill() {
     Station s;
     makeResults(s.results(), {record("14.12.2024", "Анна", "9,00", "2024-12-14 09:00:00.000")});
-    s.form.procs.CheckBases();
-    s.form.procs.BindData1();
+    s.journal->CheckBases();
+    s.journal->openResults();
     s.form.state.FillingFilters = true;
-    s.form.procs.FillDates();
-    QCOMPARE(s.view()->topLevelItemCount(), 0);
-    s.form.procs.FillTable();
+    s.journal->FillDates();
+    QCOMPARE(s.rows(), 0);
+    s.journal->FillTable();
     s.form.state.FillingFilters = false;
-    QCOMPARE(s.view()->topLevelItemCount(), 1);
+    QCOMPARE(s.rows(), 1);
 }
 
 // ---------------------------------------------------------------- sorting
@@ -664,6 +753,153 @@ void TestJournal::sortingSurvivesRefill() {
     s.save("Анна", "9,00", QDateTime(QDate(2024, 12, 14), QTime(10, 0)));
     s.save("Галя", "9,00", QDateTime(QDate(2024, 12, 14), QTime(11, 0)));
     QCOMPARE(s.column(2), (QStringList{"Анна", "Вера", "Галя"}));
+}
+
+namespace {
+
+// Five marks of two days, with texts that order differently by code point
+// and in the Russian collation, and two equal athletes.
+QList<Record> sortingRecords() {
+    return {{"13.12.2024", "Б2", "ёлкина", "9,50", "2024-12-13 09:00:00.000", "Жуков", "Юниоры"},
+            {"13.12.2024", "а1", "Елина", "10,00", "2024-12-13 10:00:00.000", "жданов", "юноши"},
+            {"14.12.2024", "Б2", "Яна", "8,25", "2024-12-14 09:00:00.000", "Ёлкин", "Взрослые"},
+            {"14.12.2024", "В3", "Елина", "9,00", "2024-12-14 09:00:00.000", "Ершов", "взрослые"},
+            {"14.12.2024", "а1", "Анна", "7,75", "2024-12-14 11:00:00.000", "Абрамов", "Дети"}};
+}
+
+} // namespace
+
+void TestJournal::filteredAndSortedView_data() {
+    QTest::addColumn<QString>("date");    // empty: "Все"
+    QTest::addColumn<QString>("athlete"); // empty: "Все"
+    QTest::addColumn<QList<int>>("clicks");
+    QTest::addColumn<QStringList>("keys"); // column "ID" from the top
+    QTest::addColumn<QStringList>("arrows");
+    QTest::addRow("newest first") << "" << "" << QList<int>{} << QStringList{"5", "4", "3", "2", "1"}
+                                  << QStringList{"0:2"};
+    QTest::addRow("athlete, Ё beside Е") << "" << "" << QList<int>{3} << QStringList{"5", "4", "2", "1", "3"}
+                                         << QStringList{"2:1"};
+    QTest::addRow("athlete descending") << "" << "" << QList<int>{3, 3} << QStringList{"3", "1", "4", "2", "5"}
+                                        << QStringList{"2:2"};
+    QTest::addRow("workstation, either case") << "" << "" << QList<int>{2} << QStringList{"5", "2", "3", "1", "4"}
+                                              << QStringList{"1:1"};
+    QTest::addRow("mark as text") << "" << "" << QList<int>{4} << QStringList{"2", "5", "3", "4", "1"}
+                                  << QStringList{"3:1"};
+    QTest::addRow("judge name") << "" << "" << QList<int>{5} << QStringList{"5", "3", "4", "2", "1"}
+                                << QStringList{"4:1"};
+    QTest::addRow("group, either case") << "" << "" << QList<int>{6} << QStringList{"4", "3", "5", "1", "2"}
+                                        << QStringList{"5:1"};
+    QTest::addRow("date, then sent reverses") << "" << "" << QList<int>{1, 7}
+                                              << QStringList{"5", "4", "3", "2", "1"} << QStringList{"6:2"};
+    QTest::addRow("one day by athlete") << "14.12.2024" << "" << QList<int>{3} << QStringList{"5", "4", "3"}
+                                        << QStringList{"2:1"};
+    QTest::addRow("one athlete by time") << "" << "Елина" << QList<int>{1} << QStringList{"2", "4"}
+                                         << QStringList{"0:1"};
+}
+
+void TestJournal::filteredAndSortedView() {
+    QFETCH(QString, date);
+    QFETCH(QString, athlete);
+    QFETCH(QList<int>, clicks);
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, arrows);
+    Station s;
+    makeResults(s.results(), sortingRecords());
+    s.start();
+    QAbstractItemModelTester tester(s.view()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // Filters before and after the clicks give the same view.
+    const auto filter = [&] {
+        s.form.setListIndex(s.form.Combo3[0], date.isEmpty() ? 0 : s.form.Combo3[0]->findText(date));
+        s.form.setListIndex(s.form.Combo3[1], athlete.isEmpty() ? 0 : s.form.Combo3[1]->findText(athlete));
+    };
+    filter();
+    for (const int header : clicks)
+        s.view()->header()->sectionClicked(header - 1);
+    QCOMPARE(s.column(7), keys);
+    QCOMPARE(s.arrows(), arrows);
+    filter();
+    QCOMPARE(s.column(7), keys);
+    QCOMPARE(s.arrows(), arrows);
+}
+
+void TestJournal::storedMarkLandsInPlace_data() {
+    QTest::addColumn<int>("header"); // 0: not sorted
+    QTest::addColumn<int>("clicks");
+    for (int header = 0; header <= 7; ++header) {
+        QTest::addRow("header %d ascending", header) << header << 1;
+        if (header > 0)
+            QTest::addRow("header %d descending", header) << header << 2;
+    }
+}
+
+void TestJournal::storedMarkLandsInPlace() {
+    QFETCH(int, header);
+    QFETCH(int, clicks);
+    Station s;
+    makeResults(s.results(), sortingRecords());
+    s.start();
+    QAbstractItemModelTester tester(s.view()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    for (int i = 0; header > 0 && i < clicks; ++i)
+        s.view()->header()->sectionClicked(header - 1);
+    // A row the judge had selected stays selected.
+    s.select(2);
+    QString selectedKey = s.text(2, 7);
+    // Marks that fall between, before and after the listed ones, one of them
+    // by an athlete that is new to the lists and one without a mark.
+    const QList<std::tuple<QString, QString, QDateTime>> marks = {
+        {"Ёжикова", "9,75", QDateTime(QDate(2024, 12, 14), QTime(9, 0))},
+        {"Елина", "10,00", QDateTime(QDate(2024, 12, 14), QTime(12, 0))},
+        {"Анна", "", QDateTime(QDate(2024, 12, 14), QTime(12, 30))},
+        {"анна", "6,50", QDateTime(QDate(2024, 12, 15), QTime(8, 0))}};
+    for (const auto &[athlete, mark, moment] : marks) {
+        s.save(athlete, mark, moment);
+        if (!selectedKey.isEmpty()) {
+            // The selection stays on its record as the new row comes in.
+            const int row = static_cast<int>(s.column(7).indexOf(selectedKey));
+            QVERIFY(s.selected(row));
+            QCOMPARE(s.view()->selectionModel()->selectedRows().size(), 1);
+        }
+        QStringList shown;
+        for (int c = 0; c < 9; ++c)
+            shown << s.column(c).join(QLatin1Char('|'));
+        // The same view as a refill from the file gives.
+        s.journal->FillTable();
+        QStringList refilled;
+        for (int c = 0; c < 9; ++c)
+            refilled << s.column(c).join(QLatin1Char('|'));
+        QCOMPARE(shown, refilled);
+        selectedKey.clear(); // the refill starts without a selection
+    }
+    QCOMPARE(s.rows(), 8);
+    QCOMPARE(s.items(s.form.Combo3[0]), (QStringList{"Все", "15.12.2024", "14.12.2024", "13.12.2024"}));
+    QCOMPARE(s.items(s.form.Combo3[1]), (QStringList{"Все", "Анна", "анна", "Ёжикова", "Елина", "ёлкина", "Яна"}));
+    for (QComboBox *combo : s.form.Combo3)
+        QCOMPARE(combo->currentIndex(), 0);
+}
+
+void TestJournal::athletesInRussianOrder() {
+    Station s;
+    QList<Record> rows;
+    const QStringList names = {"Яна", "ёлкина", "Жукова", "Ёжикова", "анна", "Елина", "Zoe", "Анна", "ЕЛИНА"};
+    for (int i = 0; i < names.size(); ++i)
+        rows << record("14.12.2024", names.at(i), "9,00", QStringLiteral("2024-12-14 10:%1:00.000").arg(i, 2, 10, QLatin1Char('0')));
+    makeResults(s.results(), rows);
+    s.start();
+    // Letters of either case side by side, "Ё" beside "Е", Cyrillic before Latin.
+    const QStringList expected = {"Все",   "Анна",  "анна",   "Ёжикова", "ЕЛИНА",
+                                  "Елина", "ёлкина", "Жукова", "Яна",    "Zoe"};
+    QStringList shown = s.items(s.form.Combo3[1]);
+    // Names equal but for case may stand either way round.
+    QCOMPARE(shown.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(shown.at(i).compare(expected.at(i), Qt::CaseInsensitive) == 0, qPrintable(shown.join(',')));
+    // The sort by "Спортсмен" follows the same order.
+    s.view()->header()->sectionClicked(2);
+    const QStringList sorted = s.column(2);
+    for (int i = 0; i < sorted.size(); ++i)
+        QVERIFY2(sorted.at(i).compare(expected.at(i + 1), Qt::CaseInsensitive) == 0, qPrintable(sorted.join(',')));
 }
 
 // ---------------------------------------------------------------- context menu and deletion
@@ -723,21 +959,21 @@ void TestJournal::deleteSelectedQuestions() {
     for (int i = 1; i < total; i += 2)
         order << i;
     for (int i = 0; i < selected; ++i)
-        s.view()->topLevelItem(order.at(i))->setSelected(true);
+        s.select(order.at(i));
     for (int i = 0; i < total; ++i) {
-        if (s.view()->topLevelItem(i)->isSelected())
-            deleted << s.view()->topLevelItem(i)->text(7);
+        if (s.selected(i))
+            deleted << s.text(i, 7);
     }
     QCOMPARE(deleted.size(), selected);
 
     s.env.boxes.expectQuestion(true, question);
     s.form.mnuDel->trigger();
     QVERIFY(s.env.boxes.allShown());
-    QCOMPARE(s.view()->topLevelItemCount(), total - selected);
+    QCOMPARE(s.rows(), total - selected);
     Db db(s.results());
     QCOMPARE(db.rows("SELECT COUNT(*) FROM RESTABLE"), QStringList{QString::number(total - selected)});
-    for (int i = 0; i < s.view()->topLevelItemCount(); ++i)
-        QVERIFY(!deleted.contains(s.view()->topLevelItem(i)->text(7)));
+    for (int i = 0; i < s.rows(); ++i)
+        QVERIFY(!deleted.contains(s.text(i, 7)));
     if (!deleted.isEmpty())
         QCOMPARE(db.rows("SELECT COUNT(*) FROM RESTABLE WHERE ID IN (" + deleted.join(',') + ")"),
                  QStringList{"0"});
@@ -754,7 +990,7 @@ void TestJournal::deleteAnsweredNoKeepsEverything() {
     s.env.boxes.expectQuestion(false, "Удалить все записи из таблицы?");
     s.form.mnuDelAll->trigger();
     QVERIFY(s.env.boxes.allShown());
-    QCOMPARE(s.view()->topLevelItemCount(), 2);
+    QCOMPARE(s.rows(), 2);
     QCOMPARE(Db(s.results()).rows("SELECT COUNT(*) FROM RESTABLE"), QStringList{"2"});
 }
 
@@ -765,10 +1001,10 @@ void TestJournal::deleteAllOnlyListedRows() {
     s.save("Вера", "8,00", QDateTime(QDate(2024, 12, 14), QTime(10, 0)));
     s.save("Анна", "7,00", QDateTime(QDate(2024, 12, 14), QTime(11, 0)));
     s.form.setListIndex(s.form.Combo3[1], s.form.Combo3[1]->findText("Анна"));
-    QCOMPARE(s.view()->topLevelItemCount(), 2);
+    QCOMPARE(s.rows(), 2);
     s.env.boxes.expectQuestion(true, "Удалить все записи из таблицы?");
     s.form.mnuDelAll->trigger();
-    QCOMPARE(s.view()->topLevelItemCount(), 0);
+    QCOMPARE(s.rows(), 0);
     s.form.setListIndex(s.form.Combo3[1], 0);
     QCOMPARE(s.column(2), QStringList{"Вера"});
 }
@@ -787,8 +1023,8 @@ void TestJournal::deleteLargeKeys() {
     }
     s.start();
     QCOMPARE(s.column(7), (QStringList{"5000000000", "40000", "32767"}));
-    s.view()->topLevelItem(0)->setSelected(true);
-    s.view()->topLevelItem(1)->setSelected(true);
+    s.select(0);
+    s.select(1);
     s.env.boxes.expectQuestion(true, "Удалить 2 записи?");
     s.form.mnuDel->trigger();
     QCOMPARE(s.column(7), QStringList{"32767"});
@@ -808,7 +1044,7 @@ void TestJournal::deleteFailureIsReported() {
     QVERIFY(s.env.boxes.allShown());
     QVERIFY2(s.env.boxes.lastText().startsWith(QStringLiteral("Ошибка 1, не удалось удалить записи")),
              qPrintable(s.env.boxes.lastText()));
-    QCOMPARE(s.view()->topLevelItemCount(), 2); // nothing deleted, nothing removed from the view
+    QCOMPARE(s.rows(), 2); // nothing deleted, nothing removed from the view
     QCOMPARE(Db(s.results()).rows("SELECT COUNT(*) FROM KEPT"), QStringList{"2"});
     // A failing refill through the filter lists is reported the same way.
     s.env.boxes.expectWarning();
@@ -821,13 +1057,13 @@ static int storeAndKill(const QString &folder) {
     TestEnvironment env;
     env.services.programFolder = folder;
     frmClient form;
-    Journal journal(form, env.services);
-    form.procs.CheckBases();
-    form.procs.BindData1();
+    Journal journal(JournalControls::of(form), env.boxes, env.clock, folder);
+    journal.CheckBases();
+    journal.openResults();
     form.Label5->setText(QStringLiteral("E1"));
     form.txtOutput->setText(QStringLiteral("Анна"));
     form.txtSend->setText(QStringLiteral("9,50"));
-    form.procs.SaveResults();
+    journal.SaveResults();
     ::kill(::getpid(), SIGKILL);
     return 0;
 }

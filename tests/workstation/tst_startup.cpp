@@ -201,13 +201,17 @@ void StartupTest::freshWindowShowsItsStartState() {
     QCOMPARE(f.Timer1->interval(), 1000);
     QCOMPARE(f.Timer2->interval(), 1000);
     QCOMPARE(f.tcpClient->remotePort(), 1001);
-    QVERIFY(!f.ListView1->headerItem()->icon(0).isNull());
+    const QAbstractItemModel *rows = f.ListView1->model();
+    const auto arrow = [rows](int c) {
+        return rows->headerData(c, Qt::Horizontal, Qt::DecorationRole).value<QIcon>();
+    };
+    QVERIFY(!arrow(0).isNull());
     for (int c = 1; c < 9; ++c)
-        QVERIFY(f.ListView1->headerItem()->icon(c).isNull());
+        QVERIFY(arrow(c).isNull());
     QCOMPARE(f.ListView1->columnWidth(7), 0);
     QCOMPARE(f.ListView1->columnWidth(8), 0);
-    QCOMPARE(f.ListView1->headerItem()->text(7), QStringLiteral("ID"));
-    QCOMPARE(f.ListView1->headerItem()->text(8), QStringLiteral("SortKey"));
+    QCOMPARE(rows->headerData(7, Qt::Horizontal).toString(), QStringLiteral("ID"));
+    QCOMPARE(rows->headerData(8, Qt::Horizontal).toString(), QStringLiteral("SortKey"));
     // The context menu is not on the menu bar.
     QCOMPARE(f.menuBar()->actions().size(), 1);
     QCOMPARE(f.menuBar()->actions().first()->text(), QStringLiteral("Файл"));

@@ -1,0 +1,292 @@
+#include "JournalModel.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace velmora {
+
+namespace {
+
+// The column whose pool holds a stored column's texts; the view's "Отправлено",
+// "ID" and "SortKey" come from the moment and the key.
+bool isStored(int column) {
+    return column >= 0 && column < kStoredTexts;
+}
+
+bool isCollated(int column) {
+    return column == Judge || column == Member || column == JudgeName || column == Group;
+}
+
+template <typename T> int threeWay(const T &a, const T &b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// The store's own order: newest moment first, then the larger key.
+bool newestFirst(const JournalRecord &a, const JournalRecord &b) {
+    if (a.moment != b.moment)
+        return a.moment > b.moment;
+    return a.id > b.id;
+}
+
+} // namespace
+
+JournalModel::JournalModel(const QList<QIcon> &arrows, QObject *parent)
+    : QAbstractTableModel(parent), m_arrows(arrows), m_collator(journal::textCollator()) {}
+
+void JournalModel::setHeader(const QStringList &titles, const QList<int> &alignments) {
+    m_titles = titles;
+    m_alignments = alignments;
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
+void JournalModel::setArrow(int column, int which) {
+    m_arrowColumn = column;
+    m_arrow = which;
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
+int JournalModel::intern(int column, const QString &text) {
+    return intern(column, QUtf8StringView(text.toUtf8()));
+}
+
+int JournalModel::intern(int column, QUtf8StringView text) {
+    Pool &pool = m_pools[static_cast<size_t>(column)];
+    // Looked up in place: only a text not seen before is copied.
+    const auto found = pool.index.constFind(QByteArray::fromRawData(text.data(), text.size()));
+    if (found != pool.index.constEnd())
+        return found.value();
+    const int index = static_cast<int>(pool.texts.size());
+    pool.texts << (text.isEmpty() ? QStringLiteral("") : text.toString());
+    pool.index.insert(QByteArray(text.data(), text.size()), index);
+    pool.ranks.clear();
+    if (column == Mark)
+        m_shownMarks << journal::markForView(pool.texts.constLast());
+    return index;
+}
+
+void JournalModel::rankPool(int column) {
+    Pool &pool = m_pools[static_cast<size_t>(column)];
+    if (pool.ranks.size() == static_cast<size_t>(pool.texts.size()))
+        return;
+    const size_t count = static_cast<size_t>(pool.texts.size());
+    std::vector<int> byOrder(count);
+    std::iota(byOrder.begin(), byOrder.end(), 0);
+    std::vector<int> ranks(count, 0);
+    if (column == Mark) {
+        const auto markLess = [this](int a, int b) { return m_shownMarks.at(a) < m_shownMarks.at(b); };
+        std::sort(byOrder.begin(), byOrder.end(), markLess);
+        for (size_t i = 1; i < count; ++i)
+            ranks[static_cast<size_t>(byOrder[i])] =
+                ranks[static_cast<size_t>(byOrder[i - 1])] + (markLess(byOrder[i - 1], byOrder[i]) ? 1 : 0);
+    } else {
+        // Sort keys are worked out once per distinct text; comparing them is
+        // then a plain byte comparison.
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(count);
+        for (const QString &text : std::as_const(pool.texts))
+            keys.push_back(m_collator.sortKey(text));
+        const auto keyLess = [&keys](int a, int b) {
+            return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]) < 0;
+        };
+        std::sort(byOrder.begin(), byOrder.end(), keyLess);
+        for (size_t i = 1; i < count; ++i)
+            ranks[static_cast<size_t>(byOrder[i])] =
+                ranks[static_cast<size_t>(byOrder[i - 1])] + (keyLess(byOrder[i - 1], byOrder[i]) ? 1 : 0);
+    }
+    pool.ranks = std::move(ranks);
+}
+
+int JournalModel::compareKeys(const JournalRecord &a, const JournalRecord &b, bool ranked) const {
+    switch (m_sortColumn) {
+    case Date:
+    case Sent:
+    case SortKey:
+        return threeWay(a.moment, b.moment);
+    case Id:
+        return QString::number(a.id).compare(QString::number(b.id));
+    default:
+        break;
+    }
+    const size_t column = static_cast<size_t>(m_sortColumn);
+    const int x = a.texts[column];
+    const int y = b.texts[column];
+    if (x == y)
+        return 0;
+    if (ranked) {
+        const std::vector<int> &ranks = m_pools[column].ranks;
+        return threeWay(ranks[static_cast<size_t>(x)], ranks[static_cast<size_t>(y)]);
+    }
+    if (m_sortColumn == Mark)
+        return m_shownMarks.at(x).compare(m_shownMarks.at(y));
+    const int c = m_collator.compare(m_pools[column].texts.at(x), m_pools[column].texts.at(y));
+    return threeWay(c, 0);
+}
+
+bool JournalModel::before(const JournalRecord &a, const JournalRecord &b, bool ranked) const {
+    if (m_sortColumn >= 0) {
+        const int c = compareKeys(a, b, ranked);
+        if (c != 0)
+            return m_sortOrder == Qt::AscendingOrder ? c < 0 : c > 0;
+    }
+    return newestFirst(a, b);
+}
+
+void JournalModel::sortOrder() {
+    if (m_sortColumn == Mark || isCollated(m_sortColumn))
+        rankPool(m_sortColumn);
+    std::sort(m_order.begin(), m_order.end(), [this](int x, int y) {
+        return before(m_records[static_cast<size_t>(x)], m_records[static_cast<size_t>(y)], true);
+    });
+}
+
+void JournalModel::setRecords(std::vector<JournalRecord> records) {
+    beginResetModel();
+    m_records = std::move(records);
+    m_order.resize(m_records.size());
+    std::iota(m_order.begin(), m_order.end(), 0);
+    sortOrder();
+    endResetModel();
+}
+
+void JournalModel::insertRecord(const JournalRecord &record) {
+    const auto at = std::upper_bound(m_order.begin(), m_order.end(), record, [this](const JournalRecord &r, int x) {
+        return before(r, m_records[static_cast<size_t>(x)], false);
+    });
+    const int row = static_cast<int>(at - m_order.begin());
+    beginInsertRows(QModelIndex(), row, row);
+    m_order.insert(m_order.begin() + row, static_cast<int>(m_records.size()));
+    m_records.push_back(record);
+    endInsertRows();
+}
+
+namespace {
+
+// Runs of neighbouring rows, first and last row of each.
+QList<std::pair<int, int>> runsOf(const QList<int> &rows) {
+    QList<std::pair<int, int>> runs;
+    for (const int row : rows) {
+        if (!runs.isEmpty() && runs.last().second + 1 == row)
+            runs.last().second = row;
+        else
+            runs.append({row, row});
+    }
+    return runs;
+}
+
+// Removing each run tells the view about it, which for many scattered rows
+// costs more than a fresh start.
+constexpr qsizetype kMostRuns = 64;
+
+} // namespace
+
+bool JournalModel::removalStartsAfresh(const QList<int> &rows) {
+    return runsOf(rows).size() > kMostRuns;
+}
+
+void JournalModel::removeListedRows(const QList<int> &rows) {
+    if (rows.isEmpty())
+        return;
+    const QList<std::pair<int, int>> runs = runsOf(rows);
+    std::vector<char> gone(m_records.size(), 0);
+    for (const int row : rows)
+        gone[static_cast<size_t>(m_order[static_cast<size_t>(row)])] = 1;
+    const bool reset = runs.size() > kMostRuns;
+    if (reset) {
+        beginResetModel();
+        m_order.erase(std::remove_if(m_order.begin(), m_order.end(),
+                                     [&gone](int x) { return gone[static_cast<size_t>(x)] != 0; }),
+                      m_order.end());
+    } else {
+        for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
+            beginRemoveRows(QModelIndex(), run->first, run->second);
+            m_order.erase(m_order.begin() + run->first, m_order.begin() + run->second + 1);
+            endRemoveRows();
+        }
+    }
+    // The records left close up; the rows follow them.
+    std::vector<int> moved(m_records.size(), -1);
+    size_t kept = 0;
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        if (gone[i])
+            continue;
+        moved[i] = static_cast<int>(kept);
+        m_records[kept++] = m_records[i];
+    }
+    m_records.resize(kept);
+    for (int &x : m_order)
+        x = moved[static_cast<size_t>(x)];
+    if (reset)
+        endResetModel();
+}
+
+void JournalModel::sortBy(int column, Qt::SortOrder order) {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const std::vector<int> previous = m_order;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    sortOrder();
+    // The selection and the current row stay on their records.
+    std::vector<int> rowOf(m_records.size());
+    for (size_t row = 0; row < m_order.size(); ++row)
+        rowOf[static_cast<size_t>(m_order[row])] = static_cast<int>(row);
+    const QModelIndexList kept = persistentIndexList();
+    QModelIndexList moved;
+    moved.reserve(kept.size());
+    for (const QModelIndex &index : kept) {
+        const int record = previous[static_cast<size_t>(index.row())];
+        moved << createIndex(rowOf[static_cast<size_t>(record)], index.column());
+    }
+    changePersistentIndexList(kept, moved);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+QString JournalModel::text(int row, int column) const {
+    const JournalRecord &r = record(row);
+    switch (column) {
+    case Mark:
+        return m_shownMarks.at(r.texts[Mark]);
+    case Sent:
+        return journal::generalDateTime(r.moment);
+    case Id:
+        return QString::number(r.id);
+    case SortKey:
+        return journal::sortKey(r.moment);
+    default:
+        return isStored(column) ? storedText(column, r.texts[static_cast<size_t>(column)]) : QString();
+    }
+}
+
+int JournalModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_order.size());
+}
+
+int JournalModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant JournalModel::data(const QModelIndex &index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return text(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole && (index.column() == Judge || index.column() == Mark))
+        return (Qt::AlignHCenter | Qt::AlignVCenter).toInt();
+    return QVariant();
+}
+
+QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_titles.value(section);
+    case Qt::TextAlignmentRole:
+        return section < m_alignments.size() ? QVariant(m_alignments.at(section)) : QVariant();
+    case Qt::DecorationRole:
+        return section == m_arrowColumn && m_arrow > 0 ? QVariant(m_arrows.value(m_arrow)) : QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace velmora
