@@ -125,7 +125,12 @@ int main(int argc, char *argv[]) {
             out += p.readAllStandardOutput();
         }
         const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        p.waitForFinished(10000);
+        // The check may take its ten looks of a second each when the site's
+        // name is never answered; a child still running after them is ended.
+        if (!p.waitForFinished(15000)) {
+            p.kill();
+            p.waitForFinished(1000);
+        }
         out += p.readAllStandardOutput();
         const int at = out.indexOf("rss_kb=");
         if (at < 0) {
