@@ -20,31 +20,12 @@
 #include <QTimer>
 #include <QTreeView>
 #include <array>
-#include <functional>
 
 namespace velmora {
 
-class ClientSocket;
-
-// Procedures of the main window that one subsystem provides and others call.
-// A procedure whose subsystem does not provide it does nothing.
-struct Procedures {
-    std::function<void()> PlayBeep;       // shell: the sound signal
-    std::function<void()> FormatSendText; // judging: mark normalisation
-    std::function<void()> FillJudges;     // judging: workstation list for the sport
-    std::function<void()> SaveResults;    // journal: store the sent mark
-    std::function<void()> LoadPic_mnu;    // shell: menu pictures
-    std::function<void()> CheckUpdates;   // updates: start-up check
-    std::function<void()> SendClosing;    // link: "Canceled" to the server
-
-    static void call(const std::function<void()> &f) {
-        if (f)
-            f();
-    }
-};
 
 // The main window: its controls (each named as in the window inventory, both
-// as member and as objectName), the workstation state and the procedures.
+// as member and as objectName) and the workstation state.
 // The handlers live with their subsystems; this class only builds the window
 // and reports its events as signals.
 class frmClient : public QMainWindow, public ScalableWindow {
@@ -54,7 +35,6 @@ public:
     ~frmClient() override;
 
     WorkstationState state;
-    Procedures procs;
 
     // Under the pages
     TabControl *SSTab1;
@@ -104,7 +84,6 @@ public:
     // Not in the visible layout
     QTimer *Timer1; // reconnect timer
     QTimer *Timer2; // check timer
-    ClientSocket *tcpClient = nullptr;
     QList<QIcon> ImageList1; // 1: arrow down (ascending), 2: arrow up (descending); index 0 unused
     QGroupBox *Frame6;       // hidden, holds the menu pictures
     std::array<QLabel *, 2> Image1;

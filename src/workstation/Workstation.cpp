@@ -58,7 +58,6 @@ template <typename F> void passOver(F &&step) {
 
 Workstation::Workstation(frmClient &form, Services &services, QObject *parent)
     : QObject(parent), m_form(form), m_services(services) {
-    m_form.tcpClient = services.socket;
     connect(&m_form, &frmClient::closeRequested, this, &Workstation::unload);
     connect(&m_form, &frmClient::Check1_Click, this, &Workstation::onCheck1Click);
 
@@ -83,10 +82,9 @@ Workstation::Workstation(frmClient &form, Services &services, QObject *parent)
                        *services.wait, systemSteadyClock(), *services.boxes, services.programFolder});
 }
 
-Workstation::~Workstation() {
-    // The window may outlive the workstation (tests); it must not call back into it.
-    m_form.procs = Procedures();
-}
+// The window may outlive the workstation (tests): every connection to it has
+// the workstation or one of its areas as context, so none calls back after this.
+Workstation::~Workstation() = default;
 
 QString Workstation::updaterPath(const QString &programFolder) {
     return QDir(programFolder).filePath(QStringLiteral("UpdateVelmora.exe"));

@@ -200,7 +200,7 @@ void StartupTest::freshWindowShowsItsStartState() {
     QVERIFY(f.Timer2->isActive());
     QCOMPARE(f.Timer1->interval(), 1000);
     QCOMPARE(f.Timer2->interval(), 1000);
-    QCOMPARE(f.tcpClient->remotePort(), 1001);
+    QCOMPARE(b.env.socket.remotePort(), 1001);
     const QAbstractItemModel *rows = f.ListView1->model();
     const auto arrow = [rows](int c) {
         return rows->headerData(c, Qt::Horizontal, Qt::DecorationRole).value<QIcon>();
