@@ -20,9 +20,10 @@ inline bool writeStoredMarks(const QString &path, int count) {
         db.setDatabaseName(path);
         ok = db.open() && db.transaction();
         QSqlQuery insert(db);
-        ok = ok && insert.prepare(QStringLiteral(
-                       "INSERT INTO RESTABLE (RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL, "
-                       "RESTABLE_DATETIME, RESTABLE_JUDGENAME, RESTABLE_GROUP) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        ok =
+            ok && insert.prepare(QStringLiteral(
+                      "INSERT INTO RESTABLE (RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL, "
+                      "RESTABLE_DATETIME, RESTABLE_JUDGENAME, RESTABLE_GROUP) VALUES (?, ?, ?, ?, ?, ?, ?)"));
         const QLocale russian(QLocale::Russian, QLocale::Russia);
         const QDateTime base(QDate(2010, 1, 1), QTime(9, 0));
         for (int i = 0; ok && i < count; ++i) {

@@ -4,11 +4,11 @@
 //   QT_QPA_PLATFORM=offscreen export_bench [runs] [rows...]
 
 #include "FakeMessageBoxes.h"
-#include "journal/SpreadsheetExport.h"
-#include "platform/SystemServices.h"
-#include "platform/Launcher.h"
-#include "platform/Wait.h"
 #include "form/frmClient.h"
+#include "journal/SpreadsheetExport.h"
+#include "platform/Launcher.h"
+#include "platform/SystemServices.h"
+#include "platform/Wait.h"
 
 #include <QApplication>
 #include <QDir>

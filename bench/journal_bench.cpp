@@ -12,9 +12,9 @@
 #include "FakeMessageBoxes.h"
 #include "Fakes.h"
 #include "StoredMarks.h"
+#include "form/frmClient.h"
 #include "journal/Journal.h"
 #include "journal/ResultsStore.h"
-#include "form/frmClient.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -178,17 +178,17 @@ int main(int argc, char *argv[]) {
         return QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     };
     const double emptyMb = run(0).value(0).toDouble();
-    std::printf("%-9s %10s %10s %10s %12s %12s %12s %10s %10s\n", "records", "fill ms", "filter ms", "sort ms",
-                "store ms", "store sorted", "delete half", "clear ms", "memory MB");
+    std::printf("%-9s %10s %10s %10s %12s %12s %12s %10s %10s\n", "records", "fill ms", "filter ms",
+                "sort ms", "store ms", "store sorted", "delete half", "clear ms", "memory MB");
     for (const int count : counts) {
         const QStringList f = run(count);
         if (f.size() < 8) {
             std::printf("%-9d failed\n", count);
             continue;
         }
-        std::printf("%-9d %10s %10s %10s %12s %12s %12s %10s %10.1f\n", count, qPrintable(f[0]), qPrintable(f[1]),
-                    qPrintable(f[2]), qPrintable(f[3]), qPrintable(f[4]), qPrintable(f[5]), qPrintable(f[6]),
-                    f[7].toDouble() - emptyMb);
+        std::printf("%-9d %10s %10s %10s %12s %12s %12s %10s %10.1f\n", count, qPrintable(f[0]),
+                    qPrintable(f[1]), qPrintable(f[2]), qPrintable(f[3]), qPrintable(f[4]), qPrintable(f[5]),
+                    qPrintable(f[6]), f[7].toDouble() - emptyMb);
     }
     std::printf("memory: resident growth over an empty journal (%.1f MB)\n", emptyMb);
     return 0;

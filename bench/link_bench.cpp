@@ -6,12 +6,12 @@
 
 #include "FakeCompetitionServer.h"
 #include "FakeMessageBoxes.h"
+#include "form/frmClient.h"
 #include "judging/Catalogue.h"
 #include "link/ConnectionLifecycle.h"
 #include "link/Link.h"
 #include "link/LinkCalls.h"
 #include "platform/TcpClientSocket.h"
-#include "form/frmClient.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,7 +23,6 @@ using namespace velmora;
 using namespace velmora::test;
 
 namespace {
-
 
 double percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());

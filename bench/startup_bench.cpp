@@ -62,9 +62,7 @@ int runChild(int argc, char *argv[]) {
         sinceTick.start();
         qint64 longest = 0;
         QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longest = std::max(longest, sinceTick.restart());
-        });
+        QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
         tick.start(10);
         QTimer::singleShot(2000, qApp, &QCoreApplication::quit);
         QApplication::exec();

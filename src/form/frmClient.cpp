@@ -10,9 +10,9 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QMenuBar>
+#include <QStandardItemModel>
 #include <QValidator>
 #include <limits>
-#include <QStandardItemModel>
 
 namespace velmora {
 

@@ -23,7 +23,6 @@
 
 namespace velmora {
 
-
 // The main window: its controls (each named as in the window inventory, both
 // as member and as objectName) and the workstation state.
 // The handlers live with their subsystems; this class only builds the window
@@ -82,8 +81,8 @@ public:
     QTreeView *ListView1; // its header until the journal gives it rows
 
     // Not in the visible layout
-    QTimer *Timer1; // reconnect timer
-    QTimer *Timer2; // check timer
+    QTimer *Timer1;          // reconnect timer
+    QTimer *Timer2;          // check timer
     QList<QIcon> ImageList1; // 1: arrow down (ascending), 2: arrow up (descending); index 0 unused
     QGroupBox *Frame6;       // hidden, holds the menu pictures
     std::array<QLabel *, 2> Image1;

@@ -33,7 +33,9 @@ void EngineQuery::fail() const {
     if (number == 0)
         number = kGeneralError;
     const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)).trimmed() : QString();
-    throw AppError(number, detail.isEmpty() ? m_failure : m_failure + QStringLiteral(" (") + detail + QStringLiteral(")"));
+    throw AppError(number, detail.isEmpty()
+                               ? m_failure
+                               : m_failure + QStringLiteral(" (") + detail + QStringLiteral(")"));
 }
 
 void EngineQuery::bind(int parameter, const QString &text) {

@@ -3,10 +3,10 @@
 #include "EngineQuery.h"
 #include "JournalRules.h"
 #include "ResultsStore.h"
+#include "form/frmClient.h"
 #include "platform/AppError.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
-#include "form/frmClient.h"
 
 #include <QAtomicInteger>
 #include <QComboBox>
@@ -17,8 +17,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QSqlError>
 #include <QScopeGuard>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTreeView>
 #include <algorithm>
@@ -60,8 +60,8 @@ template <typename F> void trapped(MessageBoxes &boxes, F &&handler) {
     try {
         handler();
     } catch (const AppError &error) {
-        boxes.warning(QStringLiteral("Ошибка ") + QString::number(error.number()) +
-                           QStringLiteral(", ") + error.description());
+        boxes.warning(QStringLiteral("Ошибка ") + QString::number(error.number()) + QStringLiteral(", ") +
+                      error.description());
     }
 }
 
@@ -74,13 +74,23 @@ bool later(qint64 a, qint64 b) {
 } // namespace
 
 JournalControls JournalControls::of(frmClient &form) {
-    return {*form.Label5,     *form.txtOutput, *form.txtSend, *form.Text2,   *form.Label10,
-            *form.Combo3[0],  *form.Combo3[1], *form.ListView1, *form.mnuPopUp, *form.mnuDel,
-            *form.mnuDelAll,  form.ImageList1,  form.state.FillingFilters};
+    return {*form.Label5,
+            *form.txtOutput,
+            *form.txtSend,
+            *form.Text2,
+            *form.Label10,
+            *form.Combo3[0],
+            *form.Combo3[1],
+            *form.ListView1,
+            *form.mnuPopUp,
+            *form.mnuDel,
+            *form.mnuDelAll,
+            form.ImageList1,
+            form.state.FillingFilters};
 }
 
-Journal::Journal(const JournalControls &controls, MessageBoxes &boxes, const Clock &clock, QString programFolder,
-                 QObject *parent)
+Journal::Journal(const JournalControls &controls, MessageBoxes &boxes, const Clock &clock,
+                 QString programFolder, QObject *parent)
     : QObject(parent), m_controls(controls), m_boxes(boxes), m_clock(clock),
       m_programFolder(std::move(programFolder)), m_model(controls.arrows),
       m_connectionName(QStringLiteral("velmora-journal-%1").arg(g_journalCounter.fetchAndAddRelaxed(1))) {
@@ -162,9 +172,10 @@ void Journal::SaveResults() {
     QSqlDatabase db = data1();
     const QDateTime now = m_clock.now();
     JournalRecord stored;
-    const QString texts[kStoredTexts] = {journal::shortDate(now.date()),     textValue(m_controls.workstation.text()),
-                                         textValue(m_controls.athlete.text()), textValue(m_controls.mark.text()),
-                                         textValue(m_controls.judgeName.text()), textValue(m_controls.group.text())};
+    const QString texts[kStoredTexts] = {
+        journal::shortDate(now.date()),         textValue(m_controls.workstation.text()),
+        textValue(m_controls.athlete.text()),   textValue(m_controls.mark.text()),
+        textValue(m_controls.judgeName.text()), textValue(m_controls.group.text())};
     const QString moment = journal::storedDateTime(now);
     m_journalSql = QStringLiteral("INSERT INTO RESTABLE (RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, "
                                   "RESTABLE_BALL, RESTABLE_DATETIME, RESTABLE_JUDGENAME, RESTABLE_GROUP) "
@@ -207,7 +218,8 @@ void Journal::SaveResults() {
     m_model.insertRecord(stored);
 }
 
-std::vector<JournalRecord> Journal::readRecords(const QString *day, const QString *athlete, FilterLists *lists) {
+std::vector<JournalRecord> Journal::readRecords(const QString *day, const QString *athlete,
+                                                FilterLists *lists) {
     // The rows come in key order, which costs the engine no sort; the view
     // puts them newest first itself.
     QString sql = QStringLiteral("SELECT ID, RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL, "
@@ -246,7 +258,8 @@ std::vector<JournalRecord> Journal::readRecords(const QString *day, const QStrin
     while (query.next()) {
         JournalRecord r;
         r.id = query.integer(0);
-        r.moment = query.isNull(kMomentField) ? journal::kNoMoment : journal::storedMoment(query.text(kMomentField));
+        r.moment =
+            query.isNull(kMomentField) ? journal::kNoMoment : journal::storedMoment(query.text(kMomentField));
         for (size_t c = 0; c < static_cast<size_t>(kStoredTexts); ++c) {
             const QUtf8StringView text = query.text(kField[c]);
             if (lastIndex[c] < 0 || QByteArrayView(text.data(), text.size()) != QByteArrayView(lastText[c])) {
@@ -458,9 +471,9 @@ void Journal::deleteSelected() {
         }
         const QList<int> selected(picked.cbegin(), picked.cend());
         const QString question = selected.size() == 1
-                                     ? QStringLiteral("Удалить оценку ") + m_model.text(selected.first(), Mark) +
-                                           QStringLiteral(" по ") + m_model.text(selected.first(), Member) +
-                                           QStringLiteral("?")
+                                     ? QStringLiteral("Удалить оценку ") +
+                                           m_model.text(selected.first(), Mark) + QStringLiteral(" по ") +
+                                           m_model.text(selected.first(), Member) + QStringLiteral("?")
                                      : journal::deleteRowsQuestion(selected.size());
         if (!m_boxes.question(question))
             return;

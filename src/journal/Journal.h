@@ -27,18 +27,18 @@ class frmClient;
 // The controls of the main window that the journal reads and fills.
 struct JournalControls {
     // What was sent, stored with each mark.
-    QLabel &workstation; // Label5
-    QLineEdit &athlete;  // txtOutput
-    QLineEdit &mark;     // txtSend
+    QLabel &workstation;  // Label5
+    QLineEdit &athlete;   // txtOutput
+    QLineEdit &mark;      // txtSend
     QLineEdit &judgeName; // Text2
-    QLabel &group;       // Label10
+    QLabel &group;        // Label10
     // The sent-marks page.
-    QComboBox &dateFilter;    // Combo3(0)
-    QComboBox &athleteFilter; // Combo3(1)
-    QTreeView &view;          // ListView1
-    QMenu &popup;             // mnuPopUp
-    QAction &deleteRow;       // mnuDel, "Удалить запись"
-    QAction &deleteAll;       // mnuDelAll, "Очистить таблицу"
+    QComboBox &dateFilter;      // Combo3(0)
+    QComboBox &athleteFilter;   // Combo3(1)
+    QTreeView &view;            // ListView1
+    QMenu &popup;               // mnuPopUp
+    QAction &deleteRow;         // mnuDel, "Удалить запись"
+    QAction &deleteAll;         // mnuDelAll, "Очистить таблицу"
     const QList<QIcon> &arrows; // ImageList1: 1 ascending, 2 descending
     // Set while the start sequence fills the filter lists and the view itself.
     const bool &fillingFilters;
@@ -95,11 +95,11 @@ private:
     // What the filter lists are built from, kept in step with every stored mark.
     struct FilterLists {
         bool known = false;
-        bool any = false;               // the table holds records
-        QHash<QString, qint64> latest;  // day -> its latest stored moment
-        QStringList days;               // newest day first
+        bool any = false;              // the table holds records
+        QHash<QString, qint64> latest; // day -> its latest stored moment
+        QStringList days;              // newest day first
         QSet<QString> athleteSet;
-        QStringList athletes;           // Russian order
+        QStringList athletes; // Russian order
     };
 
     QSqlDatabase data1();
