@@ -44,18 +44,22 @@ void waitUntilExposed(QWidget &window) {
 int runProgram(const ProgramOptions &options) {
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setApplicationName(QStringLiteral("Velmora"));
-    TerminationRequests termination;
     // The judge's regional settings; a machine without any gets Russian ones.
     if (QLocale::system().language() == QLocale::C)
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    // The databases, the sound and the updater live here; the second-instance
+    // lock covers the same folder.
+    const QString programFolder =
+        options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : options.programFolder;
+
+    TerminationRequests termination;
 
     QtMessageBoxes boxes;
     QSettingsStore settings;
     AlsaSound sound;
     EventLoopWait wait;
     SystemClock clock;
-    LockFileInstanceGuard instanceGuard(LockFileInstanceGuard::defaultLockPath(),
-                                        QCoreApplication::applicationDirPath());
+    LockFileInstanceGuard instanceGuard(LockFileInstanceGuard::defaultLockPath(), programFolder);
     DesktopLauncher launcher;
     TcpClientSocket socket;
     QtHttpClient http;
@@ -74,8 +78,7 @@ int runProgram(const ProgramOptions &options) {
     services.http = &http;
     services.network = &network;
     services.updateSignature = &updateSignature;
-    services.programFolder =
-        options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : options.programFolder;
+    services.programFolder = programFolder;
     services.arguments = QCoreApplication::arguments().mid(1);
 
     frmClient form;
