@@ -13,7 +13,7 @@ void quietAlsa(const char *, int, const char *, int, const char *, ...) {}
 
 } // namespace
 
-void AlsaSound::playFileSync(const QString &path) {
+void AlsaSound::play(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;

@@ -43,6 +43,12 @@ public:
     // Everything received and not yet taken, decoded from Windows-1251.
     virtual QString GetData() = 0;
 
+    // Bytes of the current connection handed over by SendData so far, and how
+    // many of them the server's machine has acknowledged. Both count from 0
+    // with each Connect; a byte written is delivered only once acknowledged.
+    virtual qint64 bytesSent() const = 0;
+    virtual qint64 bytesAcknowledged() const = 0;
+
 signals:
     void DataArrival(qint64 bytesTotal);
 };

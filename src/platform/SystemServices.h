@@ -71,7 +71,7 @@ public:
 // it stays silent.
 class AlsaSound : public Sound {
 public:
-    void playFileSync(const QString &path) override;
+    void play(const QString &path) override;
 };
 
 } // namespace velmora

@@ -76,6 +76,7 @@ void TcpClientSocket::Connect() {
     if (m_port <= 0 || m_port > 65535 || m_socket.state() != QAbstractSocket::UnconnectedState)
         throw AppError(kErrBadServerName, kBadStateText);
     m_failed = false;
+    m_sent = 0;
     // Nothing left over from an earlier connection is taken for this one's.
     if (m_socket.isOpen())
         m_socket.readAll();
@@ -115,6 +116,7 @@ void TcpClientSocket::SendData(const QString &text) {
     const QByteArray bytes = cp1251::encode(text);
     if (m_socket.write(bytes) != bytes.size())
         throw AppError(kErrNotConnected, kNotConnectedText);
+    m_sent += bytes.size();
     // Hand the bytes to the system now rather than at the next event round.
     m_socket.flush();
     if (m_socket.state() != QAbstractSocket::ConnectedState)
@@ -125,6 +127,10 @@ QString TcpClientSocket::GetData() {
     if (!m_socket.isOpen())
         return QString();
     return cp1251::decode(m_socket.readAll());
+}
+
+qint64 TcpClientSocket::bytesAcknowledged() const {
+    return m_sent;
 }
 
 void TcpClientSocket::reportArrival() {

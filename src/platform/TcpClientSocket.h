@@ -28,6 +28,8 @@ public:
     int State() const override;
     void SendData(const QString &text) override;
     QString GetData() override;
+    qint64 bytesSent() const override { return m_sent; }
+    qint64 bytesAcknowledged() const override;
 
     // True when the text can be given to the name service or read as an address.
     static bool usableHostName(const QString &host);
@@ -41,6 +43,7 @@ private:
     QString m_host;
     int m_port = 0;
     bool m_failed = false;
+    qint64 m_sent = 0;
 };
 
 } // namespace velmora

@@ -217,7 +217,7 @@ void Workstation::onCheck1Click() {
 }
 
 void Workstation::PlayBeep() {
-    m_services.sound->playFileSync(QDir(m_services.programFolder).filePath(QStringLiteral("Beep.wav")));
+    m_services.sound->play(QDir(m_services.programFolder).filePath(QStringLiteral("Beep.wav")));
 }
 
 void Workstation::unload(bool &cancel) {

@@ -275,8 +275,8 @@ void tst_riff::malformedSoundIsSilence() {
     written.write(file);
     written.close();
     AlsaSound sound;
-    sound.playFileSync(written.fileName());
-    sound.playFileSync(dir.filePath(QStringLiteral("missing.wav")));
+    sound.play(written.fileName());
+    sound.play(dir.filePath(QStringLiteral("missing.wav")));
 }
 
 void tst_riff::readsAviFrames_data() {

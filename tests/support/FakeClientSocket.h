@@ -4,6 +4,7 @@
 #include "platform/ClientSocket.h"
 
 #include <QStringList>
+#include <optional>
 
 namespace velmora::test {
 
@@ -21,6 +22,10 @@ public:
     int closeCalls = 0;
     QStringList sent;
     QString pending;
+    // Bytes of this connection sent, and how many of them the server's machine
+    // has acknowledged: all of them unless a test holds the acknowledgement back.
+    qint64 sentBytes = 0;
+    std::optional<qint64> acknowledged;
 
     void setRemotePort(int p) override { port = p; }
     int remotePort() const override { return port; }
@@ -29,6 +34,9 @@ public:
     void Connect() override {
         ++connectCalls;
         state = sckConnecting;
+        sentBytes = 0;
+        if (acknowledged)
+            acknowledged = 0;
     }
     void Close() override {
         ++closeCalls;
@@ -41,6 +49,14 @@ public:
                            QStringLiteral("Wrong protocol or connection state for the requested "
                                           "transaction or request"));
         sent << text;
+        sentBytes += text.size();
+    }
+    qint64 bytesSent() const override { return sentBytes; }
+    qint64 bytesAcknowledged() const override { return acknowledged ? *acknowledged : sentBytes; }
+    // The server's machine acknowledges everything sent so far.
+    void acknowledgeAll() {
+        if (acknowledged)
+            acknowledged = sentBytes;
     }
     QString GetData() override {
         QString data = pending;

@@ -30,7 +30,7 @@ public:
 class FakeSound : public Sound {
 public:
     QStringList played;
-    void playFileSync(const QString &path) override { played << path; }
+    void play(const QString &path) override { played << path; }
 };
 
 // Returns at once; each "second" hands the pending events over once and runs

@@ -465,12 +465,12 @@ void StartupTest::silentWithoutDeviceOrFile() {
     // Neither a missing file nor a file that is not a WAV is an error.
     AlsaSound sound;
     QTemporaryDir dir;
-    sound.playFileSync(dir.filePath(QStringLiteral("missing.wav")));
+    sound.play(dir.filePath(QStringLiteral("missing.wav")));
     QFile junk(dir.filePath(QStringLiteral("junk.wav")));
     QVERIFY(junk.open(QIODevice::WriteOnly));
     junk.write("RIFF\xff\xff\xff\x7fWAVEfmt ");
     junk.close();
-    sound.playFileSync(junk.fileName());
+    sound.play(junk.fileName());
 }
 
 void StartupTest::realSettingsStoreKeepsText() {
