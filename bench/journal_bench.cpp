@@ -12,6 +12,7 @@
 #include "FakeMessageBoxes.h"
 #include "Fakes.h"
 #include "StoredMarks.h"
+#include "form/SentMark.h"
 #include "form/frmClient.h"
 #include "journal/Journal.h"
 #include "journal/ResultsStore.h"
@@ -78,7 +79,7 @@ int measure(const QString &folder) {
     form.resize(1000, 700);
     form.SSTab1->setCurrentIndex(2);
     form.show();
-    Journal journal(JournalControls::of(form), boxes, clock, folder);
+    Journal journal(JournalControls::of(form), boxes, folder);
     QObject::connect(&form, &frmClient::Combo3_Click, &journal, &Journal::refillJournal);
     QCoreApplication::processEvents();
 
@@ -106,14 +107,16 @@ int measure(const QString &folder) {
         filters << timedMs([&] { form.setListIndex(list, 0); });
     }
 
-    form.Label5->setText(QStringLiteral("E1"));
-    form.txtOutput->setText(QStringLiteral("Спортсмен 1"));
-    form.Text2->setText(QStringLiteral("Судья"));
-    form.Label10->setText(QStringLiteral("Юниоры. "));
-    form.txtSend->setText(QStringLiteral("9,50"));
+    SentMark sent;
+    sent.workstationName = QStringLiteral("E1");
+    sent.athlete = QStringLiteral("Спортсмен 1");
+    sent.judgeName = QStringLiteral("Судья");
+    sent.group = QStringLiteral("Юниоры. ");
+    sent.mark = QStringLiteral("9,50");
+    sent.moment = clock.current;
     const auto store = [&] {
-        clock.current = clock.current.addSecs(7);
-        journal.SaveResults();
+        sent.moment = sent.moment.addSecs(7);
+        journal.SaveResults(sent);
     };
     const double storeUnsorted = medianMs(9, store);
 

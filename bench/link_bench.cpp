@@ -6,11 +6,13 @@
 
 #include "FakeCompetitionServer.h"
 #include "FakeMessageBoxes.h"
+#include "Fakes.h"
 #include "form/frmClient.h"
 #include "judging/Catalogue.h"
 #include "link/ConnectionLifecycle.h"
 #include "link/Link.h"
 #include "link/LinkCalls.h"
+#include "platform/SteadyClock.h"
 #include "platform/TcpClientSocket.h"
 
 #include <QApplication>
@@ -65,7 +67,7 @@ int main(int argc, char *argv[]) {
         frmClient &form;
         explicit Calls(frmClient &f) : form(f) {}
         void FormatSendText() override {}
-        void SaveResults() override {}
+        void SaveResults(const SentMark &) override {}
         void PlayBeep() override {}
         void chooseSport(int index) override { form.setListIndex(form.Combo2, index); }
     } calls(form);
@@ -74,7 +76,8 @@ int main(int argc, char *argv[]) {
         form.Combo1->addItems(catalogue::workstations(form.Combo2->currentIndex()));
         form.setListIndex(form.Combo1, -1);
     });
-    Link link(LinkControls::of(form), socket, boxes, calls);
+    FakeClock wallClock;
+    Link link(LinkControls::of(form), socket, boxes, calls, wallClock, systemSteadyClock());
     form.Combo2->addItems(catalogue::sports());
     form.setListIndex(form.Combo2, 0);
     form.setListIndex(form.Combo1, 6);

@@ -3,9 +3,9 @@
 #include "EngineQuery.h"
 #include "JournalRules.h"
 #include "ResultsStore.h"
+#include "form/SentMark.h"
 #include "form/frmClient.h"
 #include "platform/AppError.h"
-#include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 
 #include <QAtomicInteger>
@@ -74,25 +74,13 @@ bool later(qint64 a, qint64 b) {
 } // namespace
 
 JournalControls JournalControls::of(frmClient &form) {
-    return {*form.Label5,
-            *form.txtOutput,
-            *form.txtSend,
-            *form.Text2,
-            *form.Label10,
-            *form.Combo3[0],
-            *form.Combo3[1],
-            *form.ListView1,
-            *form.mnuPopUp,
-            *form.mnuDel,
-            *form.mnuDelAll,
-            form.ImageList1,
-            form.state.FillingFilters};
+    return {*form.Combo3[0], *form.Combo3[1], *form.ListView1, *form.mnuPopUp,
+            *form.mnuDel,    *form.mnuDelAll, form.ImageList1, form.state.FillingFilters};
 }
 
-Journal::Journal(const JournalControls &controls, MessageBoxes &boxes, const Clock &clock,
-                 QString programFolder, QObject *parent)
-    : QObject(parent), m_controls(controls), m_boxes(boxes), m_clock(clock),
-      m_programFolder(std::move(programFolder)), m_model(controls.arrows),
+Journal::Journal(const JournalControls &controls, MessageBoxes &boxes, QString programFolder, QObject *parent)
+    : QObject(parent), m_controls(controls), m_boxes(boxes), m_programFolder(std::move(programFolder)),
+      m_model(controls.arrows),
       m_connectionName(QStringLiteral("velmora-journal-%1").arg(g_journalCounter.fetchAndAddRelaxed(1))) {
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
 
@@ -168,15 +156,16 @@ QSqlDatabase Journal::data1() {
     return db;
 }
 
-void Journal::SaveResults() {
+void Journal::SaveResults(const SentMark &mark) {
     QSqlDatabase db = data1();
-    const QDateTime now = m_clock.now();
     JournalRecord stored;
-    const QString texts[kStoredTexts] = {
-        journal::shortDate(now.date()),         textValue(m_controls.workstation.text()),
-        textValue(m_controls.athlete.text()),   textValue(m_controls.mark.text()),
-        textValue(m_controls.judgeName.text()), textValue(m_controls.group.text())};
-    const QString moment = journal::storedDateTime(now);
+    const QString texts[kStoredTexts] = {journal::shortDate(mark.moment.date()),
+                                         textValue(mark.workstationName),
+                                         textValue(mark.athlete),
+                                         textValue(mark.mark),
+                                         textValue(mark.judgeName),
+                                         textValue(mark.group)};
+    const QString moment = journal::storedDateTime(mark.moment);
     m_journalSql = QStringLiteral("INSERT INTO RESTABLE (RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, "
                                   "RESTABLE_BALL, RESTABLE_DATETIME, RESTABLE_JUDGENAME, RESTABLE_GROUP) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?)");

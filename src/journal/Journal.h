@@ -12,26 +12,18 @@
 
 class QAction;
 class QComboBox;
-class QLabel;
-class QLineEdit;
 class QMenu;
 class QSqlDatabase;
 class QTreeView;
 
 namespace velmora {
 
-class Clock;
 class MessageBoxes;
+struct SentMark;
 class frmClient;
 
 // The controls of the main window that the journal reads and fills.
 struct JournalControls {
-    // What was sent, stored with each mark.
-    QLabel &workstation;  // Label5
-    QLineEdit &athlete;   // txtOutput
-    QLineEdit &mark;      // txtSend
-    QLineEdit &judgeName; // Text2
-    QLabel &group;        // Label10
     // The sent-marks page.
     QComboBox &dateFilter;      // Combo3(0)
     QComboBox &athleteFilter;   // Combo3(1)
@@ -51,7 +43,7 @@ struct JournalControls {
 class Journal : public QObject {
     Q_OBJECT
 public:
-    Journal(const JournalControls &controls, MessageBoxes &boxes, const Clock &clock, QString programFolder,
+    Journal(const JournalControls &controls, MessageBoxes &boxes, QString programFolder,
             QObject *parent = nullptr);
     ~Journal() override;
 
@@ -62,7 +54,7 @@ public:
     // Stores the sent mark, rebuilds the filter lists and shows the mark in the
     // view. Throws AppError when the mark cannot be stored or the lists cannot
     // be rebuilt.
-    void SaveResults();
+    void SaveResults(const SentMark &mark);
     // Rebuilds both filter lists and selects "Все" in each; unless the start
     // sequence fills the view itself, the view then lists every record.
     // Throws AppError.
@@ -116,7 +108,6 @@ private:
 
     JournalControls m_controls;
     MessageBoxes &m_boxes;
-    const Clock &m_clock;
     QString m_programFolder;
     JournalModel m_model;
     QString m_connectionName;

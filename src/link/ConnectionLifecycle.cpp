@@ -2,11 +2,13 @@
 
 #include "LinkTexts.h"
 #include "LinkView.h"
+#include "Outbox.h"
 #include "WireProtocol.h"
 #include "form/WorkstationState.h"
 #include "platform/AppError.h"
 #include "platform/ClientSocket.h"
 #include "platform/MessageBoxes.h"
+#include "platform/SteadyClock.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,19 +16,38 @@
 
 namespace velmora {
 
+bool ConnectionLifecycle::attemptInProgress(const QString &host) const {
+    switch (m_socket.State()) {
+    case ClientSocket::sckConnectionPending:
+    case ClientSocket::sckResolvingHost:
+    case ClientSocket::sckHostResolved:
+    case ClientSocket::sckConnecting:
+        return host == m_session.host && m_clock.milliseconds() - m_session.attemptStartedMs < kAttemptMs;
+    default:
+        return false;
+    }
+}
+
 void ConnectionLifecycle::ConnectToServer() {
     if (m_warningOpen)
         return;
     QString failure;
     try {
         // Only an empty name counts as none; a name of blanks is tried.
-        if (m_socket.State() == ClientSocket::sckConnected || m_c.Text1.text().isEmpty())
+        const QString host = m_c.Text1.text();
+        if (m_socket.State() == ClientSocket::sckConnected || host.isEmpty())
             return;
+        // An attempt under way over a slow link is not cut short, and a
+        // server that refused is asked again only after a while.
+        if (attemptInProgress(host) || m_clock.milliseconds() < m_session.retryNotBeforeMs)
+            return;
+        m_outbox.connectionEnded();
         m_socket.Close();
-        m_socket.setRemoteHost(m_c.Text1.text());
+        m_socket.setRemoteHost(host);
         m_c.state.AwaitingAnswer = true;
         ++m_session.attempt;
-        m_session.answerOutstanding = true;
+        m_session.host = host;
+        m_session.attemptStartedMs = m_clock.milliseconds();
         m_socket.Connect();
         return;
     } catch (const AppError &e) {
@@ -53,6 +74,7 @@ void ConnectionLifecycle::CheckConnection() {
         m_c.state.Connected = true;
         m_view.disableReconnect();
         m_view.showUpLook();
+        m_outbox.checkAcknowledged();
         if (m_view.prompt() != linktext::kPromptEnterMark)
             m_view.setPrompt(linktext::kPromptWaiting);
         try {
@@ -68,7 +90,8 @@ void ConnectionLifecycle::CheckConnection() {
     m_c.Label10.clear();
     m_c.state.AwaitingAnswer = false;
     m_c.state.Connected = false;
-    m_view.setPrompt(linktext::kPromptConnect);
+    m_outbox.connectionEnded();
+    m_view.showDownPrompt();
     m_view.enableReconnect();
 }
 

@@ -4,11 +4,13 @@
 #include "LinkCalls.h"
 #include "LinkTexts.h"
 #include "LinkView.h"
+#include "Outbox.h"
 #include "form/TabControl.h"
 #include "form/WorkstationState.h"
 #include "platform/AppError.h"
 #include "platform/ClientSocket.h"
 #include "platform/MessageBoxes.h"
+#include "platform/SteadyClock.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -33,6 +35,49 @@ AppError missingField() {
 
 } // namespace
 
+namespace {
+
+bool isRequest(wire::Kind kind) {
+    return kind == wire::Kind::Member || kind == wire::Kind::AnswerRequest;
+}
+
+// Messages that never open a box; they need not wait for one to close.
+bool opensNoBox(wire::Kind kind) {
+    switch (kind) {
+    case wire::Kind::Get:
+    case wire::Kind::Acceptance:
+    case wire::Kind::LateAcceptance:
+    case wire::Kind::SrvCanceled:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+Dispatch::Dispatch(Controls controls, LinkView &view, ClientSocket &socket, MessageBoxes &boxes,
+                   LinkCalls &calls, ConnectionSession &session, Outbox &outbox, const SteadyClock &clock)
+    : m_c(controls), m_view(view), m_socket(socket), m_boxes(boxes), m_calls(calls), m_session(session),
+      m_outbox(outbox), m_clock(clock) {
+    m_holdTimer.setSingleShot(true);
+    QObject::connect(&m_holdTimer, &QTimer::timeout, &m_holdTimer, [this] {
+        try {
+            releaseHeld();
+        } catch (...) {
+        }
+    });
+}
+
+void Dispatch::followConnection() {
+    // Each connection is a stream of its own, whose first message is its answer.
+    if (m_readerAttempt == m_session.attempt)
+        return;
+    m_readerAttempt = m_session.attempt;
+    m_reader.startConnection();
+    m_holdTimer.stop();
+}
+
 void Dispatch::takeArrival() {
     if (m_socket.State() != ClientSocket::sckConnected)
         return;
@@ -40,17 +85,21 @@ void Dispatch::takeArrival() {
     // An arrival that brings nothing is no message.
     if (read.isEmpty())
         return;
-    // The first read of a connection is its answer, even when the check tick
-    // has stopped waiting for it.
-    wire::ReadAs as = wire::ReadAs::Keywords;
-    if (m_c.state.AwaitingAnswer)
-        as = wire::ReadAs::Answer;
-    else if (m_session.answerOutstanding)
-        as = wire::ReadAs::LateAnswer;
-    m_session.answerOutstanding = false;
-    if (as == wire::ReadAs::Answer)
-        m_c.state.AwaitingAnswer = false;
-    enqueue(wire::readMessages(read, as));
+    followConnection();
+    const bool held = m_reader.holding();
+    enqueue(m_reader.take(read, m_c.state.AwaitingAnswer));
+    // Held text waits for its rest a bounded time from when it was first held.
+    if (!m_reader.holding())
+        m_holdTimer.stop();
+    else if (!held)
+        m_holdTimer.start(m_reader.holdMilliseconds());
+    handleQueue();
+}
+
+void Dispatch::releaseHeld() {
+    if (m_readerAttempt != m_session.attempt)
+        return;
+    enqueue(m_reader.release());
     handleQueue();
 }
 
@@ -58,9 +107,22 @@ void Dispatch::enqueue(const QList<wire::Message> &messages) {
     for (const wire::Message &message : messages) {
         if (m_queue.size() >= kMostQueued || m_queuedChars + message.text.size() > kMostQueuedChars)
             return;
-        m_queue.append({m_session.attempt, message});
+        m_queue.append({m_readerAttempt, message});
         m_queuedChars += message.text.size();
     }
+}
+
+qsizetype Dispatch::nextToHandle() const {
+    for (qsizetype i = 0; i < m_queue.size(); ++i) {
+        const wire::Kind kind = m_queue.at(i).message.kind;
+        if (i == 0 && !(m_requestBoxOpen && isRequest(kind)))
+            return 0;
+        // Behind a request that waits for the open request box, only what
+        // opens no box goes ahead.
+        if (i > 0 && opensNoBox(kind))
+            return i;
+    }
+    return -1;
 }
 
 void Dispatch::handleQueue() {
@@ -69,8 +131,8 @@ void Dispatch::handleQueue() {
     if (m_depth >= kMostNestedArrivals)
         return;
     const QScopedValueRollback<int> depth(m_depth, m_depth + 1);
-    while (!m_queue.isEmpty()) {
-        const Queued next = m_queue.takeFirst();
+    for (qsizetype i = nextToHandle(); i >= 0; i = nextToHandle()) {
+        const Queued next = m_queue.takeAt(i);
         m_queuedChars -= next.message.text.size();
         handleTrapped(next);
     }
@@ -94,7 +156,10 @@ void Dispatch::handle(const Queued &queued) {
     // The answer and the end of a connection that has since been given up
     // say nothing about the connection now in use.
     const bool earlierConnection = queued.attempt != m_session.attempt;
-    switch (queued.message.kind) {
+    const wire::Kind kind = queued.message.kind;
+    if (kind != wire::Kind::GroupRest)
+        m_groupMayGoOn = false;
+    switch (kind) {
     case wire::Kind::Refusal:
         if (!earlierConnection)
             refuse();
@@ -102,6 +167,14 @@ void Dispatch::handle(const Queued &queued) {
     case wire::Kind::Acceptance:
         if (!earlierConnection)
             accept();
+        return;
+    case wire::Kind::LateAcceptance:
+        // The check tick already counts the connection as up; what waits goes now.
+        if (!earlierConnection)
+            m_outbox.resend();
+        return;
+    case wire::Kind::GroupRest:
+        completeGroup(text);
         return;
     case wire::Kind::SrvCanceled:
         if (!earlierConnection)
@@ -131,20 +204,32 @@ void Dispatch::handle(const Queued &queued) {
 }
 
 void Dispatch::refuse() {
-    // The socket stays open; the check finds out what the server does with it.
+    // A refused connection is no connection: it is closed, so that nothing
+    // is sent over it and the check never counts it as up. The next attempt
+    // comes after a while, or at once when the judge changes the settings.
+    m_outbox.connectionEnded();
+    m_socket.Close();
     m_view.showDownLook();
     m_c.Label10.clear();
     m_c.state.AwaitingAnswer = false;
     m_c.state.Connected = false;
-    m_view.setPrompt(linktext::kPromptConnect);
-    m_boxes.warning(linktext::kRefused);
+    m_view.showDownPrompt();
+    m_session.retryNotBeforeMs = m_clock.milliseconds() + ConnectionLifecycle::kRetryAfterRefusalMs;
+    // Told once; the same refusal again is only seen in the indicator.
+    if (!m_session.refusalShown) {
+        m_session.refusalShown = true;
+        m_boxes.warning(linktext::kRefused);
+    }
     m_view.enableReconnect();
 }
 
 void Dispatch::accept() {
     m_c.state.AwaitingAnswer = false;
     m_c.state.Connected = true;
+    m_session.refusalShown = false;
     m_view.disableReconnect();
+    // What the last connection did not deliver goes first.
+    m_outbox.resend();
     m_view.playSignal();
     m_view.showUpLook();
     m_c.Label10.clear();
@@ -152,6 +237,7 @@ void Dispatch::accept() {
 }
 
 void Dispatch::endConnection() {
+    m_outbox.connectionEnded();
     m_socket.Close();
     // Nothing that came after the end over that connection is handled.
     m_queue.clear();
@@ -162,7 +248,7 @@ void Dispatch::endConnection() {
     m_c.state.Connected = false;
     m_view.playSignal();
     m_c.txtOutput.clear();
-    m_view.setPrompt(linktext::kPromptConnect);
+    m_view.showDownPrompt();
     // Emptied a second time after the prompt, as the server's end has always done; deliberate.
     m_c.Label10.clear();
     m_view.enableReconnect();
@@ -200,6 +286,9 @@ void Dispatch::showRequest(const QString &text, RequestForm form) {
     const QString athlete = request.athlete();
     if (m_c.txtOutput.text() == athlete)
         return;
+    // A group that ran to the end of the read may go on in the next one.
+    m_groupMayGoOn = request.fieldCount() == 3;
+    m_openGroup = request.hasField(2) ? text.section(QLatin1Char('|'), 2, 2) : QString();
 
     // The new athlete, the group and the prompt.
     m_c.txtOutput.setText(athlete);
@@ -215,14 +304,27 @@ void Dispatch::showRequest(const QString &text, RequestForm form) {
         m_c.Command1.setEnabled(true);
     m_c.SSTab1.setCurrentIndex(1);
     m_view.playSignal();
-    m_boxes.warning(QStringLiteral("Запрос от Секретаря") + QStringLiteral("\r\r") +
-                    QStringLiteral("Прошу прислать оценки ") + athlete);
-
-    // A request of its own opens a new mark once its box is closed.
-    if (form == RequestForm::Member) {
-        m_c.state.MarkSent = false;
-        m_c.Command1.setEnabled(true);
+    {
+        const QScopedValueRollback<bool> open(m_requestBoxOpen, true);
+        m_boxes.warning(QStringLiteral("Запрос от Секретаря") + QStringLiteral("\r\r") +
+                        QStringLiteral("Прошу прислать оценки ") + athlete);
     }
+
+    // A request for a new athlete opens a new mark once its box is closed,
+    // whether it came by itself or inside the connection answer.
+    m_c.state.MarkSent = false;
+    m_c.Command1.setEnabled(true);
+}
+
+void Dispatch::completeGroup(const QString &rest) {
+    if (!m_groupMayGoOn)
+        return;
+    // The group ends at a "|"; what follows it is not read.
+    const qsizetype bar = rest.indexOf(QLatin1Char('|'));
+    m_openGroup += bar < 0 ? rest : rest.left(bar);
+    m_groupMayGoOn = bar < 0;
+    m_c.state.CurrentGroup = wire::trimBlanks(m_openGroup);
+    m_c.Label10.setText(m_c.state.CurrentGroup + QStringLiteral(". "));
 }
 
 } // namespace velmora

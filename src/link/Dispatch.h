@@ -1,9 +1,11 @@
 #pragma once
 
+#include "StreamReader.h"
 #include "WireProtocol.h"
 
 #include <QList>
 #include <QString>
+#include <QTimer>
 
 class QComboBox;
 class QLabel;
@@ -16,15 +18,19 @@ class ClientSocket;
 class LinkCalls;
 class LinkView;
 class MessageBoxes;
+class Outbox;
+class SteadyClock;
 class TabControl;
 struct ConnectionSession;
 struct WorkstationState;
 
 // Handles what the competition server sends: the connection answer, its
 // requests for marks, messages, rejections and the end of the connection.
-// Every arrival is read at once and its messages queued in order; they are
-// handled at once, also while boxes of earlier ones are open, up to a few
-// boxes deep, and beyond that as those boxes close.
+// Every arrival is read at once into the connection's stream reader, and the
+// messages it completes are queued in order. Request boxes never stack: while
+// one is open, the next request waits until the judge closes it, and so does
+// every message behind it that opens a box; messages that open none are
+// handled at once. Other boxes stack at most a few deep.
 class Dispatch {
 public:
     struct Controls {
@@ -39,8 +45,7 @@ public:
     };
 
     Dispatch(Controls controls, LinkView &view, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls,
-             ConnectionSession &session)
-        : m_c(controls), m_view(view), m_socket(socket), m_boxes(boxes), m_calls(calls), m_session(session) {}
+             ConnectionSession &session, Outbox &outbox, const SteadyClock &clock);
 
     // The socket's arrival event: reads everything received and handles it.
     void takeArrival();
@@ -64,6 +69,11 @@ private:
 
     void enqueue(const QList<wire::Message> &messages);
     void handleQueue();
+    // The first queued message that may be handled now, or -1.
+    qsizetype nextToHandle() const;
+    // Held text whose rest has not come in time is taken as it stands.
+    void releaseHeld();
+    void followConnection();
     // Handles one message; a failure ends it with the receive-error box.
     void handleTrapped(const Queued &queued);
     void handle(const Queued &queued);
@@ -72,6 +82,7 @@ private:
     void endConnection();
     void rejectMark();
     void showRequest(const QString &text, RequestForm form);
+    void completeGroup(const QString &rest);
 
     Controls m_c;
     LinkView &m_view;
@@ -79,10 +90,19 @@ private:
     MessageBoxes &m_boxes;
     LinkCalls &m_calls;
     ConnectionSession &m_session;
+    Outbox &m_outbox;
+    const SteadyClock &m_clock;
+    wire::StreamReader m_reader;
+    int m_readerAttempt = -1; // the connection the reader reads
+    QTimer m_holdTimer;
     QList<Queued> m_queue;
     qsizetype m_queuedChars = 0;
     // Messages being handled, one inside another while their boxes are open.
     int m_depth = 0;
+    bool m_requestBoxOpen = false;
+    // The group of the request shown last, as it came, while its rest may still come.
+    QString m_openGroup;
+    bool m_groupMayGoOn = false;
 };
 
 } // namespace velmora

@@ -3,6 +3,8 @@
 #include "WireProtocol.h"
 #include "platform/ClientSocket.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -20,20 +22,59 @@ template <typename F> void guarded(F &&handler) {
 
 } // namespace
 
-Link::Link(const LinkControls &c, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls, QObject *parent)
-    : QObject(parent), m_socket(socket), m_view(c.Label6, c.prompt, c.Check1, c.Timer1, calls),
-      m_lifecycle({c.state, c.Text1, c.Label10}, m_view, socket, boxes, m_session),
-      m_dispatch({c.state, c.Combo2, c.Combo1, c.txtOutput, c.Label10, c.txtSend, c.Command1, c.SSTab1}, m_view,
-                 socket, boxes, calls, m_session),
-      m_sending({c.state, c.Text2, c.Combo1, c.Text3, c.Text4, c.txtOutput, c.txtSend, c.Command1, c.SSTab1},
-                m_view, socket, boxes, calls) {
-    connect(&c.Timer1, &QTimer::timeout, this, [this] { guarded([this] { m_lifecycle.ConnectToServer(); }); });
-    connect(&c.Timer2, &QTimer::timeout, this, [this] { guarded([this] { m_lifecycle.CheckConnection(); }); });
-    connect(&socket, &ClientSocket::DataArrival, this, [this] { guarded([this] { m_dispatch.takeArrival(); }); });
-    connect(&c.Command1, &QPushButton::clicked, this, [this] { guarded([this] { m_sending.sendMark(); }); });
-    connect(&c.Command5, &QPushButton::clicked, this, [this] { guarded([this] { m_sending.sendToSecretary(); }); });
-    connect(&c.Command8, &QPushButton::clicked, this,
-            [this] { guarded([this] { m_sending.sendToChiefJudge(); }); });
+Link::Link(const LinkControls &c, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls,
+           const Clock &clock, const SteadyClock &steadyClock, QObject *parent)
+    : QObject(parent), m_socket(socket), m_outbox(socket, m_session),
+      m_view(c.Label6, c.prompt, c.Check1, c.Timer1, calls, m_outbox),
+      m_lifecycle({c.state, c.Text1, c.Label10}, m_view, socket, boxes, m_session, m_outbox, steadyClock),
+      m_dispatch({c.state, c.Combo2, c.Combo1, c.txtOutput, c.Label10, c.txtSend, c.Command1, c.SSTab1},
+                 m_view, socket, boxes, calls, m_session, m_outbox, steadyClock),
+      m_sending({c.state, c.Text2, c.Combo1, c.Text3, c.Text4, c.txtOutput, c.txtSend, c.Label10, c.Combo2,
+                 c.Command1, c.SSTab1},
+                m_view, socket, boxes, calls, m_outbox, clock) {
+    connect(&c.Timer1, &QTimer::timeout, this,
+            [this] { guarded([this] { m_lifecycle.ConnectToServer(); }); });
+    connect(&c.Timer2, &QTimer::timeout, this, [this] {
+        guarded([this] { m_lifecycle.CheckConnection(); });
+        watchAcknowledgement();
+    });
+    connect(&socket, &ClientSocket::DataArrival, this, [this] {
+        guarded([this] { m_dispatch.takeArrival(); });
+        watchAcknowledgement();
+    });
+    connect(&c.Command1, &QPushButton::clicked, this, [this] {
+        guarded([this] { m_sending.sendMark(); });
+        watchAcknowledgement();
+    });
+    connect(&c.Command5, &QPushButton::clicked, this, [this] {
+        guarded([this] { m_sending.sendToSecretary(); });
+        watchAcknowledgement();
+    });
+    connect(&c.Command8, &QPushButton::clicked, this, [this] {
+        guarded([this] { m_sending.sendToChiefJudge(); });
+        watchAcknowledgement();
+    });
+
+    // A server that refused may think again when the judge changes what it refused.
+    const auto settingsChanged = [this] { m_session.settingsChanged(); };
+    connect(&c.Text1, &QLineEdit::textChanged, this, settingsChanged);
+    connect(&c.Text2, &QLineEdit::textChanged, this, settingsChanged);
+    connect(&c.Combo1, &QComboBox::currentIndexChanged, this, settingsChanged);
+    connect(&c.Combo2, &QComboBox::currentIndexChanged, this, settingsChanged);
+
+    // While something sent is not yet acknowledged, the outbox looks often,
+    // so that what was delivered before a cut is known as delivered.
+    m_acknowledgementTimer.setInterval(kAcknowledgementCheckMs);
+    connect(&m_acknowledgementTimer, &QTimer::timeout, this, [this] {
+        guarded([this] { m_outbox.checkAcknowledged(); });
+        if (!m_outbox.inFlight())
+            m_acknowledgementTimer.stop();
+    });
+}
+
+void Link::watchAcknowledgement() {
+    if (m_outbox.inFlight() && !m_acknowledgementTimer.isActive())
+        m_acknowledgementTimer.start();
 }
 
 void Link::SendClosing() {

@@ -2,6 +2,8 @@
 
 namespace velmora {
 
+struct SentMark;
+
 // What the link needs from the rest of the workstation. The assembly provides
 // it once, for the life of the link.
 class LinkCalls {
@@ -11,7 +13,7 @@ public:
     // Mark normalisation of the mark box (may ask the judge a question).
     virtual void FormatSendText() = 0;
     // Stores the mark just sent; throws AppError when it cannot be stored.
-    virtual void SaveResults() = 0;
+    virtual void SaveResults(const SentMark &mark) = 0;
     // The sound signal.
     virtual void PlayBeep() = 0;
     // Chooses a sport as the judge's choice does: the workstation list is

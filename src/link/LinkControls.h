@@ -19,19 +19,19 @@ class frmClient;
 struct LinkControls {
     WorkstationState &state;
     // Settings page
-    QLineEdit &Text1;   // server name
-    QLineEdit &Text2;   // judge's name
-    QComboBox &Combo2;  // sport list
-    QComboBox &Combo1;  // workstation list
+    QLineEdit &Text1;    // server name
+    QLineEdit &Text2;    // judge's name
+    QComboBox &Combo2;   // sport list
+    QComboBox &Combo1;   // workstation list
     QPushButton &Check1; // sound switch
     QPlainTextEdit &Text3;
     QPushButton &Command5; // message to the secretary
     QPlainTextEdit &Text4;
     QPushButton &Command8; // message to the chief judge
     // Mark page
-    QLineEdit &txtOutput; // athlete box
-    QLabel &Label10;      // group line
-    QLineEdit &txtSend;   // mark box
+    QLineEdit &txtOutput;  // athlete box
+    QLabel &Label10;       // group line
+    QLineEdit &txtSend;    // mark box
     QPushButton &Command1; // send button
     // Around the pages
     TabControl &SSTab1;

@@ -2,6 +2,7 @@
 
 #include "LinkCalls.h"
 #include "LinkTexts.h"
+#include "Outbox.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -57,6 +58,15 @@ QString LinkView::prompt() const {
 
 void LinkView::setPrompt(const QString &text) {
     m_prompt.setText(text);
+}
+
+void LinkView::showDownPrompt() {
+    if (m_outbox.waitingMark())
+        setPrompt(linktext::kPromptMarkWaits);
+    else if (m_outbox.waiting())
+        setPrompt(linktext::kPromptMessageWaits);
+    else
+        setPrompt(linktext::kPromptConnect);
 }
 
 } // namespace velmora

@@ -9,13 +9,16 @@ class QTimer;
 namespace velmora {
 
 class LinkCalls;
+class Outbox;
 
 // What the link changes on the window in more than one place: the connection
 // indicator, the prompt line, the reconnect timer and the sound signal.
 class LinkView {
 public:
-    LinkView(QLabel &Label6, QLabel &prompt, QPushButton &Check1, QTimer &Timer1, LinkCalls &calls)
-        : m_Label6(Label6), m_prompt(prompt), m_Check1(Check1), m_Timer1(Timer1), m_calls(calls) {}
+    LinkView(QLabel &Label6, QLabel &prompt, QPushButton &Check1, QTimer &Timer1, LinkCalls &calls,
+             const Outbox &outbox)
+        : m_Label6(Label6), m_prompt(prompt), m_Check1(Check1), m_Timer1(Timer1), m_calls(calls),
+          m_outbox(outbox) {}
 
     // The sound signal, only with the sound switch on.
     void playSignal();
@@ -29,6 +32,9 @@ public:
     void disableReconnect();
     QString prompt() const;
     void setPrompt(const QString &text);
+    // The prompt while the connection is down: what waits in the outbox, or
+    // the request to connect.
+    void showDownPrompt();
 
 private:
     QLabel &m_Label6;
@@ -36,6 +42,7 @@ private:
     QPushButton &m_Check1;
     QTimer &m_Timer1;
     LinkCalls &m_calls;
+    const Outbox &m_outbox;
 };
 
 } // namespace velmora

@@ -3,14 +3,18 @@
 #include "LinkCalls.h"
 #include "LinkTexts.h"
 #include "LinkView.h"
+#include "Outbox.h"
 #include "WireProtocol.h"
+#include "form/SentMark.h"
 #include "form/TabControl.h"
 #include "form/WorkstationState.h"
 #include "platform/AppError.h"
 #include "platform/ClientSocket.h"
+#include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -27,7 +31,8 @@ void Sending::reportFailure(int number, const QString &description) {
     if (number == ClientSocket::kErrNotConnected)
         m_boxes.warning(linktext::kSendNotConnected);
     else
-        m_boxes.warning(QStringLiteral("Ошибка ") + QString::number(number) + QStringLiteral(", ") + description);
+        m_boxes.warning(QStringLiteral("Ошибка ") + QString::number(number) + QStringLiteral(", ") +
+                        description);
 }
 
 bool Sending::markBoxHoldsNoMark() const {
@@ -77,8 +82,22 @@ void Sending::sendMarkUntrapped() {
     if (!readyToSend())
         return;
 
-    m_socket.SendData(wire::markMessage(m_c.Combo1.currentIndex(), m_c.txtSend.text(), m_c.Text2.text(),
-                                        m_c.txtOutput.text(), m_c.Combo1.currentText()));
+    // The mark as it goes, once: the wire message, the outbox and the journal all take this value.
+    SentMark sent;
+    sent.athlete = m_c.txtOutput.text();
+    sent.sport = m_c.Combo2.currentIndex();
+    sent.workstationIndex = m_c.Combo1.currentIndex();
+    sent.workstationName = m_c.Combo1.currentText();
+    sent.mark = m_c.txtSend.text();
+    sent.judgeName = m_c.Text2.text();
+    sent.group = m_c.Label10.text();
+    sent.moment = m_clock.now();
+    const QString message = wire::markMessage(sent.workstationIndex, sent.mark, sent.judgeName, sent.athlete,
+                                              sent.workstationName);
+    m_socket.SendData(message);
+    // Delivered only once the server's machine has acknowledged it; until
+    // then it is kept to be sent again if the connection ends.
+    m_outbox.track(Outbox::What::Mark, message);
 
     // The server has the mark: it counts as sent whatever storing does, so a
     // second click asks before sending it again. The focus goes back to the
@@ -91,7 +110,7 @@ void Sending::sendMarkUntrapped() {
 
     // Stored in the results database. A failure is reported by the trap and
     // leaves the mark in its box, so the judge sees which mark was not stored.
-    m_calls.SaveResults();
+    m_calls.SaveResults(sent);
     m_c.txtSend.clear();
 }
 
@@ -133,8 +152,10 @@ void Sending::sendText(QPlainTextEdit &box, const QString &keyword) {
     // A connection that has just dropped sends nothing and keeps the text.
     if (m_socket.State() != ClientSocket::sckConnected)
         return;
-    m_socket.SendData(wire::textMessage(keyword, m_c.Text2.text(), m_c.Combo1.currentText(),
-                                        wire::withWindowsLineBreaks(box.toPlainText())));
+    const QString message = wire::textMessage(keyword, m_c.Text2.text(), m_c.Combo1.currentText(),
+                                              wire::withWindowsLineBreaks(box.toPlainText()));
+    m_socket.SendData(message);
+    m_outbox.track(Outbox::What::Message, message);
     box.clear();
     m_view.playSignal();
 }

@@ -4,6 +4,7 @@
 #include <functional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -11,7 +12,9 @@ class QPushButton;
 namespace velmora {
 
 class ClientSocket;
+class Clock;
 class LinkCalls;
+class Outbox;
 class LinkView;
 class MessageBoxes;
 class TabControl;
@@ -29,17 +32,21 @@ public:
         QPlainTextEdit &Text4; // message to the chief judge
         QLineEdit &txtOutput;  // athlete box
         QLineEdit &txtSend;    // mark box
+        QLabel &Label10;       // group line
+        QComboBox &Combo2;     // sport list
         QPushButton &Command1; // send button
         TabControl &SSTab1;
     };
 
-    Sending(Controls controls, LinkView &view, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls)
-        : m_c(controls), m_view(view), m_socket(socket), m_boxes(boxes), m_calls(calls) {}
+    Sending(Controls controls, LinkView &view, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls,
+            Outbox &outbox, const Clock &clock)
+        : m_c(controls), m_view(view), m_socket(socket), m_boxes(boxes), m_calls(calls), m_outbox(outbox),
+          m_clock(clock) {}
 
     // The send buttons' handlers; each reports its failure in a warning box.
-    void sendMark();            // Command1
-    void sendToSecretary();     // Command5
-    void sendToChiefJudge();    // Command8
+    void sendMark();         // Command1
+    void sendToSecretary();  // Command5
+    void sendToChiefJudge(); // Command8
 
 private:
     void sendMarkUntrapped();
@@ -57,6 +64,8 @@ private:
     ClientSocket &m_socket;
     MessageBoxes &m_boxes;
     LinkCalls &m_calls;
+    Outbox &m_outbox;
+    const Clock &m_clock;
 };
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #include "WireProtocol.h"
 
+#include "StreamReader.h"
 #include "platform/Windows1251.h"
 
 #include <charconv>
@@ -86,111 +87,20 @@ qsizetype keywordLength(Kind kind) {
     case Kind::Other:
     case Kind::Refusal:
     case Kind::Acceptance:
+    case Kind::LateAcceptance:
     case Kind::AnswerRequest:
+    case Kind::GroupRest:
         break;
     }
     return 0;
 }
 
-QString withoutKeepAliveAnswers(const QString &message) {
-    const qsizetype k = kNotReplay.size();
-    qsizetype begin = 0;
-    qsizetype end = message.size();
-    while (end - begin >= k && QStringView(message).sliced(begin, k) == kNotReplay)
-        begin += k;
-    while (end - begin >= k && QStringView(message).sliced(end - k, k) == kNotReplay)
-        end -= k;
-    if (begin == 0 && end == message.size())
-        return message;
-    return message.sliced(begin, end - begin);
-}
-
-std::optional<QString> followingMessage(const QString &rest) {
-    const QString next = withoutKeepAliveAnswers(rest);
-    if (next.isEmpty() || classify(next) == Kind::Other)
-        return std::nullopt;
-    return next;
-}
-
-ConnectionAnswer parseConnectionAnswer(const QString &message) {
-    ConnectionAnswer answer;
-    if (!startsWithKeyword(message, kOk))
-        return answer;
-    answer.accepted = true;
-    if (message.size() >= 3 && message.at(2) == QLatin1Char('|'))
-        answer.request = message.sliced(3);
-    else
-        answer.rest = message.sliced(2);
-    return answer;
-}
-
-namespace {
-
-// A read may hold a few short messages one after another; no more than this
-// many are taken from one read, so that a flood of keywords cannot hold the workstation.
-constexpr int kMostMessagesPerRead = 8;
-
-const QString kOkBar = QStringLiteral("OK|");
-
-// Appends the messages of a read taken by its keywords.
-void readKeywords(QString text, QList<Message> &messages) {
-    while (messages.size() < kMostMessagesPerRead) {
-        // Keep-alive answers around a message are no part of it.
-        text = withoutKeepAliveAnswers(text);
-        if (startsWithKeyword(text, kOkBar)) {
-            messages.append({Kind::AnswerRequest, text.sliced(kOkBar.size())});
-            return;
-        }
-        const Kind kind = classify(text);
-        const QString rest = text.sliced(keywordLength(kind));
-        switch (kind) {
-        case Kind::SrvCanceled: // the connection is closed: nothing after it is read
-            messages.append({kind, QString()});
-            return;
-        case Kind::Msg:
-        case Kind::Member:
-            messages.append({kind, rest});
-            return;
-        case Kind::ErrField:
-        case Kind::Get:
-            messages.append({kind, QString()});
-            break;
-        case Kind::NotReplay:
-            break;
-        default:
-            return;
-        }
-        // The content of the message just taken is not read; a message that
-        // directly follows it in the same read is taken next.
-        const auto next = followingMessage(rest);
-        if (!next)
-            return;
-        text = *next;
-    }
-}
-
-} // namespace
-
 QList<Message> readMessages(const QString &read, ReadAs as) {
-    QList<Message> messages;
-    if (as == ReadAs::Keywords) {
-        readKeywords(read, messages);
-        return messages;
-    }
-    const ConnectionAnswer answer = parseConnectionAnswer(read);
-    if (!answer.accepted) {
-        messages.append({Kind::Refusal, QString()});
-        return messages;
-    }
-    if (as == ReadAs::Answer)
-        messages.append({Kind::Acceptance, QString()});
-    if (answer.request) {
-        messages.append({Kind::AnswerRequest, *answer.request});
-        return messages;
-    }
-    // A message sent right after a bare acceptance may share its read.
-    if (const auto next = followingMessage(answer.rest))
-        readKeywords(*next, messages);
+    StreamReader reader;
+    if (as != ReadAs::Keywords)
+        reader.startConnection();
+    QList<Message> messages = reader.take(read, as == ReadAs::Answer);
+    messages += reader.release();
     return messages;
 }
 

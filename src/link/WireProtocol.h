@@ -45,10 +45,12 @@ enum class Kind {
     NotReplay,
     Member,
     Other,
-    // Forms that only a whole read is recognised as (see readMessages).
-    Refusal,       // the connection answer refuses the connection
-    Acceptance,    // the connection answer accepts it
-    AnswerRequest, // a request for marks carried after "OK|"
+    // Forms that depend on where in the connection's stream a message stands.
+    Refusal,        // the connection answer refuses the connection
+    Acceptance,     // the connection answer accepts it
+    LateAcceptance, // "OK" after the check tick had stopped waiting for it
+    AnswerRequest,  // a request for marks carried after "OK|"
+    GroupRest,      // the rest of a request's group that came in the next read
 };
 
 inline const QString kSrvCanceled = QStringLiteral("SrvCanceled");
@@ -64,23 +66,6 @@ Kind classify(const QString &message);
 // Length of the keyword of that kind (0 for Other).
 qsizetype keywordLength(Kind kind);
 
-// The keep-alive answers the server sends back are no message of their own:
-// those standing before or after a message arrived in the same read are taken off.
-QString withoutKeepAliveAnswers(const QString &message);
-
-// After a message whose content is not read ("errField", "get", a bare "OK"),
-// the rest of the read is a further message when it starts with a known keyword.
-// Returns that rest, or nothing.
-std::optional<QString> followingMessage(const QString &rest);
-
-// The connection answer: an acceptance starts with "OK"; "OK|" carries a request.
-struct ConnectionAnswer {
-    bool accepted = false;
-    std::optional<QString> request; // the request's text after "OK|"
-    QString rest;                   // after a bare "OK": the characters that follow it
-};
-ConnectionAnswer parseConnectionAnswer(const QString &message);
-
 // One message recognised in a read: its kind and the text after its keyword
 // (a "msg" message's text, a request's fields; empty for the other kinds).
 struct Message {
@@ -89,21 +74,15 @@ struct Message {
     friend bool operator==(const Message &, const Message &) = default;
 };
 
-// How a read is to be taken.
+// How a read is to be taken when it is the only one.
 enum class ReadAs {
     Answer,     // the connection answer the workstation is waiting for
     LateAnswer, // the first read of a connection whose answer the check tick stopped waiting for
     Keywords,   // any later read
 };
 
-// Splits one read into the messages it holds and recognises each one, in the
-// order they are to be handled. Keep-alive answers and unknown texts give no
-// message. One read is one message, except that a message whose content is not
-// read ("errField", "get", "NotReplay", a bare "OK") may be followed by further
-// ones, up to a few per read; "SrvCanceled", "msg", "member" and "OK|" take
-// the rest of the read. "OK|" carries a request whenever it comes; a bare "OK"
-// that is not the answer awaited changes nothing; a late answer that is no
-// "OK" is still a refusal.
+// The messages of one read taken by itself, as the stream reader takes it
+// when nothing comes before or after it (see StreamReader).
 QList<Message> readMessages(const QString &read, ReadAs as);
 
 // The fields of a request for marks, split at every "|".

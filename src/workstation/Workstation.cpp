@@ -37,7 +37,7 @@ class LinkCallsOfWorkstation : public LinkCalls {
 public:
     LinkCallsOfWorkstation(Workstation &workstation, frmClient &form) : m_workstation(workstation), m_form(form) {}
     void FormatSendText() override { m_workstation.judging()->FormatSendText(); }
-    void SaveResults() override { m_workstation.journal()->SaveResults(); }
+    void SaveResults(const SentMark &mark) override { m_workstation.journal()->SaveResults(mark); }
     void PlayBeep() override { m_workstation.PlayBeep(); }
     void chooseSport(int index) override { m_form.setListIndex(m_form.Combo2, index); }
 
@@ -68,14 +68,14 @@ Workstation::Workstation(frmClient &form, Services &services, QObject *parent)
     connect(&m_form, &frmClient::Combo2_Click, m_judging.get(), &Judging::FillJudges);
     connect(&m_form, &frmClient::Combo1_Click, m_judging.get(), &Judging::showChosenWorkstation);
     connect(&m_form, &frmClient::markHookFocused, m_judging.get(), &Judging::FormatSendText);
-    m_journal = std::make_unique<Journal>(JournalControls::of(form), *services.boxes, *services.clock,
-                                          services.programFolder);
+    m_journal = std::make_unique<Journal>(JournalControls::of(form), *services.boxes, services.programFolder);
     connect(&m_form, &frmClient::Combo3_Click, m_journal.get(), &Journal::refillJournal);
     m_export = std::make_unique<SpreadsheetExport>(ExportControls::of(form), *services.boxes, *services.clock,
                                                    *services.wait, *services.launcher, services.documentsFolder,
                                                    services.programFolder);
     m_linkCalls = std::make_unique<LinkCallsOfWorkstation>(*this, form);
-    m_link = std::make_unique<Link>(LinkControls::of(form), *services.socket, *services.boxes, *m_linkCalls);
+    m_link = std::make_unique<Link>(LinkControls::of(form), *services.socket, *services.boxes, *m_linkCalls,
+                                    *services.clock, systemSteadyClock());
     m_updates = std::make_unique<Updates>(
         UpdateControls{form, form.state.Vers, form.state.DontAsk, *form.Command6, *form.mnuCheckUpdates},
         UpdateServices{*services.http, *services.network, *services.updateSignature, *services.launcher,

@@ -4,6 +4,7 @@
 #include "journal/Journal.h"
 #include "journal/ResultsStore.h"
 #include "platform/AppError.h"
+#include "form/SentMark.h"
 #include "form/frmClient.h"
 
 #include <QAbstractItemModelTester>
@@ -28,6 +29,18 @@ using namespace velmora;
 using namespace velmora::test;
 
 namespace {
+
+SentMark sentMark(const QString &workstation, const QString &athlete, const QString &mark, const QString &judge,
+                  const QString &group, const QDateTime &moment) {
+    SentMark sent;
+    sent.workstationName = workstation;
+    sent.athlete = athlete;
+    sent.mark = mark;
+    sent.judgeName = judge;
+    sent.group = group;
+    sent.moment = moment;
+    return sent;
+}
 
 const QString kCurrentColumns =
     QStringLiteral("ID,RESTABLE_DATE,RESTABLE_JUDGE,RESTABLE_MEMBER,RESTABLE_BALL,"
@@ -133,7 +146,7 @@ struct Station {
     std::unique_ptr<Journal> journal = makeJournal();
 
     std::unique_ptr<Journal> makeJournal() {
-        auto made = std::make_unique<Journal>(JournalControls::of(form), env.boxes, env.clock,
+        auto made = std::make_unique<Journal>(JournalControls::of(form), env.boxes,
                                               env.services.programFolder);
         QObject::connect(&form, &frmClient::Combo3_Click, made.get(), &Journal::refillJournal);
         return made;
@@ -171,13 +184,8 @@ struct Station {
         return texts;
     }
     void save(const QString &athlete, const QString &mark, const QDateTime &moment) {
-        env.clock.current = moment;
-        form.Label5->setText(QStringLiteral("E1"));
-        form.txtOutput->setText(athlete);
-        form.txtSend->setText(mark);
-        form.Text2->setText(QStringLiteral("Судья"));
-        form.Label10->setText(QStringLiteral("Юниоры. "));
-        journal->SaveResults();
+        journal->SaveResults(sentMark(QStringLiteral("E1"), athlete, mark, QStringLiteral("Судья"),
+                                      QStringLiteral("Юниоры. "), moment));
     }
     // Which header shows which arrow: "c:1" / "c:2" for each header with a picture.
     QStringList arrows() const {
@@ -478,13 +486,10 @@ void TestJournal::buildLaysOutTemplate() {
 void TestJournal::saveStoresWhatWasSent() {
     Station s;
     s.start();
-    s.env.clock.current = QDateTime(QDate(2024, 12, 14), QTime(10, 30, 5, 250));
-    s.form.Label5->setText(QStringLiteral("D1D2"));
-    s.form.txtOutput->setText(QStringLiteral("Иванова Анна"));
-    s.form.txtSend->setText(QStringLiteral("9,50"));
-    s.form.Text2->setText(QStringLiteral("Петров П.П."));
-    s.form.Label10->setText(QStringLiteral(". ")); // a request with an empty group
-    s.journal->SaveResults();
+    // A request with an empty group leaves ". " in the group line.
+    s.journal->SaveResults(sentMark(QStringLiteral("D1D2"), QStringLiteral("Иванова Анна"), QStringLiteral("9,50"),
+                                    QStringLiteral("Петров П.П."), QStringLiteral(". "),
+                                    QDateTime(QDate(2024, 12, 14), QTime(10, 30, 5, 250))));
 
     QCOMPARE(Db(s.results()).rows("SELECT * FROM RESTABLE"),
              QStringList{"1|14.12.2024|D1D2|Иванова Анна|9,50|2024-12-14 10:30:05.250|Петров П.П.|. "});
@@ -504,12 +509,8 @@ void TestJournal::saveStoresWhatWasSent() {
 void TestJournal::saveStoresEmptyTextsAsText() {
     Station s;
     s.start();
-    s.form.Label5->clear();
-    s.form.txtOutput->clear();
-    s.form.txtSend->clear(); // the normalisation emptied the mark
-    s.form.Text2->clear();
-    s.form.Label10->clear();
-    s.journal->SaveResults();
+    // The normalisation emptied the mark; nothing else was known either.
+    s.journal->SaveResults(sentMark({}, {}, {}, {}, {}, s.env.clock.current));
     QCOMPARE(Db(s.results())
                  .rows("SELECT RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL, RESTABLE_JUDGENAME, "
                        "RESTABLE_GROUP FROM RESTABLE"),
@@ -1057,13 +1058,11 @@ static int storeAndKill(const QString &folder) {
     TestEnvironment env;
     env.services.programFolder = folder;
     frmClient form;
-    Journal journal(JournalControls::of(form), env.boxes, env.clock, folder);
+    Journal journal(JournalControls::of(form), env.boxes, folder);
     journal.CheckBases();
     journal.openResults();
-    form.Label5->setText(QStringLiteral("E1"));
-    form.txtOutput->setText(QStringLiteral("Анна"));
-    form.txtSend->setText(QStringLiteral("9,50"));
-    journal.SaveResults();
+    journal.SaveResults(sentMark(QStringLiteral("E1"), QStringLiteral("Анна"), QStringLiteral("9,50"), {}, {},
+                                 env.clock.current));
     ::kill(::getpid(), SIGKILL);
     return 0;
 }

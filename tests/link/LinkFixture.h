@@ -5,7 +5,10 @@
 // subsystems (simple stand-ins that record their calls).
 
 #include "FakeClientSocket.h"
+#include "Fakes.h"
 #include "TestEnvironment.h"
+#include "form/SentMark.h"
+#include "form/frmClient.h"
 #include "judging/Catalogue.h"
 #include "link/ConnectionLifecycle.h"
 #include "link/Dispatch.h"
@@ -13,8 +16,8 @@
 #include "link/LinkCalls.h"
 #include "link/LinkTexts.h"
 #include "link/Sending.h"
+#include "link/StreamReader.h"
 #include "platform/AppError.h"
-#include "form/frmClient.h"
 
 #include <memory>
 #include <optional>
@@ -50,7 +53,6 @@ public:
     }
 };
 
-
 // The other areas as the link calls them: stand-ins that record their calls.
 struct LinkFixture : LinkCalls {
     TestEnvironment env;
@@ -61,8 +63,10 @@ struct LinkFixture : LinkCalls {
     int beeps = 0;
     int formatCalls = 0;
     std::function<void()> format; // what the normalisation does; nothing by default
-    QStringList saved;            // the mark box at each SaveResults
-    QStringList sentAtSave;       // what the socket had sent when SaveResults ran
+    FakeSteadyClock steady;
+    QStringList saved;          // the mark at each SaveResults
+    QList<SentMark> savedMarks; // the whole value at each SaveResults
+    QStringList sentAtSave;     // what the socket had sent when SaveResults ran
     std::optional<AppError> saveError;
 
     void FormatSendText() override {
@@ -70,11 +74,12 @@ struct LinkFixture : LinkCalls {
         if (format)
             format();
     }
-    void SaveResults() override {
+    void SaveResults(const SentMark &mark) override {
         sentAtSave = socket.sent;
         if (saveError)
             throw *saveError;
-        saved << form.txtSend->text();
+        saved << mark.mark;
+        savedMarks << mark;
     }
     void PlayBeep() override { ++beeps; }
     void chooseSport(int index) override { form.setListIndex(form.Combo2, index); }
@@ -89,7 +94,7 @@ struct LinkFixture : LinkCalls {
         form.Timer2->setInterval(1000);
         form.setPrompt(linktext::kPromptConnect);
         form.Command1->setEnabled(false);
-        link = std::make_unique<Link>(LinkControls::of(form), socket, env.boxes, *this);
+        link = std::make_unique<Link>(LinkControls::of(form), socket, env.boxes, *this, env.clock, steady);
     }
 
     ConnectionLifecycle &lifecycle() { return link->lifecycle(); }

@@ -18,7 +18,8 @@ namespace {
 const QColor kGreen(0, 128, 0);
 const QColor kRed(255, 0, 0);
 const QString kRequestBox = QStringLiteral("Запрос от Секретаря\r\rПрошу прислать оценки ");
-
+// The server's answer to a keep-alive; it also ends a message before it.
+const QString kKeepAliveAnswer = QStringLiteral("NotReplay");
 
 } // namespace
 
@@ -44,8 +45,9 @@ private slots:
     void arrivalWhileNotConnectedIsNotRead();
     void refusingAnswer_data();
     void refusingAnswer();
+    void refusalIsRetriedCalmly();
     void bareAcceptance();
-    void acceptanceWithARequestKeepsMarkSent();
+    void acceptanceWithARequestResetsTheRepeatGuard();
     void acceptanceFollowedByARequestInTheSameRead();
     void lateAnswer_data();
     void lateAnswer();
@@ -314,9 +316,54 @@ void TestLink::refusingAnswer() {
     QVERIFY(!fx.form.state.AwaitingAnswer);
     QVERIFY(!fx.form.state.Connected);
     QCOMPARE(fx.form.prompt(), kPromptConnect);
-    QCOMPARE(fx.socket.closeCalls, 1); // only the one before connecting: the socket stays open
     QCOMPARE(fx.beeps, 0);
     QVERIFY(fx.form.txtOutput->text().isEmpty());
+
+    // A refused connection is closed: the check never finds it up, and nothing is sent over it.
+    QCOMPARE(fx.socket.closeCalls, 2);
+    QVERIFY(fx.socket.State() != ClientSocket::sckConnected);
+    fx.lifecycle().CheckConnection();
+    QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
+    QVERIFY(!fx.form.state.Connected);
+    QVERIFY(fx.socket.sent.isEmpty());
+}
+
+// After a refusal the workstation asks again calmly: not before a few
+// seconds have passed, at once when the judge changes what was refused, and
+// the same refusal is not shown in a box every time.
+void TestLink::refusalIsRetriedCalmly() {
+    LinkFixture fx;
+    fx.form.Text1->setText(QStringLiteral("server"));
+    fx.lifecycle().ConnectToServer();
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.env.boxes.expectWarning(kRefused);
+    fx.socket.arrive(QStringLiteral("NO"));
+    QVERIFY(fx.env.boxes.allShown());
+    const int attempts = fx.socket.connectCalls;
+
+    // Ticks during the pause try nothing.
+    fx.steady.now += ConnectionLifecycle::kRetryAfterRefusalMs - 1;
+    fx.lifecycle().CheckConnection();
+    fx.lifecycle().ConnectToServer();
+    QCOMPARE(fx.socket.connectCalls, attempts);
+
+    // Then it tries again; refused once more, it shows no second box.
+    fx.steady.now += 1;
+    fx.lifecycle().ConnectToServer();
+    QCOMPARE(fx.socket.connectCalls, attempts + 1);
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.socket.arrive(QStringLiteral("NO"));
+    QCOMPARE(fx.env.boxes.shown().size(), 1);
+    QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
+
+    // A change of the judge's name makes it ask again at once, and a refusal then is shown.
+    fx.form.Text2->setText(QStringLiteral("Другой судья"));
+    fx.lifecycle().ConnectToServer();
+    QCOMPARE(fx.socket.connectCalls, attempts + 2);
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.env.boxes.expectWarning(kRefused);
+    fx.socket.arrive(QStringLiteral("NO"));
+    QVERIFY(fx.env.boxes.allShown());
 }
 
 void TestLink::bareAcceptance() {
@@ -340,7 +387,7 @@ void TestLink::bareAcceptance() {
     QCOMPARE(fx.env.boxes.shown().size(), 0);
 }
 
-void TestLink::acceptanceWithARequestKeepsMarkSent() {
+void TestLink::acceptanceWithARequestResetsTheRepeatGuard() {
     LinkFixture fx;
     fx.form.Text1->setText(QStringLiteral("server"));
     fx.lifecycle().ConnectToServer();
@@ -360,7 +407,12 @@ void TestLink::acceptanceWithARequestKeepsMarkSent() {
     QCOMPARE(fx.form.Label10->text(), QStringLiteral("Взрослые. "));
     QCOMPARE(fx.form.prompt(), kPromptEnterMark);
     QCOMPARE(fx.form.SSTab1->currentIndex(), 1);
-    QVERIFY(fx.form.state.MarkSent);
+    // A request for a new athlete is a new mark, however it came.
+    QVERIFY(!fx.form.state.MarkSent);
+    fx.form.setListIndex(fx.form.Combo1, 6);
+    fx.form.txtSend->setText(QStringLiteral("9,00"));
+    fx.sending().sendMark();
+    QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark6|9,00||Петров Пётр|E1|"));
 }
 
 void TestLink::acceptanceFollowedByARequestInTheSameRead() {
@@ -386,9 +438,10 @@ void TestLink::lateAnswer_data() {
     QTest::addColumn<QString>("athlete");
     QTest::addColumn<bool>("connected");
     QTest::addRow("a request inside it is shown")
-        << QStringLiteral("OK|Иванов|0|Г") << kRequestBox + QStringLiteral("Иванов") << QStringLiteral("Иванов")
-        << true;
-    QTest::addRow("a bare acceptance changes nothing") << QStringLiteral("OK") << QString() << QString() << true;
+        << QStringLiteral("OK|Иванов|0|Г") << kRequestBox + QStringLiteral("Иванов")
+        << QStringLiteral("Иванов") << true;
+    QTest::addRow("a bare acceptance changes nothing")
+        << QStringLiteral("OK") << QString() << QString() << true;
     QTest::addRow("a refusal is still shown") << QStringLiteral("NO") << kRefused << QString() << false;
 }
 
@@ -413,11 +466,12 @@ void TestLink::lateAnswer() {
     QCOMPARE(fx.form.state.Connected, connected);
     QCOMPARE(fx.form.Timer1->isActive(), !connected);
     QCOMPARE(fx.beeps, athlete.isEmpty() ? 0 : 1);
-    QVERIFY(fx.form.state.MarkSent); // a request in the answer leaves it
+    QCOMPARE(fx.form.state.MarkSent, athlete.isEmpty()); // only a request for a new athlete resets it
     QCOMPARE(fx.form.Command1->isEnabled(), !athlete.isEmpty());
 
     // Only the first read is the answer; an "OK|" later on still carries a request, "NO" is nothing.
     fx.socket.state = ClientSocket::sckConnected;
+    fx.form.state.Connected = true;
     fx.lifecycle().CheckConnection();
     fx.env.boxes.clear();
     fx.socket.arrive(QStringLiteral("NO"));
@@ -467,7 +521,8 @@ void TestLink::messageToTheJudge() {
     fx.connectAccepted();
     fx.env.boxes.expectInformation(shown);
     fx.socket.arrive(message);
-    QVERIFY(fx.env.boxes.allShown());
+    // A message that ends its read waits a moment for a rest that may follow.
+    QTRY_VERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.env.boxes.shown().first().text, shown);
     QCOMPARE(fx.beeps, 1);
 }
@@ -511,8 +566,9 @@ void TestLink::unknownMessageDoesNothing() {
     fx.requestShown();
     fx.form.txtSend->setText(QStringLiteral("9"));
     for (const QString &text : {QStringLiteral("hello"), QStringLiteral("OK"), QStringLiteral("Member"),
-                                QStringLiteral("SrvCancel"), QStringLiteral(" get")})
+                                QStringLiteral("SrvCancel"), QStringLiteral("Get")})
         fx.socket.arrive(text);
+    QTest::qWait(wire::StreamReader::kRequestHoldMs + 100); // whatever was held is let go of
     QCOMPARE(fx.beeps, 0);
     QCOMPARE(fx.form.txtSend->text(), QStringLiteral("9"));
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Иванова Мария"));
@@ -631,7 +687,8 @@ void TestLink::requestThatCannotBeCompleted() {
     fx.form.Command1->setEnabled(false);
     fx.env.boxes.expectWarning(kReceiveError + error);
     fx.socket.arrive(message);
-    QVERIFY(fx.env.boxes.allShown());
+    // One without its fields waits a while for their rest.
+    QTRY_VERIFY_WITH_TIMEOUT(fx.env.boxes.allShown(), 3 * wire::StreamReader::kRequestHoldMs);
     QCOMPARE(fx.form.txtOutput->text(), athlete);
     QCOMPARE(fx.form.txtSend->text().isEmpty(), !markKept);
     QCOMPARE(fx.form.Combo2->currentIndex(), sport);
@@ -1070,9 +1127,9 @@ void TestLink::floodWhileBoxesAreOpenStacksFewAndLosesNothing() {
     int next = 0;
     boxes.nest([&] {
         if (next < kMessages)
-            fx.socket.arrive(QStringLiteral("msg") + QString::number(++next));
+            fx.socket.arrive(QStringLiteral("msg") + QString::number(++next) + kKeepAliveAnswer);
     });
-    fx.socket.arrive(QStringLiteral("msg0"));
+    fx.socket.arrive(QStringLiteral("msg0") + kKeepAliveAnswer);
     const QStringList texts = boxes.texts();
     QCOMPARE(texts.size(), kMessages + 1);
     for (int i = 0; i <= kMessages; ++i)
@@ -1104,12 +1161,14 @@ void TestLink::burstWhileBoxesAreOpen_data() {
     QTest::addRow("six requests") << six << false << sixBoxes << QStringLiteral("Спортсменка 6")
                                   << QStringLiteral("Группа6");
     QTest::addRow("requests, messages and get mixed")
-        << QStringList{QStringLiteral("memberА|0|Г1"), QStringLiteral("msgПервое"), QStringLiteral("get"),
-                       QStringLiteral("memberБ|0|Г2"), QStringLiteral("msgВторое"), QStringLiteral("NotReplay"),
-                       QStringLiteral("memberВ|0|Г3"), QStringLiteral("get"), QStringLiteral("msgТретье")}
-        << false
-        << QStringList{kRequestBox + QStringLiteral("А"), QStringLiteral("Первое"), kRequestBox + QStringLiteral("Б"),
-                       QStringLiteral("Второе"), kRequestBox + QStringLiteral("В"), QStringLiteral("Третье")}
+        << QStringList{QStringLiteral("memberА|0|Г1"), QStringLiteral("msgПервое"),
+                       QStringLiteral("get"),          QStringLiteral("memberБ|0|Г2"),
+                       QStringLiteral("msgВторое"),    QStringLiteral("NotReplay"),
+                       QStringLiteral("memberВ|0|Г3"), QStringLiteral("get"),
+                       QStringLiteral("msgТретье")}
+        << false << QStringList{kRequestBox + QStringLiteral("А"), QStringLiteral("Первое"),
+                                kRequestBox + QStringLiteral("Б"), QStringLiteral("Второе"),
+                                kRequestBox + QStringLiteral("В"), QStringLiteral("Третье")}
         << QStringLiteral("В") << QStringLiteral("Г3");
     QTest::addRow("the connection drops while they wait")
         << six << true << sixBoxes << QStringLiteral("Спортсменка 6") << QStringLiteral("Группа6");
@@ -1142,7 +1201,8 @@ void TestLink::burstWhileBoxesAreOpen() {
         }
     });
     fx.socket.arrive(arrivals.at(next++));
-    QCOMPARE(nesting.texts(), boxes);
+    // The last message waits a moment for a rest that may follow.
+    QTRY_COMPARE(nesting.texts(), boxes);
     QVERIFY2(nesting.deepest() <= 4, qPrintable(QString::number(nesting.deepest())));
     QCOMPARE(fx.dispatch().queued(), 0);
     QCOMPARE(fx.form.txtOutput->text(), athlete);
@@ -1174,15 +1234,15 @@ void TestLink::fullQueueKeepsTheOldest() {
         if (flooded)
             return;
         if (nesting.depth() < Dispatch::kMostNestedArrivals) {
-            fx.socket.arrive(QStringLiteral("msg%1").arg(next++));
+            fx.socket.arrive(QStringLiteral("msg%1").arg(next++) + kKeepAliveAnswer);
             return;
         }
         flooded = true;
         for (int i = 0; i < Dispatch::kMostQueued + kBeyond; ++i)
-            fx.socket.arrive(QStringLiteral("msg%1").arg(next++));
+            fx.socket.arrive(QStringLiteral("msg%1").arg(next++) + kKeepAliveAnswer);
         QCOMPARE(fx.dispatch().queued(), Dispatch::kMostQueued);
     });
-    fx.socket.arrive(QStringLiteral("msg%1").arg(next++));
+    fx.socket.arrive(QStringLiteral("msg%1").arg(next++) + kKeepAliveAnswer);
     const QStringList texts = nesting.texts();
     QCOMPARE(texts.size(), Dispatch::kMostNestedArrivals + Dispatch::kMostQueued);
     for (int i = 0; i < texts.size(); ++i)

@@ -1,5 +1,6 @@
 // The wire messages as plain functions: byte forms, building, recognising, fields.
 
+#include "link/StreamReader.h"
 #include "link/WireProtocol.h"
 
 #include <QStringDecoder>
@@ -17,16 +18,40 @@ QStringList described(const QList<Message> &messages) {
     for (const Message &m : messages) {
         QString kind;
         switch (m.kind) {
-        case Kind::Refusal: kind = QStringLiteral("refusal"); break;
-        case Kind::Acceptance: kind = QStringLiteral("acceptance"); break;
-        case Kind::AnswerRequest: kind = QStringLiteral("answer request"); break;
-        case Kind::SrvCanceled: kind = QStringLiteral("end"); break;
-        case Kind::Msg: kind = QStringLiteral("msg"); break;
-        case Kind::ErrField: kind = QStringLiteral("errField"); break;
-        case Kind::Get: kind = QStringLiteral("get"); break;
-        case Kind::Member: kind = QStringLiteral("request"); break;
+        case Kind::Refusal:
+            kind = QStringLiteral("refusal");
+            break;
+        case Kind::Acceptance:
+            kind = QStringLiteral("acceptance");
+            break;
+        case Kind::LateAcceptance:
+            kind = QStringLiteral("late acceptance");
+            break;
+        case Kind::GroupRest:
+            kind = QStringLiteral("group rest");
+            break;
+        case Kind::AnswerRequest:
+            kind = QStringLiteral("answer request");
+            break;
+        case Kind::SrvCanceled:
+            kind = QStringLiteral("end");
+            break;
+        case Kind::Msg:
+            kind = QStringLiteral("msg");
+            break;
+        case Kind::ErrField:
+            kind = QStringLiteral("errField");
+            break;
+        case Kind::Get:
+            kind = QStringLiteral("get");
+            break;
+        case Kind::Member:
+            kind = QStringLiteral("request");
+            break;
         case Kind::NotReplay:
-        case Kind::Other: kind = QStringLiteral("nothing?"); break;
+        case Kind::Other:
+            kind = QStringLiteral("nothing?");
+            break;
         }
         out << kind + QLatin1Char(':') + m.text;
     }
@@ -51,15 +76,12 @@ private slots:
 
     void classifies_data();
     void classifies();
-    void keepAliveAnswersAreTakenOff_data();
-    void keepAliveAnswersAreTakenOff();
-    void followingMessage_data();
-    void followingMessage();
 
-    void connectionAnswer_data();
-    void connectionAnswer();
     void readsMessages_data();
     void readsMessages();
+    void readsAStream_data();
+    void readsAStream();
+    void holdsNoMoreThanItsBound();
     void requestFields_data();
     void requestFields();
     void leadingNumber_data();
@@ -197,81 +219,6 @@ void TestWireProtocol::classifies() {
     QCOMPARE(int(classify(message)), kind);
 }
 
-void TestWireProtocol::keepAliveAnswersAreTakenOff_data() {
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("rest");
-    QTest::addRow("alone") << QStringLiteral("NotReplay") << QString();
-    QTest::addRow("several alone") << QStringLiteral("NotReplayNotReplayNotReplay") << QString();
-    QTest::addRow("before a request")
-        << QStringLiteral("NotReplaymemberА|0|Г") << QStringLiteral("memberА|0|Г");
-    QTest::addRow("twice before a request")
-        << QStringLiteral("NotReplayNotReplaymemberА|0|Г") << QStringLiteral("memberА|0|Г");
-    QTest::addRow("after a request") << QStringLiteral("memberА|0|Г1NotReplay")
-                                     << QStringLiteral("memberА|0|Г1");
-    QTest::addRow("on both sides") << QStringLiteral("NotReplaymsgтекстNotReplayNotReplay")
-                                   << QStringLiteral("msgтекст");
-    QTest::addRow("inside stays") << QStringLiteral("msgaNotReplayb") << QStringLiteral("msgaNotReplayb");
-    QTest::addRow("a part of the keyword stays")
-        << QStringLiteral("NotReplamember") << QStringLiteral("NotReplamember");
-    QTest::addRow("nothing to take off") << QStringLiteral("get") << QStringLiteral("get");
-}
-
-void TestWireProtocol::keepAliveAnswersAreTakenOff() {
-    QFETCH(QString, message);
-    QFETCH(QString, rest);
-    QCOMPARE(withoutKeepAliveAnswers(message), rest);
-}
-
-void TestWireProtocol::followingMessage_data() {
-    QTest::addColumn<QString>("rest");
-    QTest::addColumn<bool>("found");
-    QTest::addColumn<QString>("next");
-    QTest::addRow("nothing") << QString() << false << QString();
-    QTest::addRow("a request") << QStringLiteral("memberА|1|Г") << true << QStringLiteral("memberА|1|Г");
-    QTest::addRow("keep-alive then request")
-        << QStringLiteral("NotReplaymemberА|1|Г") << true << QStringLiteral("memberА|1|Г");
-    QTest::addRow("keep-alive only") << QStringLiteral("NotReplay") << false << QString();
-    QTest::addRow("unknown text") << QStringLiteral("xyz") << false << QString();
-    QTest::addRow("another get") << QStringLiteral("get") << true << QStringLiteral("get");
-}
-
-void TestWireProtocol::followingMessage() {
-    QFETCH(QString, rest);
-    QFETCH(bool, found);
-    QFETCH(QString, next);
-    const auto result = wire::followingMessage(rest);
-    QCOMPARE(result.has_value(), found);
-    if (found)
-        QCOMPARE(*result, next);
-}
-
-void TestWireProtocol::connectionAnswer_data() {
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<bool>("accepted");
-    QTest::addColumn<bool>("hasRequest");
-    QTest::addColumn<QString>("request");
-    QTest::addRow("OK alone") << QStringLiteral("OK") << true << false << QString();
-    QTest::addRow("OK with request") << QStringLiteral("OK|Иванова|3|Юниоры") << true << true
-                                     << QStringLiteral("Иванова|3|Юниоры");
-    QTest::addRow("OK bar and nothing") << QStringLiteral("OK|") << true << true << QString();
-    QTest::addRow("third character not a bar") << QStringLiteral("OKAY|a|0|g") << true << false << QString();
-    QTest::addRow("lower case ok refuses") << QStringLiteral("ok") << false << false << QString();
-    QTest::addRow("O alone refuses") << QStringLiteral("O") << false << false << QString();
-    QTest::addRow("anything else refuses") << QStringLiteral("NO") << false << false << QString();
-}
-
-void TestWireProtocol::connectionAnswer() {
-    QFETCH(QString, message);
-    QFETCH(bool, accepted);
-    QFETCH(bool, hasRequest);
-    QFETCH(QString, request);
-    const ConnectionAnswer answer = parseConnectionAnswer(message);
-    QCOMPARE(answer.accepted, accepted);
-    QCOMPARE(answer.request.has_value(), hasRequest);
-    if (hasRequest)
-        QCOMPARE(*answer.request, request);
-}
-
 void TestWireProtocol::requestFields_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("count");
@@ -366,31 +313,154 @@ void TestWireProtocol::readsMessages_data() {
     QTest::addRow("answer: OK and text") << answer << "OKAY, welcome" << QStringList{"acceptance:"};
     QTest::addRow("answer: refusal") << answer << "NO" << QStringList{"refusal:"};
     QTest::addRow("answer: a keyword refuses") << answer << "memberА|0|Г" << QStringList{"refusal:"};
-    // The answer after the check tick stopped waiting for it.
-    QTest::addRow("late: OK with a request") << late << "OK|А|0|Г" << QStringList{"answer request:А|0|Г"};
-    QTest::addRow("late: bare OK is nothing") << late << "OK" << QStringList{};
-    QTest::addRow("late: bare OK, then get") << late << "OKget" << QStringList{"get:"};
+    // The answer after the check tick stopped waiting for it: "OK" changes
+    // nothing but what waits in the outbox; a message is that message.
+    QTest::addRow("late: OK with a request")
+        << late << "OK|А|0|Г" << QStringList{"late acceptance:", "answer request:А|0|Г"};
+    QTest::addRow("late: bare OK") << late << "OK" << QStringList{"late acceptance:"};
+    QTest::addRow("late: bare OK, then get") << late << "OKget" << QStringList{"late acceptance:", "get:"};
     QTest::addRow("late: refusal") << late << "NO" << QStringList{"refusal:"};
-    // Any later read.
+    QTest::addRow("late: a request is a request")
+        << late << "memberВера|0|Г" << QStringList{"request:Вера|0|Г"};
+    QTest::addRow("late: a message is a message") << late << "msgПривет" << QStringList{"msg:Привет"};
+    QTest::addRow("late: keep-alive answer, then a request")
+        << late << "NotReplaymemberВера|0|Г" << QStringList{"request:Вера|0|Г"};
+    // Any later read: one message alone is that message.
     QTest::addRow("request") << keywords << "memberА|0|Г" << QStringList{"request:А|0|Г"};
-    QTest::addRow("OK with a request is a request") << keywords << "OK|А|0|Г"
-                                                    << QStringList{"answer request:А|0|Г"};
+    QTest::addRow("OK with a request is a request")
+        << keywords << "OK|А|0|Г" << QStringList{"answer request:А|0|Г"};
     QTest::addRow("bare OK is nothing") << keywords << "OK" << QStringList{};
-    QTest::addRow("msg takes the rest") << keywords << "msgтекст memberА|0|Г"
-                                        << QStringList{"msg:текст memberА|0|Г"};
-    QTest::addRow("request takes the rest") << keywords << "memberА|0|Гmsgx" << QStringList{"request:А|0|Гmsgx"};
-    QTest::addRow("keep-alive answers around") << keywords << "NotReplaymsgВнимание!NotReplay"
-                                               << QStringList{"msg:Внимание!"};
+    QTest::addRow("msg with line breaks")
+        << keywords << "msgПерерыв\r\n10 минут" << QStringList{"msg:Перерыв\r\n10 минут"};
+    QTest::addRow("empty msg") << keywords << "msg" << QStringList{"msg:"};
+    QTest::addRow("request with more fields")
+        << keywords << "memberА|0|Г|x|y" << QStringList{"request:А|0|Г|x|y"};
+    QTest::addRow("request without a group") << keywords << "memberА|0" << QStringList{"request:А|0"};
+    QTest::addRow("request of the athlete alone") << keywords << "memberА" << QStringList{"request:А"};
+    QTest::addRow("member with more letters names the athlete")
+        << keywords << "membership|0|Г" << QStringList{"request:ship|0|Г"};
+    QTest::addRow("keep-alive answers around")
+        << keywords << "NotReplaymsgВнимание!NotReplay" << QStringList{"msg:Внимание!"};
     QTest::addRow("keep-alive answers only") << keywords << "NotReplayNotReplay" << QStringList{};
-    QTest::addRow("get, then a request") << keywords << "getNotReplaymemberБ|0|Г"
-                                         << QStringList{"get:", "request:Б|0|Г"};
-    QTest::addRow("errField, then get") << keywords << "errFieldgetxyz" << QStringList{"errField:", "get:"};
-    QTest::addRow("get and unknown text") << keywords << "get and more" << QStringList{"get:"};
     QTest::addRow("end: nothing after it") << keywords << "SrvCanceledmemberА|0|Г" << QStringList{"end:"};
     QTest::addRow("unknown") << keywords << "hello" << QStringList{};
     QTest::addRow("keywords are case-sensitive") << keywords << "Member" << QStringList{};
-    QTest::addRow("a flood of keywords stops at eight")
-        << keywords << QStringLiteral("get").repeated(20) << QStringList(8, QStringLiteral("get:"));
+    // Several messages in one read, each whole and in order.
+    QTest::addRow("two requests") << keywords << "memberАлла|0|Группа1memberБелла|1|Группа2"
+                                  << QStringList{"request:Алла|0|Группа1", "request:Белла|1|Группа2"};
+    QTest::addRow("a message, then a request") << keywords << "msgПерерыв 10 минутmemberВера|0|Г"
+                                               << QStringList{"msg:Перерыв 10 минут", "request:Вера|0|Г"};
+    QTest::addRow("a request, then a message")
+        << keywords << "memberА|0|Гmsgx" << QStringList{"request:А|0|Г", "msg:x"};
+    QTest::addRow("nine messages and a request")
+        << keywords << QStringLiteral("msgСообщение").repeated(9) + QStringLiteral("memberВера|2|Г")
+        << QStringList(9, QStringLiteral("msg:Сообщение")) + QStringList{"request:Вера|2|Г"};
+    QTest::addRow("messages with Latin text")
+        << keywords << "msgBreak 1msgBreak 2" << QStringList{"msg:Break 1", "msg:Break 2"};
+    QTest::addRow("a request, then a keep-alive answer")
+        << keywords << "memberА|0|ГNotReplay" << QStringList{"request:А|0|Г"};
+    QTest::addRow("get, then a request")
+        << keywords << "getNotReplaymemberБ|0|Г" << QStringList{"get:", "request:Б|0|Г"};
+    QTest::addRow("errField, then get") << keywords << "errFieldgetxyz" << QStringList{"errField:", "get:"};
+    QTest::addRow("get and unknown text") << keywords << "get and more" << QStringList{"get:"};
+    QTest::addRow("unknown text, then a request")
+        << keywords << "xyzmemberА|0|Г" << QStringList{"request:А|0|Г"};
+    QTest::addRow("get inside a Latin word is no message")
+        << keywords << "msgMargaret is late" << QStringList{"msg:Margaret is late"};
+    QTest::addRow("member without a sport number is no message inside a text")
+        << keywords << "msgmember of team|x|y" << QStringList{"msg:member of team|x|y"};
+    QTest::addRow("a flood of keywords is read whole")
+        << keywords << QStringLiteral("get").repeated(20) << QStringList(20, QStringLiteral("get:"));
+}
+
+void TestWireProtocol::readsAStream_data() {
+    QTest::addColumn<int>("as");
+    QTest::addColumn<QStringList>("reads");
+    QTest::addColumn<QStringList>("taken");    // what the reads complete
+    QTest::addColumn<QStringList>("released"); // what was held, once its time is up
+    const int answer = int(ReadAs::Answer);
+    const int late = int(ReadAs::LateAnswer);
+    const int keywords = int(ReadAs::Keywords);
+    QTest::addRow("request cut in the athlete")
+        << keywords << QStringList{"memberГалина Четв", "ёртая|0|Группа4"}
+        << QStringList{"request:Галина Четвёртая|0|Группа4"} << QStringList{};
+    QTest::addRow("request cut in the keyword")
+        << keywords << QStringList{"mem", "berА|0|Г"} << QStringList{"request:А|0|Г"} << QStringList{};
+    QTest::addRow("request cut before the sport")
+        << keywords << QStringList{"memberА|", "0|Г"} << QStringList{"request:А|0|Г"} << QStringList{};
+    QTest::addRow("request cut in the group")
+        << keywords << QStringList{"memberА|0|Груп", "па4"}
+        << QStringList{"request:А|0|Груп", "group rest:па4"} << QStringList{};
+    QTest::addRow("rest of the group, then a request")
+        << keywords << QStringList{"memberА|0|Груп", "па4memberБ|1|Г"}
+        << QStringList{"request:А|0|Груп", "group rest:па4", "request:Б|1|Г"} << QStringList{};
+    QTest::addRow("the next read begins a message of its own")
+        << keywords << QStringList{"memberА|0|Г1", "memberБ|0|Г2"}
+        << QStringList{"request:А|0|Г1", "request:Б|0|Г2"} << QStringList{};
+    QTest::addRow("two requests cut between them")
+        << keywords << QStringList{"memberАлла|0|Группа1memberБел", "ла|1|Группа2"}
+        << QStringList{"request:Алла|0|Группа1", "request:Белла|1|Группа2"} << QStringList{};
+    QTest::addRow("request whose rest never comes") << keywords << QStringList{"memberГалина Четв"}
+                                                    << QStringList{} << QStringList{"request:Галина Четв"};
+    QTest::addRow("request ended by a message before its fields")
+        << keywords << QStringList{"memberГалина", "NotReplaymemberВера|0|Г"}
+        << QStringList{"request:Галина", "request:Вера|0|Г"} << QStringList{};
+    QTest::addRow("message cut in two") << keywords << QStringList{"msgПерерыв 10", " минут"} << QStringList{}
+                                        << QStringList{"msg:Перерыв 10 минут"};
+    QTest::addRow("message, then a request in the next read")
+        << keywords << QStringList{"msgПерерыв", "memberВера|0|Г"}
+        << QStringList{"msg:Перерыв", "request:Вера|0|Г"} << QStringList{};
+    QTest::addRow("message, then get in the next read")
+        << keywords << QStringList{"msgHello", "get"} << QStringList{"msg:Hello", "get:"} << QStringList{};
+    QTest::addRow("keyword cut at the end of a message")
+        << keywords << QStringList{"msgТекстNotRe", "playmemberА|0|Г"}
+        << QStringList{"msg:Текст", "request:А|0|Г"} << QStringList{};
+    QTest::addRow("answer cut in two")
+        << answer << QStringList{"O", "K"} << QStringList{"acceptance:"} << QStringList{};
+    QTest::addRow("answer, then its request")
+        << answer << QStringList{"OK", "|А|0|Г"} << QStringList{"acceptance:", "answer request:А|0|Г"}
+        << QStringList{};
+    QTest::addRow("answer's request cut in the athlete")
+        << answer << QStringList{"OK|Ан", "на|0|Г"} << QStringList{"acceptance:", "answer request:Анна|0|Г"}
+        << QStringList{};
+    QTest::addRow("answer, then a request") << answer << QStringList{"OK", "memberА|0|Г"}
+                                            << QStringList{"acceptance:", "request:А|0|Г"} << QStringList{};
+    QTest::addRow("refusal takes its whole read")
+        << answer << QStringList{"Нет мест", "memberА|0|Г"} << QStringList{"refusal:", "request:А|0|Г"}
+        << QStringList{};
+    QTest::addRow("late request cut in two")
+        << late << QStringList{"memberВе", "ра|0|Г"} << QStringList{"request:Вера|0|Г"} << QStringList{};
+    QTest::addRow("late answer's first letter")
+        << late << QStringList{"O"} << QStringList{} << QStringList{"refusal:"};
+}
+
+void TestWireProtocol::readsAStream() {
+    QFETCH(int, as);
+    QFETCH(QStringList, reads);
+    QFETCH(QStringList, taken);
+    QFETCH(QStringList, released);
+    StreamReader reader;
+    if (ReadAs(as) != ReadAs::Keywords)
+        reader.startConnection();
+    QList<Message> messages;
+    for (const QString &read : reads)
+        messages += reader.take(read, ReadAs(as) == ReadAs::Answer);
+    QCOMPARE(described(messages), taken);
+    QCOMPARE(reader.holding(), !released.isEmpty());
+    QCOMPARE(described(reader.release()), released);
+    QVERIFY(!reader.holding());
+}
+
+void TestWireProtocol::holdsNoMoreThanItsBound() {
+    // A message without an end is taken as it stands once it outgrows the bound.
+    StreamReader reader;
+    const QString text(StreamReader::kMostHeld, QChar(0x044F));
+    QVERIFY(reader.take(QStringLiteral("msg") + text.left(100), false).isEmpty());
+    const QList<Message> taken = reader.take(text, false);
+    QCOMPARE(taken.size(), 1);
+    QCOMPARE(taken.first().kind, Kind::Msg);
+    QCOMPARE(taken.first().text.size(), StreamReader::kMostHeld + 100);
+    QVERIFY(!reader.holding());
 }
 
 void TestWireProtocol::readsMessages() {

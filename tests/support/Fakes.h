@@ -5,6 +5,7 @@
 #include "platform/Launcher.h"
 #include "platform/SettingsStore.h"
 #include "platform/Sound.h"
+#include "platform/SteadyClock.h"
 #include "platform/Wait.h"
 
 #include <QCoreApplication>
@@ -58,6 +59,13 @@ class FakeClock : public Clock {
 public:
     QDateTime current = QDateTime(QDate(2024, 12, 14), QTime(10, 30, 0));
     QDateTime now() const override { return current; }
+};
+
+// A steady clock that moves only when the test moves it.
+class FakeSteadyClock : public SteadyClock {
+public:
+    qint64 now = 1'000'000;
+    qint64 milliseconds() const override { return now; }
 };
 
 class FakeInstanceGuard : public InstanceGuard {
