@@ -30,6 +30,8 @@ private slots:
     void connectMakesNoAttempt_data();
     void connectMakesNoAttempt();
     void connectAttemptTakesTheNameAsTyped();
+    void slowAttemptIsGivenTime_data();
+    void slowAttemptIsGivenTime();
     void failingConnectRequestWarns_data();
     void failingConnectRequestWarns();
     void failingConnectWarningIsNotStacked();
@@ -71,6 +73,8 @@ private slots:
     void messagesSharingARead_data();
     void messagesSharingARead();
     void veryLongAthleteNameIsKeptWhole();
+    void requestCutAcrossReads_data();
+    void requestCutAcrossReads();
 
     // Sending a mark
     void sendsTheMark();
@@ -85,6 +89,12 @@ private slots:
     void failedSendKeepsTheMark_data();
     void failedSendKeepsTheMark();
     void failedStoreStillCountsTheMarkAsSent();
+
+    // Outbox
+    void acknowledgedIsNeverSentAgain();
+    void cutConnectionSendsAgainOnce_data();
+    void cutConnectionSendsAgainOnce();
+    void outboxGoesBeforeQueuedArrivals();
 
     // Text messages and the closing message
     void textMessages_data();
@@ -131,6 +141,34 @@ void TestLink::connectAttemptTakesTheNameAsTyped() {
     QCOMPARE(fx.socket.host, QStringLiteral("   "));
     QCOMPARE(fx.socket.connectCalls, 1);
     QVERIFY(fx.form.state.AwaitingAnswer);
+}
+
+// A connection attempt over a slow link is not cut short by the next tick;
+// a changed server name, or an attempt that has had its time, is made anew.
+void TestLink::slowAttemptIsGivenTime_data() {
+    QTest::addColumn<qint64>("elapsed");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("anew");
+    QTest::addRow("within its time") << ConnectionLifecycle::kAttemptMs - 1 << QStringLiteral("server")
+                                     << false;
+    QTest::addRow("its time is up") << ConnectionLifecycle::kAttemptMs << QStringLiteral("server") << true;
+    QTest::addRow("another server") << qint64(0) << QStringLiteral("server2") << true;
+}
+
+void TestLink::slowAttemptIsGivenTime() {
+    QFETCH(qint64, elapsed);
+    QFETCH(QString, server);
+    QFETCH(bool, anew);
+    LinkFixture fx;
+    fx.form.Text1->setText(QStringLiteral("server"));
+    fx.lifecycle().ConnectToServer();
+    QCOMPARE(fx.socket.connectCalls, 1);
+    fx.steady.now += elapsed;
+    fx.form.Text1->setText(server);
+    fx.lifecycle().CheckConnection();
+    fx.lifecycle().ConnectToServer();
+    QCOMPARE(fx.socket.connectCalls, anew ? 2 : 1);
+    QCOMPARE(fx.socket.host, anew ? server : QStringLiteral("server"));
 }
 
 void TestLink::failingConnectRequestWarns_data() {
@@ -756,6 +794,39 @@ void TestLink::veryLongAthleteNameIsKeptWhole() {
     QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark6|9,00||") + athlete + QStringLiteral("|E1|"));
 }
 
+// A request that reaches the workstation in pieces is shown once, whole.
+void TestLink::requestCutAcrossReads_data() {
+    QTest::addColumn<QStringList>("reads");
+    QTest::addColumn<QString>("athlete");
+    QTest::addColumn<QString>("group");
+    QTest::addRow("cut in the athlete") << QStringList{"memberГалина Четв", "ёртая|0|Группа4"}
+                                        << QStringLiteral("Галина Четвёртая") << QStringLiteral("Группа4");
+    QTest::addRow("cut in the keyword")
+        << QStringList{"mem", "berГалина|0|Группа4"} << QStringLiteral("Галина") << QStringLiteral("Группа4");
+    QTest::addRow("cut in the group") << QStringList{"memberГалина|0|Гру", "ппа 4 "}
+                                      << QStringLiteral("Галина") << QStringLiteral("Группа 4");
+    QTest::addRow("two requests, cut between them")
+        << QStringList{"memberАлла|0|Группа1memberГал", "ина|0|Группа4"} << QStringLiteral("Галина")
+        << QStringLiteral("Группа4");
+}
+
+void TestLink::requestCutAcrossReads() {
+    QFETCH(QStringList, reads);
+    QFETCH(QString, athlete);
+    QFETCH(QString, group);
+    LinkFixture fx;
+    fx.connectAccepted();
+    fx.env.boxes.answerEverything(false);
+    for (const QString &read : reads)
+        fx.socket.arrive(read);
+    QCOMPARE(fx.env.boxes.texts().last(), kRequestBox + athlete);
+    QCOMPARE(fx.env.boxes.texts().count(kRequestBox + athlete), 1);
+    QCOMPARE(fx.form.txtOutput->text(), athlete);
+    QCOMPARE(fx.form.state.CurrentGroup, group);
+    QCOMPARE(fx.form.Label10->text(), group + QStringLiteral(". "));
+    QCOMPARE(fx.dispatch().queued(), 0);
+}
+
 // --- Sending a mark -------------------------------------------------------------
 
 void TestLink::sendsTheMark() {
@@ -775,6 +846,17 @@ void TestLink::sendsTheMark() {
     QVERIFY(fx.form.state.MarkSent);
     QVERIFY(!fx.form.Command1->isEnabled());
     QCOMPARE(fx.env.boxes.shown().size(), 0);
+
+    // The journal gets the mark as it went, not the controls as they stand later.
+    const SentMark &stored = fx.savedMarks.last();
+    QCOMPARE(stored.athlete, QStringLiteral("Иванова Мария"));
+    QCOMPARE(stored.sport, 0);
+    QCOMPARE(stored.workstationIndex, 6);
+    QCOMPARE(stored.workstationName, QStringLiteral("E1"));
+    QCOMPARE(stored.mark, QStringLiteral("9,50"));
+    QCOMPARE(stored.judgeName, QStringLiteral("Соколова Е.В."));
+    QCOMPARE(stored.group, QStringLiteral("Юниоры. "));
+    QCOMPARE(stored.moment, fx.env.clock.current);
 }
 
 void TestLink::sendChecksInOrder_data() {
@@ -973,6 +1055,114 @@ void TestLink::failedStoreStillCountsTheMarkAsSent() {
     QCOMPARE(fx.socket.sent.size(), sent);
 }
 
+// --- Outbox ---------------------------------------------------------------------
+
+// A mark the server's machine acknowledged is delivered: a later cut sends it never again.
+void TestLink::acknowledgedIsNeverSentAgain() {
+    LinkFixture fx;
+    fx.socket.acknowledged = 0;
+    fx.requestShown();
+    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.sending().sendMark();
+    QCOMPARE(fx.link->outbox().size(), 1);
+    fx.socket.acknowledgeAll();
+    fx.link->outbox().checkAcknowledged();
+    QCOMPARE(fx.link->outbox().size(), 0);
+
+    fx.socket.state = ClientSocket::sckClosed;
+    fx.lifecycle().CheckConnection();
+    QCOMPARE(fx.form.prompt(), kPromptConnect);
+    fx.lifecycle().ConnectToServer();
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.socket.arrive(QStringLiteral("OK"));
+    QCOMPARE(fx.socket.sent.filter(QStringLiteral("mark")).size(), 1);
+}
+
+// What a cut connection did not acknowledge waits, says so in the prompt
+// line, and goes once more, by itself, after the next accepting answer; the
+// journal keeps the mark once.
+void TestLink::cutConnectionSendsAgainOnce_data() {
+    QTest::addColumn<int>("what"); // 0 mark, 1 to the secretary, 2 to the chief judge
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<bool>("lateAnswer");
+    QTest::addRow("mark") << 0 << kPromptMarkWaits << QStringLiteral("mark") << false;
+    QTest::addRow("mark, late answer") << 0 << kPromptMarkWaits << QStringLiteral("mark") << true;
+    QTest::addRow("to the secretary") << 1 << kPromptMessageWaits << QStringLiteral("msg") << false;
+    QTest::addRow("to the chief judge") << 2 << kPromptMessageWaits << QStringLiteral("MailToMain") << false;
+}
+
+void TestLink::cutConnectionSendsAgainOnce() {
+    QFETCH(int, what);
+    QFETCH(QString, prompt);
+    QFETCH(QString, keyword);
+    QFETCH(bool, lateAnswer);
+    LinkFixture fx;
+    fx.socket.acknowledged = 0; // the cable is cut: nothing sent is acknowledged
+    fx.requestShown();
+    if (what == 0) {
+        fx.form.txtSend->setText(QStringLiteral("9,50"));
+        fx.sending().sendMark();
+    } else {
+        QPlainTextEdit &box = what == 1 ? *fx.form.Text3 : *fx.form.Text4;
+        box.setPlainText(QStringLiteral("Прошу перерыв"));
+        what == 1 ? fx.sending().sendToSecretary() : fx.sending().sendToChiefJudge();
+    }
+    const QStringList first = fx.socket.sent.filter(keyword);
+    QCOMPARE(first.size(), 1);
+    QCOMPARE(fx.saved.size(), what == 0 ? 1 : 0);
+
+    // The cut is found; the prompt line says what waits.
+    fx.socket.state = ClientSocket::sckClosed;
+    fx.lifecycle().CheckConnection();
+    QCOMPARE(fx.form.prompt(), prompt);
+    fx.lifecycle().CheckConnection();
+    QCOMPARE(fx.socket.sent.filter(keyword).size(), 1);
+
+    // The link comes back: the waiting message goes once, as it was.
+    fx.socket.acknowledged.reset();
+    fx.lifecycle().ConnectToServer();
+    fx.socket.state = ClientSocket::sckConnected;
+    if (lateAnswer)
+        fx.lifecycle().CheckConnection();
+    fx.socket.arrive(QStringLiteral("OK"));
+    QCOMPARE(fx.socket.sent.filter(keyword), first + first);
+    QCOMPARE(fx.saved.size(), what == 0 ? 1 : 0);
+    fx.link->outbox().checkAcknowledged();
+    QCOMPARE(fx.link->outbox().size(), 0);
+
+    // Acknowledged now: another cut sends nothing again.
+    fx.socket.state = ClientSocket::sckClosed;
+    fx.lifecycle().CheckConnection();
+    QCOMPARE(fx.form.prompt(), kPromptConnect);
+    fx.lifecycle().ConnectToServer();
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.socket.arrive(QStringLiteral("OK"));
+    QCOMPARE(fx.socket.sent.filter(keyword).size(), 2);
+}
+
+// The waiting mark goes right after the accepting answer, before a request
+// that came with the answer is handled.
+void TestLink::outboxGoesBeforeQueuedArrivals() {
+    LinkFixture fx;
+    fx.socket.acknowledged = 0;
+    fx.requestShown();
+    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.sending().sendMark();
+    fx.socket.state = ClientSocket::sckClosed;
+    fx.lifecycle().CheckConnection();
+
+    fx.socket.acknowledged.reset();
+    fx.lifecycle().ConnectToServer();
+    fx.socket.state = ClientSocket::sckConnected;
+    QStringList sentWhileShown;
+    fx.env.boxes.whileShown = [&] { sentWhileShown = fx.socket.sent; };
+    fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Следующая"));
+    fx.socket.arrive(QStringLiteral("OK|Следующая|0|Г"));
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(sentWhileShown.filter(QStringLiteral("mark")).size(), 2);
+}
+
 // --- Text messages and the closing message --------------------------------------
 
 void TestLink::textMessages_data() {
@@ -1152,6 +1342,7 @@ void TestLink::burstWhileBoxesAreOpen_data() {
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<QString>("athlete");
     QTest::addColumn<QString>("group");
+    QTest::addColumn<int>("deepest"); // request boxes never stack
     QStringList six;
     QStringList sixBoxes;
     for (int i = 1; i <= 6; ++i) {
@@ -1159,7 +1350,7 @@ void TestLink::burstWhileBoxesAreOpen_data() {
         sixBoxes << kRequestBox + QStringLiteral("Спортсменка %1").arg(i);
     }
     QTest::addRow("six requests") << six << false << sixBoxes << QStringLiteral("Спортсменка 6")
-                                  << QStringLiteral("Группа6");
+                                  << QStringLiteral("Группа6") << 1;
     QTest::addRow("requests, messages and get mixed")
         << QStringList{QStringLiteral("memberА|0|Г1"), QStringLiteral("msgПервое"),
                        QStringLiteral("get"),          QStringLiteral("memberБ|0|Г2"),
@@ -1169,9 +1360,9 @@ void TestLink::burstWhileBoxesAreOpen_data() {
         << false << QStringList{kRequestBox + QStringLiteral("А"), QStringLiteral("Первое"),
                                 kRequestBox + QStringLiteral("Б"), QStringLiteral("Второе"),
                                 kRequestBox + QStringLiteral("В"), QStringLiteral("Третье")}
-        << QStringLiteral("В") << QStringLiteral("Г3");
+        << QStringLiteral("В") << QStringLiteral("Г3") << 2;
     QTest::addRow("the connection drops while they wait")
-        << six << true << sixBoxes << QStringLiteral("Спортсменка 6") << QStringLiteral("Группа6");
+        << six << true << sixBoxes << QStringLiteral("Спортсменка 6") << QStringLiteral("Группа6") << 1;
 }
 
 void TestLink::burstWhileBoxesAreOpen() {
@@ -1180,6 +1371,7 @@ void TestLink::burstWhileBoxesAreOpen() {
     QFETCH(QStringList, boxes);
     QFETCH(QString, athlete);
     QFETCH(QString, group);
+    QFETCH(int, deepest);
     LinkFixture fx;
     FakeMessageBoxes &nesting = fx.env.boxes;
     nesting.answerEverything(false);
@@ -1203,7 +1395,7 @@ void TestLink::burstWhileBoxesAreOpen() {
     fx.socket.arrive(arrivals.at(next++));
     // The last message waits a moment for a rest that may follow.
     QTRY_COMPARE(nesting.texts(), boxes);
-    QVERIFY2(nesting.deepest() <= 4, qPrintable(QString::number(nesting.deepest())));
+    QCOMPARE(nesting.deepest(), deepest);
     QCOMPARE(fx.dispatch().queued(), 0);
     QCOMPARE(fx.form.txtOutput->text(), athlete);
     QCOMPARE(fx.form.state.CurrentGroup, group);
