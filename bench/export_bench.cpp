@@ -35,6 +35,7 @@ public:
 class NoLauncher : public Launcher {
 public:
     bool startDetached(const QString &, const QStringList &) override { return true; }
+    bool startOpened(const OpenedProgram &, const QStringList &) override { return true; }
     bool openDocument(const QString &) override { return true; }
 };
 

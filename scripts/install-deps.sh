@@ -15,6 +15,8 @@ packages=(
   xvfb xauth python3 python3-openpyxl openssl
   # tests of the installable archive: its desktop entry is validated
   desktop-file-utils
+  # fuzzing (scripts/fuzz.sh): clang with libFuzzer and the sanitizers' runtime
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -131,12 +131,30 @@ void Journal::CheckBases() {
         wasOpen = db.isOpen();
         db.close();
     }
-    prepareResultsDatabase(m_programFolder);
+    std::optional<DamagedResults> damaged;
+    prepareResultsDatabase(m_programFolder, m_clock.now(), &damaged);
     m_lists = FilterLists();
     m_allRecords.reset();
     m_viewListsAll = false;
     if (wasOpen)
         openResults();
+    if (damaged) {
+        const QString file = QDir::toNativeSeparators(resultsPath());
+        if (!damaged->keptAs.isEmpty()) {
+            m_boxes.warning(
+                QStringLiteral("Файл журнала оценок ") + file +
+                QStringLiteral(" повреждён: это не база данных.\rОн сохранён без изменений под именем\r") +
+                QDir::toNativeSeparators(damaged->keptAs) +
+                QStringLiteral("\rВместо него создан новый журнал, оценки сохраняются в него."));
+        } else {
+            m_boxes.warning(
+                QStringLiteral("Файл журнала оценок ") + file +
+                QStringLiteral(" повреждён: это не база данных.\rЕго не удалось переименовать (") +
+                damaged->failure +
+                QStringLiteral("), поэтому оценки не будут сохраняться в журнал, пока этот файл не "
+                               "перенесён из папки программы."));
+        }
+    }
 }
 
 void Journal::openResults() {

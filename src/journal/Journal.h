@@ -47,7 +47,9 @@ public:
             QObject *parent = nullptr);
     ~Journal() override;
 
-    // Start-up preparation of the results database; never shows anything.
+    // Start-up preparation of the results database. Shows a warning only when
+    // the results database was no database: where it was kept and that a
+    // fresh journal took its place, or that it could not be moved aside.
     void CheckBases();
     // Points the working connection (Data1) at the results database.
     void openResults();

@@ -50,7 +50,11 @@ template <typename View> qint64 momentOf(View t) {
     if ((t.size() == 19 || t.size() == 23) && unit(t[4]) == '-' && unit(t[7]) == '-' &&
         (unit(t[10]) == ' ' || unit(t[10]) == 'T') && unit(t[13]) == ':' && unit(t[16]) == ':' &&
         (t.size() == 19 || unit(t[19]) == '.')) {
-        const QDate day(digits(t, 0, 4), digits(t, 5, 2), digits(t, 8, 2));
+        // A year that is no digits reads as -1, which QDate takes for 1 BC.
+        const int year = digits(t, 0, 4);
+        if (year < 0)
+            return kNoMoment;
+        const QDate day(year, digits(t, 5, 2), digits(t, 8, 2));
         const QTime time(digits(t, 11, 2), digits(t, 14, 2), digits(t, 17, 2),
                          t.size() == 23 ? digits(t, 20, 3) : 0);
         if (day.isValid() && time.isValid())
@@ -70,6 +74,12 @@ qint64 storedMoment(QStringView text) {
 }
 
 qint64 storedMoment(QUtf8StringView text) {
+    // A stored moment is plain ASCII. Anything else is read as the text it
+    // encodes, so that both readers take the same bytes alike (a byte of a
+    // longer character is no blank on its own).
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return storedMoment(QStringView(QString::fromUtf8(text.data(), text.size())));
     qsizetype first = 0;
     qsizetype end = text.size();
     while (first < end && QChar::isSpace(unit(text[first])))

@@ -305,6 +305,56 @@ bool holdsNoRecords(const QString &path) {
     return true;
 }
 
+// SQLite's primary result codes for a file that is not a database and for a
+// database whose pages do not hold together.
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
+// The first bytes of every SQLite database file.
+const QByteArray kDatabaseHeader("SQLite format 3", 16);
+
+// Whether the file at `path` is no database, or one whose schema cannot be
+// read at all. A file that does not begin as every database file begins is
+// judged by its bytes alone, before the engine could touch a rollback journal
+// lying beside it. Otherwise only the engine's own verdict on the contents
+// counts: a file that cannot be opened or read, or is locked or busy, is not
+// known to be damaged.
+bool notADatabase(const QString &path) {
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+            return false;
+        const QByteArray head = file.read(kDatabaseHeader.size());
+        if (head.isEmpty())
+            return false;
+        if (head != kDatabaseHeader)
+            return true;
+    }
+    ScopedConnection probe(QStringLiteral("probe-damage"), path);
+    if (!probe.isOpen())
+        return false;
+    QSqlQuery query(probe.database());
+    // The whole schema is read, not only the file's first page.
+    if (query.exec(QStringLiteral("SELECT COUNT(*), MAX(sql) FROM sqlite_master")) && query.next())
+        return false;
+    bool known = false;
+    const int code = query.lastError().nativeErrorCode().toInt(&known) & 0xFF;
+    return known && (code == kSqliteNotADatabase || code == kSqliteCorrupt);
+}
+
+// Moves the damaged results database (and its rollback journal, which
+// belongs to it and must not be played into a fresh file) aside.
+DamagedResults moveAside(const QString &resultsPath, const QDateTime &now) {
+    DamagedResults moved;
+    const QString kept = damagedResultsName(resultsPath, now);
+    if (!replaceFile(resultsPath, kept, &moved.failure))
+        return moved;
+    moved.keptAs = kept;
+    const QString journal = resultsPath + QStringLiteral("-journal");
+    if (QFileInfo::exists(journal))
+        replaceFile(journal, kept + QStringLiteral("-journal"));
+    return moved;
+}
+
 bool templateUsable(const QString &templatePath) {
     ScopedConnection probe(QStringLiteral("probe"), templatePath);
     return probe.isOpen() && !tableColumns(probe.database()).isEmpty();
@@ -319,9 +369,19 @@ Preparation takeTemplate(const QString &templatePath, const QString &resultsPath
     return createResultsDatabase(resultsPath) ? Preparation::Created : Preparation::CreationFailed;
 }
 
-Preparation prepareFiles(const QString &resultsPath, const QString &templatePath) {
-    const bool haveResults = QFileInfo::exists(resultsPath);
+Preparation prepareFiles(const QString &resultsPath, const QString &templatePath, const QDateTime &now,
+                         std::optional<DamagedResults> &damaged) {
+    bool haveResults = QFileInfo::exists(resultsPath);
     const bool haveTemplate = QFileInfo::exists(templatePath);
+
+    // A results database that is no database keeps no mark that can be read:
+    // it is kept aside for a later look and the judge gets a journal that works.
+    if (haveResults && notADatabase(resultsPath)) {
+        damaged = moveAside(resultsPath, now);
+        if (damaged->keptAs.isEmpty())
+            return Preparation::OldTableUnreadable;
+        haveResults = false;
+    }
 
     // A results database without its table and without any record has
     // nothing to lose: the template takes its place as if it were not there.
@@ -359,10 +419,23 @@ Preparation prepareFiles(const QString &resultsPath, const QString &templatePath
 
 } // namespace
 
-Preparation prepareResultsDatabase(const QString &folder) {
+QString damagedResultsName(const QString &resultsPath, const QDateTime &now) {
+    const QString base =
+        resultsPath + QStringLiteral(".damaged-") + now.toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss"));
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo::exists(name + QStringLiteral("-journal")); ++n)
+        name = base + QLatin1Char('-') + QString::number(n);
+    return name;
+}
+
+Preparation prepareResultsDatabase(const QString &folder, const QDateTime &now,
+                                   std::optional<DamagedResults> *damaged) {
     const QDir dir(folder);
     const QString resultsPath = dir.filePath(kResultsFileName);
-    const Preparation result = prepareFiles(resultsPath, dir.filePath(kTemplateFileName));
+    std::optional<DamagedResults> found;
+    const Preparation result = prepareFiles(resultsPath, dir.filePath(kTemplateFileName), now, found);
+    if (damaged)
+        *damaged = found;
     // Marks are stored into the results database from now on, whatever mode
     // the file it came from had (a template installed read-only, say).
     if (QFileInfo::exists(resultsPath))

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace velmora {
 
@@ -58,6 +60,17 @@ enum class Preparation {
     CreationFailed,     // a fresh results database could not be laid out
 };
 
+// A results database found at start-up that is no database at all.
+struct DamagedResults {
+    QString keptAs;  // where it was moved aside; empty when it could not be moved
+    QString failure; // why it could not be moved
+};
+
+// The name a damaged results database is kept under beside its place:
+// "VelmoraDB.mdb.damaged-2026-12-17T10-15-00", with "-2", "-3", ... added
+// when that name (or its journal) is taken.
+QString damagedResultsName(const QString &resultsPath, const QDateTime &now);
+
 // Prepares the results database in `folder` at start-up. When both files are
 // there the old records are carried into a copy of the template by column
 // position, the copy is checked to hold every old record and then takes the
@@ -65,8 +78,15 @@ enum class Preparation {
 // leaves the results database untouched and the template in place for the
 // next start. A results database without RESTABLE and without any record
 // (an empty file, say) has nothing to carry and is replaced by a usable template. Whatever happened,
-// the results database is left readable and writable by its owner. Never
-// shows anything and never throws.
-Preparation prepareResultsDatabase(const QString &folder);
+// the results database is left readable and writable by its owner.
+//
+// A results database that is no database (or whose schema cannot be read at
+// all) is first moved aside, with its rollback journal, under
+// damagedResultsName() for `now`, and the preparation goes on as if it were
+// not there; `damaged` then tells where it went. A database that is locked,
+// busy or cannot be opened for the moment is never moved. Nothing is deleted.
+// Never shows anything and never throws.
+Preparation prepareResultsDatabase(const QString &folder, const QDateTime &now = QDateTime::currentDateTime(),
+                                   std::optional<DamagedResults> *damaged = nullptr);
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #include "SystemServices.h"
 
 #include "AppError.h"
+#include "OpenedProgram.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -129,6 +130,10 @@ bool LockFileInstanceGuard::anotherInstanceRunning() {
 
 bool DesktopLauncher::startDetached(const QString &program, const QStringList &arguments) {
     return QProcess::startDetached(program, arguments);
+}
+
+bool DesktopLauncher::startOpened(const OpenedProgram &program, const QStringList &arguments) {
+    return program.startDetached(arguments);
 }
 
 bool DesktopLauncher::openDocument(const QString &path) {

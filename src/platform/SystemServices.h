@@ -63,6 +63,7 @@ private:
 class DesktopLauncher : public Launcher {
 public:
     bool startDetached(const QString &program, const QStringList &arguments) override;
+    bool startOpened(const OpenedProgram &program, const QStringList &arguments) override;
     bool openDocument(const QString &path) override;
 };
 

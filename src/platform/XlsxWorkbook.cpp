@@ -16,7 +16,38 @@ QString nativePath(const QString &path) {
     return QDir::toNativeSeparators(path);
 }
 
+// True for a UTF-16 unit that XML 1.0 holds on its own (surrogates are
+// looked at in pairs by the caller).
+bool xmlUnit(char16_t unit) {
+    if (unit < 0x20)
+        return unit == u'\t' || unit == u'\n' || unit == u'\r';
+    return unit != 0xFFFE && unit != 0xFFFF;
+}
+
 } // namespace
+
+QString cellText(const QString &text) {
+    QString fitted = text;
+    const qsizetype size = fitted.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = fitted.at(i).unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < size &&
+            QChar::isLowSurrogate(fitted.at(i + 1).unicode())) {
+            ++i; // a whole pair: any character beyond the first plane is allowed
+            continue;
+        }
+        if (QChar::isSurrogate(unit) || !xmlUnit(unit))
+            fitted[i] = QChar::ReplacementCharacter;
+    }
+    if (fitted.size() > kCellTextLimit) {
+        qsizetype keep = kCellTextLimit - 1; // room for the mark of the cut
+        if (fitted.at(keep - 1).isHighSurrogate())
+            --keep;
+        fitted.truncate(keep);
+        fitted += QChar(0x2026);
+    }
+    return fitted;
+}
 
 XlsxWorkbook::XlsxWorkbook(const QString &targetPath, const QString &sheetName) : m_target(targetPath) {
     const QFileInfo target(targetPath);
@@ -101,7 +132,7 @@ void XlsxWorkbook::writeText(int row, int column, const QString &text, int handl
         writeBlank(row, column, handle);
         return;
     }
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = cellText(text).toUtf8();
     check(worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
                                  utf8.constData(), style(handle)));
 }

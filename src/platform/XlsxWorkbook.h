@@ -27,6 +27,16 @@ struct XlsxCellStyle {
     QString numberFormat;
 };
 
+// The most characters a cell holds; the spreadsheet program refuses a longer text.
+inline constexpr qsizetype kCellTextLimit = 32767;
+
+// The text as a cell can hold it. Characters the workbook's XML cannot carry
+// (NUL and the other control characters but tab, line feed and carriage
+// return; U+FFFE, U+FFFF; a surrogate without its partner) become U+FFFD. A
+// text longer than kCellTextLimit is cut to it and ends in "…", so that the
+// cut shows; a character pair is never split.
+QString cellText(const QString &text);
+
 // A workbook of one worksheet written directly as an .xlsx file.
 //
 // The cells are streamed to a temporary file as they come (rows must be
@@ -49,7 +59,8 @@ public:
     // Returns the style's handle for the write functions.
     int addStyle(const XlsxCellStyle &style);
 
-    // Rows and columns count from 0. An empty text leaves a blank cell that keeps its style.
+    // Rows and columns count from 0. An empty text leaves a blank cell that
+    // keeps its style; any other text is written as cellText() gives it.
     void writeText(int row, int column, const QString &text, int style);
     void writeNumber(int row, int column, double value, int style);
     void writeBlank(int row, int column, int style);

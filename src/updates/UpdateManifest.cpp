@@ -1,8 +1,9 @@
 #include "UpdateManifest.h"
 
+#include "VersionKey.h"
+
 #include <QList>
 #include <QMap>
-#include <QRegularExpression>
 
 namespace velmora {
 
@@ -26,6 +27,13 @@ std::optional<qint64> parseSize(const QByteArray &text) {
     if (size <= 0)
         return std::nullopt;
     return size;
+}
+
+// "TQ.<major>.<minor>" and nothing else, both numbers of ASCII digits: a
+// version that the comparison with the program's own orders by its numbers.
+bool orderableVersion(const QString &version) {
+    return version.startsWith(kVersionTag) && version.count(QLatin1Char('.')) == 2 &&
+           versionNumbers(version).has_value();
 }
 
 } // namespace
@@ -60,13 +68,12 @@ std::optional<UpdateManifest> parseUpdateManifest(const QByteArray &text) {
         values.insert(key, line.mid(equals + 1).trimmed());
     }
 
-    static const QRegularExpression versionForm(QStringLiteral("^TQ\\.\\d+\\.\\d+$"));
     UpdateManifest manifest;
     manifest.product = QString::fromUtf8(values.value("product"));
     manifest.version = QString::fromUtf8(values.value("version"));
     const std::optional<qint64> size = parseSize(values.value("size"));
     manifest.sha256 = sha256FromHex(values.value("sha256"));
-    if (manifest.product.isEmpty() || !versionForm.match(manifest.version).hasMatch() || !size ||
+    if (manifest.product.isEmpty() || !orderableVersion(manifest.version) || !size ||
         manifest.sha256.isEmpty())
         return std::nullopt;
     manifest.size = *size;

@@ -16,8 +16,9 @@ struct UpdateManifest {
 
 // Reads the manifest's UTF-8 text of "key=value" lines (order free, unknown
 // keys ignored, "\n" or "\r\n" line ends). Empty when a known key is missing,
-// given twice or malformed: the version must read "TQ.<major>.<minor>", the
-// size a positive decimal number, the hash 64 hexadecimal digits.
+// given twice or malformed: the version must read "TQ.<major>.<minor>" with
+// both numbers in ASCII digits (of any length), the size a positive decimal
+// number, the hash 64 hexadecimal digits.
 std::optional<UpdateManifest> parseUpdateManifest(const QByteArray &text);
 
 // Reads a SHA-256 written as 64 hexadecimal digits; empty when it is not one.

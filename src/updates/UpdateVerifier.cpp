@@ -4,8 +4,6 @@
 #include "platform/SignatureVerifier.h"
 
 #include <QCryptographicHash>
-#include <QFile>
-#include <QFileInfo>
 
 namespace velmora {
 
@@ -21,17 +19,27 @@ std::optional<UpdateManifest> UpdateVerifier::accept(const QByteArray &manifest,
     return parsed;
 }
 
-bool UpdateVerifier::fileMatches(const QString &path, const UpdateManifest &manifest) {
-    const QFileInfo info(path);
-    if (info.isSymLink() || !info.isFile() || info.size() != manifest.size)
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+std::optional<OpenedProgram> UpdateVerifier::openChecked(const QString &path,
+                                                         const UpdateManifest &manifest) {
+    std::optional<OpenedProgram> program = OpenedProgram::open(path);
+    if (!program || program->size() != manifest.size)
+        return std::nullopt;
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file) || file.size() != manifest.size)
-        return false;
-    return hash.result() == manifest.sha256;
+    qint64 seen = 0;
+    const bool whole = program->read([&](QByteArrayView piece) {
+        seen += piece.size();
+        if (seen > manifest.size)
+            return false; // grown meanwhile: not the file described
+        hash.addData(piece);
+        return true;
+    });
+    if (!whole || seen != manifest.size || hash.result() != manifest.sha256)
+        return std::nullopt;
+    return program;
+}
+
+bool UpdateVerifier::fileMatches(const QString &path, const UpdateManifest &manifest) {
+    return openChecked(path, manifest).has_value();
 }
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UpdateManifest.h"
+#include "platform/OpenedProgram.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,8 +25,12 @@ public:
     std::optional<UpdateManifest> accept(const QByteArray &manifest, const QByteArray &signature,
                                          const QString &ownVersion) const;
 
-    // True when the file at `path` is a plain file (not a link) of exactly the
-    // manifest's size and SHA-256. Reads it in pieces.
+    // The file at `path`, opened once without following a link, when it is a
+    // plain file of exactly the manifest's size and SHA-256 (read through
+    // that open file, in pieces); empty otherwise. Start it through the
+    // result, so that what runs is what was checked.
+    static std::optional<OpenedProgram> openChecked(const QString &path, const UpdateManifest &manifest);
+    // True when openChecked() finds the file as the manifest describes it.
     static bool fileMatches(const QString &path, const UpdateManifest &manifest);
 
 private:

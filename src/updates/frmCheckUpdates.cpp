@@ -157,10 +157,13 @@ void frmCheckUpdates::downloadAndHandOver() {
         m_work.dontAsk = true;
         m_owner.close();
         // The file that runs is the file that was checked: the close sequence
-        // ran since, so it is checked once more right before it starts.
+        // ran since, so it is opened once, checked through that open file
+        // right before it starts, and started from it; a name swapped
+        // meanwhile is never followed.
         const QString path = m_work.download.updaterPath();
-        if (UpdateVerifier::fileMatches(path, m_work.download.manifest())) {
-            m_work.launcher.startDetached(path, {});
+        if (const std::optional<OpenedProgram> updater =
+                UpdateVerifier::openChecked(path, m_work.download.manifest())) {
+            m_work.launcher.startOpened(*updater, {});
         } else {
             QFile::remove(path);
             showCannotDownload();

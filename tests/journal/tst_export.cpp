@@ -105,6 +105,9 @@ private slots:
     void errorTexts_data();
     void errorTexts();
     void workbookHoldsTheFormattedTable();
+    void cellText_data();
+    void cellText();
+    void unwritableTextsStillExport();
     void sortedViewExportsItsRowsInItsOrder();
     void progressWindowDuringTheExport();
     void timersRunDuringTheExport();
@@ -292,6 +295,92 @@ void tst_export::workbookHoldsTheFormattedTable() {
                                 .arg(longest)));
         QVERIFY2(width < 60, qPrintable(QStringLiteral("column %1 too wide: %2").arg(column(c)).arg(width)));
     }
+}
+
+void tst_export::cellText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cell");
+    const QChar bad = QChar::ReplacementCharacter;
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    const QString highAlone(QChar(0xD83D));
+    const QString lowAlone(QChar(0xDE00));
+    QTest::newRow("plain") << QStringLiteral("Иванова") << QStringLiteral("Иванова");
+    QTest::newRow("nul") << QString::fromUtf16(u"A\0B", 3)
+                         << (QStringLiteral("A") + bad + QStringLiteral("B"));
+    QTest::newRow("tab, line feed, carriage return stay")
+        << QStringLiteral("a\tb\nc\rd") << QStringLiteral("a\tb\nc\rd");
+    QTest::newRow("other controls") << QString::fromUtf16(u"\x01\x08\x0B\x0C\x1F|")
+                                    << (QString(5, bad) + u'|');
+    QTest::newRow("non-characters") << QString::fromUtf16(u"x\uFFFE\uFFFFy")
+                                    << (u'x' + QString(2, bad) + u'y');
+    QTest::newRow("other allowed characters stay")
+        << QString::fromUtf16(u"\uFFFD\uFFFC\uD7FF\uE000") << QString::fromUtf16(u"\uFFFD\uFFFC\uD7FF\uE000");
+    QTest::newRow("pair stays") << (QStringLiteral("a") + pair) << (QStringLiteral("a") + pair);
+    QTest::newRow("high alone at the end")
+        << (QStringLiteral("a") + highAlone) << (QStringLiteral("a") + bad);
+    QTest::newRow("high before a plain character") << (highAlone + u'b') << (bad + QStringLiteral("b"));
+    QTest::newRow("low alone") << (lowAlone + u'b') << (bad + QStringLiteral("b"));
+    QTest::newRow("pair reversed") << (lowAlone + highAlone) << QString(2, bad);
+
+    const QString dots = QString(kCellTextLimit - 1, u'x') + QChar(0x2026);
+    QTest::newRow("at the limit") << QString(kCellTextLimit, u'x') << QString(kCellTextLimit, u'x');
+    QTest::newRow("one over the limit") << QString(kCellTextLimit + 1, u'x') << dots;
+    QTest::newRow("forty thousand") << QString(40000, u'x') << dots;
+    // The last kept place would hold half of a pair: the pair goes whole.
+    const QString beforePair(kCellTextLimit - 2, u'x');
+    QTest::newRow("cut before a pair")
+        << (beforePair + pair + QStringLiteral("yy")) << (beforePair + QChar(0x2026));
+    QTest::newRow("pair just inside the cut")
+        << (QString(kCellTextLimit - 3, u'x') + pair + QStringLiteral("yy"))
+        << (QString(kCellTextLimit - 3, u'x') + pair + QChar(0x2026));
+}
+
+void tst_export::cellText() {
+    QFETCH(QString, text);
+    QFETCH(QString, cell);
+    const QString fitted = velmora::cellText(text);
+    QCOMPARE(fitted.size(), cell.size());
+    QCOMPARE(fitted, cell);
+    QVERIFY(fitted.size() <= kCellTextLimit);
+}
+
+void tst_export::unwritableTextsStillExport() {
+    // A name as long as the athlete box takes, a NUL and non-characters pasted
+    // into names: the export writes a workbook that an independent reader opens.
+    Fixture f;
+    const QString longName = QStringLiteral("Анна") + QString(40000, u'я');
+    f.add({"14.12.2024", "E1", longName, "9.50", QString::fromUtf16(u"Пет\uFFFEров\uFFFF"), "Группа 1",
+           "14.12.2024 10:31:05", "1", "45640,4"});
+    f.add({"14.12.2024", "E1", QString::fromUtf16(u"A\0B", 3), "8.00", QString::fromUtf16(u"\x01Судья"),
+           QString(QChar(0xD800)), "14.12.2024 10:32:00", "2", "45640,5"});
+    f.env.boxes.expectQuestion(true, kQuestion);
+    f.exporter->toExcel();
+    QVERIFY(f.env.boxes.allShown());
+    QCOMPARE(f.env.boxes.shown().size(), 1); // the question only: no error
+    const QString path = f.exporter->lastWorkbook();
+    QVERIFY(QFileInfo::exists(path));
+
+    const QJsonObject book = readBack(path);
+    QVERIFY2(!book.isEmpty(), "the workbook could not be read back");
+    QCOMPARE(book["max_row"].toInt(), 3);
+    const QJsonObject cells = book["cells"].toObject();
+    auto value = [&](const char *where) {
+        return cells.value(QLatin1String(where)).toObject().value(QStringLiteral("value"));
+    };
+    const QString cut = value("C2").toString();
+    QCOMPARE(cut.size(), kCellTextLimit);
+    QVERIFY(cut.startsWith(QStringLiteral("Аннаяяя")));
+    QVERIFY(cut.endsWith(QStringLiteral("яя…")));
+    QCOMPARE(value("E2").toString(), QString::fromUtf16(u"Пет\uFFFDров\uFFFD"));
+    QCOMPARE(value("C3").toString(), QString::fromUtf16(u"A\uFFFDB"));
+    QCOMPARE(value("E3").toString(), QString::fromUtf16(u"\uFFFDСудья"));
+    QCOMPARE(value("F3").toString(), QString::fromUtf16(u"\uFFFD"));
+    // The rest of each row as before.
+    QCOMPARE(value("B2").toString(), QStringLiteral("E1"));
+    QCOMPARE(value("D2").toDouble(), 9.5);
+    QCOMPARE(value("F2").toString(), QStringLiteral("Группа 1"));
+    QCOMPARE(value("G3").toString(), QStringLiteral("14.12.2024 10:32:00"));
+    QCOMPARE(value("D3").toDouble(), 8.0);
 }
 
 void tst_export::sortedViewExportsItsRowsInItsOrder() {
@@ -591,21 +680,32 @@ void tst_export::unwritableDocumentsFolder() {
 
 void tst_export::failedWriteLeavesNothingBehind() {
     Fixture f;
-    Row row = sampleRows().first();
-    row.athlete = QString(40000, QLatin1Char('x')); // longer than a cell holds
     f.add(sampleRows().at(1));
-    f.add(row);
+    f.add(sampleRows().first());
+    // While the rows are written, another file takes the workbook's name:
+    // the finished workbook cannot be given it, and the export fails.
+    const QString name = QDir(f.documents).filePath(exportFileName(f.env.clock.now(), 1));
+    const QMetaObject::Connection blocking =
+        connect(f.exporter.get(), &SpreadsheetExport::rowExported, this, [&](int row, int) {
+            if (row != 1)
+                return;
+            QFile blocker(name);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            blocker.write("taken");
+        });
     f.env.boxes.expectQuestion(true);
-    f.env.boxes.expectCritical(QStringLiteral("Ошибка %1.Текст ячейки длиннее 32767 знаков")
-                                   .arg(kXlsxErrorBase + LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED));
+    f.env.boxes.expectCritical(exportErrorText(
+        kFileAccessError, QStringLiteral("Не удалось сохранить файл ") + QDir::toNativeSeparators(name)));
     f.exporter->toExcel();
+    disconnect(blocking);
     QVERIFY(f.env.boxes.allShown());
-    QVERIFY(f.documentsFiles().isEmpty());
+    QCOMPARE(f.documentsFiles(), QStringList{QFileInfo(name).fileName()}); // nothing of the export's own
+    QCOMPARE(QFile(name).size(), 5);
     QVERIFY(f.env.launcher.opened.isEmpty());
     QVERIFY(!f.exporter->progressWindow());
 
     // The next export goes through as usual.
-    f.rows().removeRow(1);
+    QVERIFY(QFile::remove(name));
     f.env.boxes.expectQuestion(true);
     f.exporter->toExcel();
     QVERIFY(QFile::exists(f.exporter->lastWorkbook()));

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -220,6 +221,11 @@ private slots:
     void prepareBothNewerLayout();
     void prepareKeepsOldFileOnFailure_data();
     void prepareKeepsOldFileOnFailure();
+    void damagedResultsKeptAside_data();
+    void damagedResultsKeptAside();
+    void damagedNameAlreadyTaken();
+    void lockedResultsStay();
+    void damagedResultsThatCannotMove();
     void prepareReplacesResultsWithoutRecords_data();
     void prepareReplacesResultsWithoutRecords();
     void preparedResultsAreWritable_data();
@@ -370,7 +376,6 @@ void TestJournal::prepareKeepsOldFileOnFailure_data() {
     QTest::addRow("template lacks RESTABLE")
         << "template without table" << int(Preparation::TemplateUnusable);
     QTest::addRow("template has fewer columns") << "template narrower" << int(Preparation::TemplateUnusable);
-    QTest::addRow("old file is no database") << "old garbage" << int(Preparation::OldTableUnreadable);
     QTest::addRow("old file holds records, but not in RESTABLE")
         << "old with other records" << int(Preparation::OldTableUnreadable);
 }
@@ -382,9 +387,7 @@ void TestJournal::prepareKeepsOldFileOnFailure() {
     QByteArray garbage(8192, 'x');
     garbage.prepend("not a database at all");
 
-    if (broken == "old garbage") {
-        writeBytes(s.results(), garbage);
-    } else if (broken == "old with other records") {
+    if (broken == "old with other records") {
         Db other(s.results());
         other.exec("CREATE TABLE OTHER (A TEXT)");
         other.exec("INSERT INTO OTHER VALUES ('kept')");
@@ -408,6 +411,123 @@ void TestJournal::prepareKeepsOldFileOnFailure() {
     QCOMPARE(fileBytes(s.templ()), templateBytes); // left for the next start
     QVERIFY(!QFile::exists(s.results() + ".migrating"));
     QVERIFY(!QFile::exists(s.results() + "-journal"));
+}
+
+// Bytes that are not a database, always the same for a test's run.
+QByteArray randomBytes(qsizetype size, quint32 seed) {
+    QRandomGenerator random(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &b : bytes)
+        b = static_cast<char>(random.bounded(256));
+    return bytes;
+}
+
+void TestJournal::damagedResultsKeptAside_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("withTemplate");
+    QTest::addColumn<bool>("withJournal"); // a rollback journal lies beside it
+    const QByteArray random = randomBytes(20 * 1024, 20);
+    QTest::addRow("random bytes beside the template") << random << true << false;
+    QTest::addRow("random bytes alone") << random << false << false;
+    QTest::addRow("a text file") << QByteArray("Иванова 9,50\n").repeated(200) << true << false;
+    QTest::addRow("database header, damaged pages")
+        << (QByteArray("SQLite format 3", 16) + randomBytes(8192, 7)) << true << false;
+    QTest::addRow("with its rollback journal") << random << true << true;
+}
+
+void TestJournal::damagedResultsKeptAside() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, withTemplate);
+    QFETCH(bool, withJournal);
+    Station s;
+    writeBytes(s.results(), bytes);
+    const QByteArray journalBytes = randomBytes(1024, 3);
+    if (withJournal)
+        writeBytes(s.results() + "-journal", journalBytes);
+    if (withTemplate)
+        makeResults(s.templ(), {});
+    const QByteArray templateBytes = fileBytes(s.templ());
+
+    // The judge is told once, at start, where the file was kept.
+    const QString kept = s.results() + QStringLiteral(".damaged-2024-12-14T10-30-00");
+    s.env.boxes.expectWarning(
+        QStringLiteral("Файл журнала оценок ") + QDir::toNativeSeparators(s.results()) +
+        QStringLiteral(" повреждён: это не база данных.\rОн сохранён без изменений под "
+                       "именем\r") +
+        QDir::toNativeSeparators(kept) +
+        QStringLiteral("\rВместо него создан новый журнал, оценки сохраняются в него."));
+    s.start();
+    QVERIFY(s.env.boxes.allShown());
+    QCOMPARE(s.env.boxes.shown().size(), 1);
+
+    // Nothing is lost: the damaged file, and its journal, are kept byte for byte.
+    QCOMPARE(fileBytes(kept), bytes);
+    QCOMPARE(QFileInfo::exists(kept + "-journal"), withJournal);
+    if (withJournal)
+        QCOMPARE(fileBytes(kept + "-journal"), journalBytes);
+    QVERIFY(!QFile::exists(s.results() + "-journal"));
+    if (withTemplate) {
+        QVERIFY(!QFile::exists(s.templ()));
+        QCOMPARE(fileBytes(s.results()), templateBytes);
+    }
+    // The fresh journal stores marks from the first one on.
+    s.save(QStringLiteral("Анна"), QStringLiteral("9,50"), QDateTime(QDate(2024, 12, 14), QTime(10, 31)));
+    QCOMPARE(s.column(2), QStringList{QStringLiteral("Анна")});
+
+    // The next start finds a database and says nothing.
+    Station again;
+    QVERIFY(QFile::copy(s.results(), again.results()));
+    again.start();
+    QVERIFY(again.env.boxes.shown().isEmpty());
+    QCOMPARE(again.column(2), QStringList{QStringLiteral("Анна")});
+}
+
+void TestJournal::damagedNameAlreadyTaken() {
+    Station s;
+    const QString stamped = s.results() + QStringLiteral(".damaged-2024-12-14T10-30-00");
+    writeBytes(stamped, "kept at an earlier start");
+    writeBytes(stamped + "-2-journal", "a journal kept at an earlier start");
+    const QByteArray random = randomBytes(4096, 5);
+    writeBytes(s.results(), random);
+    std::optional<DamagedResults> damaged;
+    QCOMPARE(prepareResultsDatabase(s.env.folder.path(), s.env.clock.now(), &damaged), Preparation::Created);
+    QVERIFY(damaged);
+    QCOMPARE(damaged->keptAs, stamped + "-3");
+    QCOMPARE(fileBytes(stamped + "-3"), random);
+    QCOMPARE(fileBytes(stamped), QByteArray("kept at an earlier start"));
+}
+
+void TestJournal::lockedResultsStay() {
+    // A database another program holds locked is not damaged: it stays where it is.
+    Station s;
+    makeResults(s.results(), {record("14.12.2024", "Анна", "9,50", "2024-12-14 10:30:00.000")});
+    const QByteArray before = fileBytes(s.results());
+    Db holder(s.results());
+    QVERIFY(holder.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    std::optional<DamagedResults> damaged;
+    QCOMPARE(prepareResultsDatabase(s.env.folder.path(), s.env.clock.now(), &damaged),
+             Preparation::NothingToDo);
+    QVERIFY(!damaged);
+    QVERIFY(holder.exec(QStringLiteral("ROLLBACK")));
+    QCOMPARE(fileBytes(s.results()), before);
+    QCOMPARE(QDir(s.env.folder.path()).entryList({QStringLiteral("*damaged*")}, QDir::Files), QStringList());
+}
+
+void TestJournal::damagedResultsThatCannotMove() {
+    if (::geteuid() == 0)
+        QSKIP("root may rename in a folder without write access; run as a user to check this case");
+    Station s;
+    const QByteArray random = randomBytes(4096, 9);
+    writeBytes(s.results(), random);
+    const QString folder = s.env.folder.path();
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    s.env.boxes.expectWarning();
+    s.journal->CheckBases();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(s.env.boxes.allShown());
+    QVERIFY2(s.env.boxes.lastText().contains(QStringLiteral("не будут сохраняться")),
+             qPrintable(s.env.boxes.lastText()));
+    QCOMPARE(fileBytes(s.results()), random);
 }
 
 void TestJournal::prepareReplacesResultsWithoutRecords_data() {

@@ -168,6 +168,10 @@ void TestJournalRules::storedMoment_data() {
     QTest::addRow("midnight") << "2024-12-15 00:00:00.000" << QDateTime(QDate(2024, 12, 15), QTime(0, 0));
     QTest::addRow("ISO with T") << "2024-12-14T10:30:05" << QDateTime(QDate(2024, 12, 14), QTime(10, 30, 5));
     QTest::addRow("no such day") << "2024-02-30 10:00:00.000" << QDateTime();
+    QTest::addRow("blanks beyond ASCII around") << QString::fromUtf16(u"\u00A02024-12-14 10:30:05\u0085")
+                                                << QDateTime(QDate(2024, 12, 14), QTime(10, 30, 5));
+    QTest::addRow("year not digits") << "abcd-12-14 10:30:05.000" << QDateTime();
+    QTest::addRow("year not digits, ISO form") << "20x4-12-14T10:30:05" << QDateTime();
     QTest::addRow("text") << "вчера" << QDateTime();
     QTest::addRow("empty") << "" << QDateTime();
 }
@@ -176,6 +180,9 @@ void TestJournalRules::storedMoment() {
     QFETCH(QString, text);
     QFETCH(QDateTime, moment);
     const qint64 read = velmora::journal::storedMoment(text);
+    // The engine's UTF-8 bytes read as the text does.
+    const QByteArray utf8 = text.toUtf8();
+    QCOMPARE(velmora::journal::storedMoment(QUtf8StringView(utf8)), read);
     if (!moment.isValid()) {
         QCOMPARE(read, kNoMoment);
         QCOMPARE(velmora::journal::generalDateTime(read), QString());

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/InstanceGuard.h"
 #include "platform/Launcher.h"
+#include "platform/OpenedProgram.h"
 #include "platform/SettingsStore.h"
 #include "platform/Sound.h"
 #include "platform/SteadyClock.h"
@@ -85,6 +86,23 @@ public:
     bool openResult = true;
     bool startDetached(const QString &program, const QStringList &arguments) override {
         started.append({program, arguments});
+        return true;
+    }
+    // Runs between the check and the start of an opened program (a test
+    // swaps the file's name there).
+    std::function<void()> beforeOpenedStart;
+    // What each opened program holds, read through it when it starts.
+    QList<QByteArray> startedBytes;
+    bool startOpened(const OpenedProgram &program, const QStringList &arguments) override {
+        if (beforeOpenedStart)
+            beforeOpenedStart();
+        QByteArray bytes;
+        program.read([&](QByteArrayView piece) {
+            bytes.append(piece);
+            return true;
+        });
+        startedBytes.append(bytes);
+        started.append({program.path(), arguments});
         return true;
     }
     bool openDocument(const QString &path) override {

@@ -42,6 +42,16 @@ private slots:
         QTest::addRow("key given twice") << good + "size=1\n" << false << qint64(0);
         QTest::addRow("version without minor")
             << "product=Velmora\nversion=TQ.18\nsize=1\nsha256=" + kHash << false << qint64(0);
+        QTest::addRow("version with a third dot")
+            << "product=Velmora\nversion=TQ.1.8.1\nsize=1\nsha256=" + kHash << false << qint64(0);
+        QTest::addRow("version with letters")
+            << "product=Velmora\nversion=TQ.1.8b\nsize=1\nsha256=" + kHash << false << qint64(0);
+        QTest::addRow("version in digits of another script")
+            << "product=Velmora\nversion=TQ.1.\xD9\xA8\nsize=1\nsha256=" + kHash << false << qint64(0);
+        QTest::addRow("version with an empty minor")
+            << "product=Velmora\nversion=TQ.1.\nsize=1\nsha256=" + kHash << false << qint64(0);
+        QTest::addRow("three-digit parts")
+            << "product=Velmora\nversion=TQ.100.100\nsize=7\nsha256=" + kHash << true << qint64(7);
         QTest::addRow("version of another product code")
             << "product=Velmora\nversion=XX.1.8\nsize=1\nsha256=" + kHash << false << qint64(0);
         QTest::addRow("size zero") << "product=Velmora\nversion=TQ.1.8\nsize=0\nsha256=" + kHash << false
@@ -74,20 +84,36 @@ private slots:
     // Only a manifest with the maker's signature over its exact bytes, for
     // this product and a later version, is followed.
     void accept_data() {
+        QTest::addColumn<QString>("own");
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("product");
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("accepted");
-        QTest::addRow("newer") << "TQ.1.8" << "Velmora" << "" << true;
-        QTest::addRow("newer, two-digit minor") << "TQ.1.10" << "Velmora" << "" << true;
-        QTest::addRow("newer, base64 signature") << "TQ.2.0" << "Velmora" << "base64" << true;
-        QTest::addRow("same") << "TQ.1.7" << "Velmora" << "" << false;
-        QTest::addRow("older") << "TQ.1.6" << "Velmora" << "" << false;
-        QTest::addRow("another product") << "TQ.1.8" << "velmora" << "" << false;
-        QTest::addRow("a byte added after signing") << "TQ.1.8" << "Velmora" << "appended" << false;
-        QTest::addRow("no signature") << "TQ.1.8" << "Velmora" << "noSignature" << false;
+        const auto row = [](const char *name, const char *own, const char *version, const char *product,
+                            const char *change, bool accepted) {
+            QTest::newRow(name) << QString::fromLatin1(own) << QString::fromLatin1(version)
+                                << QString::fromLatin1(product) << QString::fromLatin1(change) << accepted;
+        };
+        row("newer", "TQ.1.7", "TQ.1.8", "Velmora", "", true);
+        row("newer, two-digit minor", "TQ.1.7", "TQ.1.10", "Velmora", "", true);
+        row("newer, base64 signature", "TQ.1.7", "TQ.2.0", "Velmora", "base64", true);
+        row("same", "TQ.1.7", "TQ.1.7", "Velmora", "", false);
+        row("older", "TQ.1.7", "TQ.1.6", "Velmora", "", false);
+        row("another product", "TQ.1.7", "TQ.1.8", "velmora", "", false);
+        row("a byte added after signing", "TQ.1.7", "TQ.1.8", "Velmora", "appended", false);
+        row("no signature", "TQ.1.7", "TQ.1.8", "Velmora", "noSignature", false);
+        // Downgrades around two and three digits: signed, but older or the same.
+        row("minor 99 after 100", "TQ.1.100", "TQ.1.99", "Velmora", "", false);
+        row("major 99 after 100", "TQ.100.0", "TQ.99.0", "Velmora", "", false);
+        row("minor 9 after 10", "TQ.1.10", "TQ.1.9", "Velmora", "", false);
+        row("minor 99 after 100, major 2", "TQ.2.100", "TQ.2.99", "Velmora", "", false);
+        row("same, written with a leading zero", "TQ.1.100", "TQ.1.0100", "Velmora", "", false);
+        row("minor 100 after 99", "TQ.1.99", "TQ.1.100", "Velmora", "", true);
+        row("major 100 after 99", "TQ.99.5", "TQ.100.0", "Velmora", "", true);
+        row("a version the comparison cannot order", "TQ.1.7", "TQ.1.8.1", "Velmora", "", false);
     }
     void accept() {
+        QFETCH(QString, own);
         QFETCH(QString, version);
         QFETCH(QString, product);
         QFETCH(QString, change);
@@ -104,7 +130,7 @@ private slots:
             signature.clear();
         const Ed25519Verifier ed25519(keys.publicPem());
         const UpdateVerifier verifier(ed25519);
-        QCOMPARE(verifier.accept(manifest, signature, QStringLiteral("TQ.1.7")).has_value(), accepted);
+        QCOMPARE(verifier.accept(manifest, signature, own).has_value(), accepted);
     }
 
     void fileMatches_data() {

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+
 using namespace velmora;
 using namespace velmora::test;
 
@@ -385,6 +387,38 @@ private slots:
         QCOMPARE(f.unloads, 1);
         QVERIFY(f.env.launcher.started.isEmpty());
         QVERIFY(!QFile::exists(updaterPath(f)));
+        QVERIFY(f.env.boxes.allShown());
+    }
+
+    // A file renamed over the updater's name after the check is never what
+    // starts: the launcher gets the file that was opened and checked.
+    void swappedBetweenCheckAndStart() {
+        UpdateFixture f;
+        prepare(f);
+        f.servePage(QStringLiteral("(TQ.1.8)"));
+        f.answerDuring(1);
+        f.publishSigned(kUpdater);
+        f.env.boxes.expectQuestion(true, outOfDate(QStringLiteral("TQ.1.8")));
+        const QByteArray swapped = QByteArray("#!/bin/sh\necho swapped\n");
+        f.env.launcher.beforeOpenedStart = [&] {
+            const QString other = updaterPath(f) + QStringLiteral(".swap");
+            QFile file(other);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(swapped);
+            file.close();
+            const QByteArray from = QFile::encodeName(other);
+            const QByteArray to = QFile::encodeName(updaterPath(f));
+            QCOMPARE(std::rename(from.constData(), to.constData()), 0);
+        };
+
+        f.updates.openUpdateWindow();
+
+        QCOMPARE(f.env.launcher.started.size(), 1);
+        QCOMPARE(f.env.launcher.started.first().program, updaterPath(f));
+        QCOMPARE(f.env.launcher.startedBytes.first(), kUpdater);
+        QFile file(updaterPath(f));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), swapped);
         QVERIFY(f.env.boxes.allShown());
     }
 

@@ -95,6 +95,90 @@ private slots:
         QCOMPARE(isNewerVersion(site, QStringLiteral("TQ.1.7")), newer);
     }
 
+    // Pairs around two and three digits, each checked both ways round: the
+    // numbers count by value, so an older version never orders after a newer one.
+    void order_data() {
+        QTest::addColumn<QString>("older");
+        QTest::addColumn<QString>("newer");
+        QTest::addRow("minor 99 < 100") << "TQ.1.99"
+                                        << "TQ.1.100";
+        QTest::addRow("major 99 < 100") << "TQ.99.0"
+                                        << "TQ.100.0";
+        QTest::addRow("minor 9 < 10") << "TQ.1.9"
+                                      << "TQ.1.10";
+        QTest::addRow("minor 100 < 101") << "TQ.1.100"
+                                         << "TQ.1.101";
+        QTest::addRow("minor 999 < 1000") << "TQ.1.999"
+                                          << "TQ.1.1000";
+        QTest::addRow("major before minor") << "TQ.1.100"
+                                            << "TQ.2.0";
+        QTest::addRow("major 99 with a long minor") << "TQ.99.1000"
+                                                    << "TQ.100.0";
+        QTest::addRow("longer than any integer") << "TQ.1.99999999999999999999999"
+                                                 << "TQ.1.100000000000000000000000";
+        QTest::addRow("leading zeros are the same number") << "TQ.1.009"
+                                                           << "TQ.1.10";
+        QTest::addRow("third part after a long minor") << "TQ.1.99.5"
+                                                       << "TQ.1.100";
+    }
+    void order() {
+        QFETCH(QString, older);
+        QFETCH(QString, newer);
+        QCOMPARE(compareVersions(older, newer), -1);
+        QCOMPARE(compareVersions(newer, older), 1);
+        QVERIFY(isNewerVersion(newer, older));
+        QVERIFY(!isNewerVersion(older, newer)); // a downgrade
+        QVERIFY(!isNewerVersion(newer, newer));
+        QCOMPARE(compareVersions(older, older), 0);
+    }
+
+    // Where no part has more than two digits, the order is the key's.
+    void sameAsTheKeyForShortParts() {
+        QStringList versions;
+        for (const char *major : {"0", "1", "2", "9", "10", "01", "99"})
+            for (const char *minor : {"0", "00", "5", "7", "07", "10", "70", "99"})
+                versions << QStringLiteral("TQ.%1.%2").arg(QLatin1String(major), QLatin1String(minor));
+        versions += QStringList{"TQ.12", "", "TQ.1.8 beta", "TQ.1.", "TQ..7", "TQ.1.7.3"};
+        for (const QString &a : std::as_const(versions)) {
+            for (const QString &b : std::as_const(versions)) {
+                const int key = QString::compare(VersionKey(a), VersionKey(b));
+                QVERIFY2(compareVersions(a, b) == (key > 0) - (key < 0), qPrintable(a + " / " + b));
+            }
+        }
+    }
+
+    void numbers_data() {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("numbered");
+        QTest::addColumn<QString>("major");
+        QTest::addColumn<QString>("minor");
+        const auto row = [](const char *name, const QString &version, const char *major, const char *minor) {
+            QTest::newRow(name) << version << (*major != '\0') << QString::fromLatin1(major)
+                                << QString::fromLatin1(minor);
+        };
+        row("TQ.1.7", "TQ.1.7", "1", "7");
+        row("leading zeros", "TQ.007.000", "7", "0");
+        row("fourth part ignored", "TQ.1.100.3", "1", "100");
+        row("single dot", "TQ.12", "", "");
+        row("empty minor", "TQ.1.", "", "");
+        row("letters", "TQ.1.8 beta", "", "");
+        row("sign", "TQ.+1.8", "", "");
+        row("digits of another script", QString::fromUtf16(u"TQ.1.\u0668"), "", "");
+        row("full-width digits", QString::fromUtf16(u"TQ.\uFF11.8"), "", "");
+    }
+    void numbers() {
+        QFETCH(QString, version);
+        QFETCH(bool, numbered);
+        QFETCH(QString, major);
+        QFETCH(QString, minor);
+        const std::optional<VersionNumbers> found = versionNumbers(version);
+        QCOMPARE(found.has_value(), numbered);
+        if (found) {
+            QCOMPARE(found->major, major);
+            QCOMPARE(found->minor, minor);
+        }
+    }
+
     void signature_data() {
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("verified");

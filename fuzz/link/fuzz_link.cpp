@@ -1,0 +1,62 @@
+// What the competition server sends: bytes in Windows-1251, split into the
+// messages a read holds. The codec gives every byte back, and every message's
+// text is a piece of the read it came from.
+#include "link/WireProtocol.h"
+#include "platform/Windows1251.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace velmora;
+
+namespace {
+
+// A broken invariant is a failure of its own: it names itself and aborts,
+// so the fuzzer keeps the input.
+void check(bool holds, const char *what, int line) {
+    if (holds)
+        return;
+    std::fprintf(stderr, "invariant broken at line %d: %s\n", line, what);
+    std::abort();
+}
+#define require(holds) check((holds), #holds, __LINE__)
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+
+    // Every byte is one character, and encoding gives the same bytes back.
+    const QString read = cp1251::decode(bytes);
+    require(read.size() == bytes.size());
+    require(cp1251::encode(read) == bytes);
+    require(wire::decode1251(bytes) == read);
+    // Text the code page holds survives the way back; any other character
+    // (a pair of surrogates counting as one) becomes "?".
+    const QList<uint> characters = QString::fromUtf8(bytes).toUcs4();
+    const QByteArray encoded = cp1251::encode(QString::fromUtf8(bytes));
+    require(encoded.size() == characters.size());
+    const QString back = cp1251::decode(encoded);
+    for (qsizetype i = 0; i < characters.size(); ++i)
+        require(back.at(i).unicode() == characters.at(i) || back.at(i) == QLatin1Char('?'));
+
+    for (const wire::ReadAs as : {wire::ReadAs::Answer, wire::ReadAs::LateAnswer, wire::ReadAs::Keywords}) {
+        const QList<wire::Message> messages = wire::readMessages(read, as);
+        for (const wire::Message &message : messages)
+            require(read.contains(message.text));
+        for (const wire::Message &message : messages) {
+            if (message.kind != wire::Kind::AnswerRequest && message.kind != wire::Kind::Member)
+                continue;
+            const wire::Request request(message.text);
+            require(request.fieldCount() == (message.text.isEmpty() ? 0 : message.text.count(u'|') + 1));
+            (void)request.sportValue();
+            (void)request.group();
+        }
+    }
+    const wire::ConnectionAnswer answer = wire::parseConnectionAnswer(read);
+    if (answer.request)
+        require(read.contains(*answer.request));
+    (void)wire::leadingNumber(read);
+    return 0;
+}
