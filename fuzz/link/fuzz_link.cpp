@@ -1,6 +1,7 @@
 // What the competition server sends: bytes in Windows-1251, split into the
 // messages a read holds. The codec gives every byte back, and every message's
 // text is a piece of the read it came from.
+#include "link/StreamReader.h"
 #include "link/WireProtocol.h"
 #include "platform/Windows1251.h"
 
@@ -54,9 +55,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             (void)request.group();
         }
     }
-    const wire::ConnectionAnswer answer = wire::parseConnectionAnswer(read);
-    if (answer.request)
-        require(read.contains(*answer.request));
+    // The same text as a stream cut into reads at places the input chooses:
+    // every message is still a piece of the stream, and nothing stays held
+    // once the held text is let go of.
+    if (!read.isEmpty()) {
+        wire::StreamReader reader;
+        reader.startConnection();
+        const uint seed = static_cast<uchar>(bytes.at(0));
+        QList<wire::Message> messages;
+        qsizetype at = 0;
+        for (uint step = seed % 7 + 1; at < read.size(); step = (step * 5 + seed) % 13 + 1) {
+            const qsizetype length = qMin<qsizetype>(step, read.size() - at);
+            messages += reader.take(read.sliced(at, length), (seed & 1) != 0);
+            at += length;
+        }
+        messages += reader.release();
+        require(!reader.holding());
+        for (const wire::Message &message : messages)
+            require(read.contains(message.text));
+    }
     (void)wire::leadingNumber(read);
     return 0;
 }
