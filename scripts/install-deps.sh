@@ -15,6 +15,8 @@ packages=(
   xvfb xauth python3 python3-openpyxl openssl
   # tests of the installable archive: its desktop entry is validated
   desktop-file-utils
+  # tests of link faults: a cable cut dropped by the packet filter of the test's own network namespace
+  iptables
 )
 
 missing=()
