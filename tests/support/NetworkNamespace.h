@@ -16,7 +16,7 @@ namespace velmora::test {
 //
 //     static void initMain() { NetworkNamespace::enter(); }
 //
-// and skip where it was not permitted:
+// and skip where it was not permitted (or where cut fails: no iptables):
 //
 //     if (!NetworkNamespace::entered())
 //         QSKIP(qPrintable(NetworkNamespace::whyNot()));
