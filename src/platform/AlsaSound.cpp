@@ -3,6 +3,7 @@
 #include "WavClip.h"
 
 #include <QFile>
+#include <algorithm>
 #include <alsa/asoundlib.h>
 
 namespace velmora {
@@ -13,7 +14,7 @@ void quietAlsa(const char *, int, const char *, int, const char *, ...) {}
 
 } // namespace
 
-void AlsaSound::play(const QString &path) {
+void playWavOnAlsa(const QString &path, const std::atomic<bool> &stop) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -27,15 +28,17 @@ void AlsaSound::play(const QString &path) {
     snd_pcm_t *pcm = nullptr;
     if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0)
         return;
-    if (snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, clip.channels, clip.rate, 1,
-                           200000) < 0) {
+    if (snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, clip.channels, clip.rate, 1, 200000) <
+        0) {
         snd_pcm_close(pcm);
         return;
     }
+    // Written in pieces of about 50 ms, so that a request to stop is seen soon.
+    const snd_pcm_uframes_t piece = std::max<snd_pcm_uframes_t>(clip.rate / 20, 1);
     const char *p = clip.frames.constData();
     snd_pcm_uframes_t left = static_cast<snd_pcm_uframes_t>(clip.frames.size()) / clip.bytesPerFrame;
-    while (left > 0) {
-        const snd_pcm_sframes_t written = snd_pcm_writei(pcm, p, left);
+    while (left > 0 && !stop.load()) {
+        const snd_pcm_sframes_t written = snd_pcm_writei(pcm, p, std::min(left, piece));
         if (written < 0) {
             if (snd_pcm_recover(pcm, static_cast<int>(written), 1) < 0)
                 break;
@@ -44,7 +47,10 @@ void AlsaSound::play(const QString &path) {
         p += static_cast<size_t>(written) * clip.bytesPerFrame;
         left -= static_cast<snd_pcm_uframes_t>(written);
     }
-    snd_pcm_drain(pcm);
+    if (stop.load())
+        snd_pcm_drop(pcm);
+    else
+        snd_pcm_drain(pcm);
     snd_pcm_close(pcm);
 }
 

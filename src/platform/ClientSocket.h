@@ -30,10 +30,12 @@ public:
 
     virtual void setRemotePort(int port) = 0;
     virtual int remotePort() const = 0;
-    // Throws AppError(40020) when the name cannot be used.
+    // A name that cannot be used makes the next Connect fail like a name that
+    // does not resolve: State() reads 9, nothing is thrown.
     virtual void setRemoteHost(const QString &host) = 0;
     virtual QString remoteHost() const = 0;
-    // Returns at once; the connection shows later only in State().
+    // Returns at once; the connection shows later only in State(). Throws
+    // AppError(40020) when the port cannot be used or the socket is not closed.
     virtual void Connect() = 0;
     // Allowed in every state; afterwards State() is not 7.
     virtual void Close() = 0;

@@ -5,7 +5,7 @@
 #include "Launcher.h"
 #include "MessageBoxes.h"
 #include "SettingsStore.h"
-#include "Sound.h"
+#include "SoundSignal.h"
 #include "Wait.h"
 
 #include <QLockFile>
@@ -67,12 +67,15 @@ public:
     bool openDocument(const QString &path) override;
 };
 
-// Plays 8- or 16-bit PCM WAV files through ALSA's default device and returns
-// when the sound has ended. Without a device, or with a file it cannot read,
-// it stays silent.
-class AlsaSound : public Sound {
+// Plays an 8- or 16-bit PCM WAV file through ALSA's default device and
+// returns when the sound has ended, or soon after `stop` reads true. Without a
+// device, or with a file it cannot read, it stays silent.
+void playWavOnAlsa(const QString &path, const std::atomic<bool> &stop);
+
+// The program's sound signal: WAV files through ALSA on a worker thread.
+class AlsaSound : public SoundSignal {
 public:
-    void play(const QString &path) override;
+    AlsaSound() : SoundSignal(playWavOnAlsa) {}
 };
 
 } // namespace velmora

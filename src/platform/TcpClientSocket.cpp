@@ -5,6 +5,14 @@
 
 #include <QHostAddress>
 #include <QUrl>
+#include <algorithm>
+#include <fcntl.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace velmora {
 
@@ -12,8 +20,17 @@ namespace {
 
 const QString kNotConnectedText =
     QStringLiteral("Wrong protocol or connection state for the requested transaction or request");
-const QString kBadNameText = QStringLiteral("Invalid server name");
 const QString kBadStateText = QStringLiteral("Invalid operation at current state");
+
+// An idle connection is probed after this many seconds of silence, then every second.
+constexpr int kKeepAliveIdleSeconds = 2;
+constexpr int kKeepAliveIntervalSeconds = 1;
+constexpr int kKeepAliveProbes = 3;
+
+void setTcpOption(int fd, int level, int option, int value) {
+    // A system without the option keeps its defaults; the link still works.
+    ::setsockopt(fd, level, option, &value, sizeof value);
+}
 
 bool hostNameCharacter(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('.');
@@ -27,14 +44,52 @@ TcpClientSocket::TcpClientSocket(QObject *parent) : ClientSocket(parent) {
     // earlier one waits in a modal box; readyRead would stay silent then.
     connect(&m_socket, &QIODevice::channelReadyRead, this, [this] { reportArrival(); });
     connect(&m_socket, &QAbstractSocket::errorOccurred, this, [this] { m_failed = true; });
-    connect(&m_socket, &QAbstractSocket::connected, this, [this] {
-        // Marks and keep-alives are short: send each at once.
-        m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    connect(&m_socket, &QAbstractSocket::connected, this, [this] { watchConnection(); });
+    connect(&m_socket, &QIODevice::bytesWritten, this, [this](qint64 bytes) { m_handed += bytes; });
+    connect(&m_socket, &QAbstractSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+        if (state == QAbstractSocket::UnconnectedState)
+            releaseProbe();
     });
 }
 
 TcpClientSocket::~TcpClientSocket() {
     disconnect(&m_socket, nullptr, this, nullptr);
+    releaseProbe();
+}
+
+void TcpClientSocket::watchConnection() {
+    // Marks and keep-alives are short: send each at once.
+    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    const int fd = static_cast<int>(m_socket.socketDescriptor());
+    if (fd < 0)
+        return;
+    setTcpOption(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, kUnacknowledgedLimitMs);
+    setTcpOption(fd, IPPROTO_TCP, TCP_KEEPIDLE, kKeepAliveIdleSeconds);
+    setTcpOption(fd, IPPROTO_TCP, TCP_KEEPINTVL, kKeepAliveIntervalSeconds);
+    setTcpOption(fd, IPPROTO_TCP, TCP_KEEPCNT, kKeepAliveProbes);
+    releaseProbe();
+    m_probe = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+
+void TcpClientSocket::measureAcknowledged() const {
+    if (m_probe < 0)
+        return;
+    // Bytes the system has taken but the other machine has not acknowledged.
+    int unacknowledged = 0;
+    if (::ioctl(m_probe, SIOCOUTQ, &unacknowledged) != 0 || unacknowledged < 0)
+        return;
+    const qint64 acknowledged = std::clamp<qint64>(m_handed - unacknowledged, 0, m_sent);
+    // Acknowledgements only ever grow; a count taken a moment too early is no step back.
+    m_acknowledged = std::max(m_acknowledged, acknowledged);
+}
+
+void TcpClientSocket::releaseProbe() {
+    if (m_probe < 0)
+        return;
+    measureAcknowledged();
+    ::close(m_probe);
+    m_probe = -1;
 }
 
 void TcpClientSocket::setRemotePort(int port) {
@@ -71,15 +126,22 @@ bool TcpClientSocket::usableHostName(const QString &text) {
 }
 
 void TcpClientSocket::Connect() {
-    if (!usableHostName(m_host))
-        throw AppError(kErrBadServerName, kBadNameText);
     if (m_port <= 0 || m_port > 65535 || m_socket.state() != QAbstractSocket::UnconnectedState)
         throw AppError(kErrBadServerName, kBadStateText);
+    releaseProbe();
     m_failed = false;
     m_sent = 0;
+    m_handed = 0;
+    m_acknowledged = 0;
     // Nothing left over from an earlier connection is taken for this one's.
     if (m_socket.isOpen())
         m_socket.readAll();
+    // A name that cannot be used (one still being typed, say) fails like a
+    // name that does not resolve: the state reads failed, nothing is thrown.
+    if (!usableHostName(m_host)) {
+        m_failed = true;
+        return;
+    }
     m_socket.connectToHost(m_host.trimmed(), static_cast<quint16>(m_port));
 }
 
@@ -87,6 +149,7 @@ void TcpClientSocket::Close() {
     if (m_socket.state() == QAbstractSocket::ConnectedState)
         m_socket.flush();
     m_socket.abort();
+    releaseProbe();
     m_failed = false;
 }
 
@@ -130,7 +193,8 @@ QString TcpClientSocket::GetData() {
 }
 
 qint64 TcpClientSocket::bytesAcknowledged() const {
-    return m_sent;
+    measureAcknowledged();
+    return m_acknowledged;
 }
 
 void TcpClientSocket::reportArrival() {

@@ -13,6 +13,13 @@ namespace velmora {
 // wait: beyond that the socket stops reading and the server has to wait, so a
 // server that floods the workstation while nobody takes its data cannot
 // exhaust the memory, and one read never brings more than that.
+//
+// A connection whose sent bytes stay unacknowledged for kUnacknowledgedLimitMs
+// (a cut cable drops packets without any reset) is ended by the system, and so
+// is one that answers no keep-alive probe for about as long while idle; the
+// state then reads failed. The acknowledged count is read from the system's
+// send queue; after the connection has ended it keeps the last count measured,
+// so bytes lost in a cut never count as acknowledged.
 class TcpClientSocket : public ClientSocket {
     Q_OBJECT
 public:
@@ -35,15 +42,25 @@ public:
     static bool usableHostName(const QString &host);
 
     static constexpr qint64 kMostBuffered = 64 * 1024;
+    static constexpr int kUnacknowledgedLimitMs = 4000;
 
 private:
     void reportArrival();
+    void watchConnection();
+    void measureAcknowledged() const;
+    void releaseProbe();
 
     QTcpSocket m_socket;
     QString m_host;
     int m_port = 0;
     bool m_failed = false;
     qint64 m_sent = 0;
+    qint64 m_handed = 0; // bytes of the current connection the system has taken
+    mutable qint64 m_acknowledged = 0;
+    // A second descriptor of the connected socket: the send queue stays
+    // readable until the socket's end has been seen, whatever order the
+    // socket closes its own descriptor and reports the end in.
+    int m_probe = -1;
 };
 
 } // namespace velmora

@@ -1,7 +1,10 @@
 // The real client socket over loopback: states, sending and receiving as
-// Windows-1251 bytes, and its two error numbers.
+// Windows-1251 bytes, its error numbers, acknowledged bytes, and a cable cut.
+// The program runs in a network namespace of its own where that is permitted,
+// so a cut drops loopback packets that no other program sees.
 
 #include "FakeCompetitionServer.h"
+#include "NetworkNamespace.h"
 #include "platform/AppError.h"
 #include "platform/TcpClientSocket.h"
 
@@ -26,10 +29,19 @@ bool connectTo(TcpClientSocket &socket, FakeCompetitionServer &server) {
 
 class TestTcpClientSocket : public QObject {
     Q_OBJECT
+public:
+    // Called by QTEST_MAIN before the application and any thread start.
+    static void initMain() { NetworkNamespace::enter(); }
+
 private slots:
     void usableHostNames_data();
     void usableHostNames();
-    void unusableNameFailsAtOnce();
+    void unusableNameFailsSilently_data();
+    void unusableNameFailsSilently();
+    void connectWhileNotClosedFails();
+    void acknowledgedBytesFollowSentBytes();
+    void cutEndsTheConnectionWithinSeconds_data();
+    void cutEndsTheConnectionWithinSeconds();
     void connectReturnsAtOnceAndComesUp();
     void sendsWindows1251BytesAndNothingElse();
     void sendWhileNotConnectedFails();
@@ -66,19 +78,119 @@ void TestTcpClientSocket::usableHostNames() {
     QCOMPARE(TcpClientSocket::usableHostName(host), usable);
 }
 
-void TestTcpClientSocket::unusableNameFailsAtOnce() {
+void TestTcpClientSocket::unusableNameFailsSilently_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addRow("blank inside") << QStringLiteral("my server");
+    QTest::addRow("being typed") << QStringLiteral("srv-");
+    QTest::addRow("empty") << QString();
+}
+
+// A name that cannot be used fails like one that does not resolve: no throw,
+// no attempt, the state reads failed; a usable name then connects as ever.
+void TestTcpClientSocket::unusableNameFailsSilently() {
+    QFETCH(QString, host);
+    FakeCompetitionServer server;
+    server.greeting.clear();
+    QVERIFY(server.start());
     TcpClientSocket socket;
-    socket.setRemotePort(1001);
-    socket.setRemoteHost(QStringLiteral("my server"));
-    QCOMPARE(socket.remoteHost(), QStringLiteral("my server"));
+    socket.setRemotePort(server.port());
+    socket.setRemoteHost(host);
+    QCOMPARE(socket.remoteHost(), host);
+    socket.Connect();
+    QCOMPARE(socket.State(), int(ClientSocket::sckError));
+    socket.Close();
+    QCOMPARE(socket.State(), int(ClientSocket::sckClosed));
+    socket.Connect(); // again, as the check tick does
+    QCOMPARE(socket.State(), int(ClientSocket::sckError));
+    QCOMPARE(server.connectionCount(), 0);
+    socket.Close();
+    QVERIFY(connectTo(socket, server));
+}
+
+void TestTcpClientSocket::connectWhileNotClosedFails() {
+    FakeCompetitionServer server;
+    server.greeting.clear();
+    QVERIFY(server.start());
+    TcpClientSocket socket;
+    QVERIFY(connectTo(socket, server));
     try {
         socket.Connect();
-        QFAIL("an unusable name must fail at once");
+        QFAIL("a connected socket must not connect again");
     } catch (const AppError &e) {
         QCOMPARE(e.number(), ClientSocket::kErrBadServerName);
         QVERIFY(!e.description().isEmpty());
     }
-    QVERIFY(socket.State() != ClientSocket::sckConnected);
+    QCOMPARE(socket.State(), int(ClientSocket::sckConnected));
+}
+
+// Bytes written count as acknowledged once the server's machine has them,
+// never beyond what was sent; both counts start again with each connection.
+void TestTcpClientSocket::acknowledgedBytesFollowSentBytes() {
+    FakeCompetitionServer server;
+    server.greeting.clear();
+    QVERIFY(server.start());
+    TcpClientSocket socket;
+    QCOMPARE(socket.bytesSent(), 0);
+    QCOMPARE(socket.bytesAcknowledged(), 0);
+    QVERIFY(connectTo(socket, server));
+    QCOMPARE(socket.bytesSent(), 0);
+    QCOMPARE(socket.bytesAcknowledged(), 0);
+    socket.SendData(QStringLiteral("mark0|9,50|Ёжиков|"));
+    QCOMPARE(socket.bytesSent(), 18);
+    QVERIFY(socket.bytesAcknowledged() <= socket.bytesSent());
+    QTRY_COMPARE(socket.bytesAcknowledged(), 18);
+    const QByteArray large(256 * 1024, 'x'); // more than the system takes at once
+    socket.SendData(QString::fromLatin1(large));
+    QCOMPARE(socket.bytesSent(), 18 + large.size());
+    QVERIFY(socket.bytesAcknowledged() <= socket.bytesSent());
+    QTRY_COMPARE(socket.bytesAcknowledged(), 18 + large.size());
+    QTRY_COMPARE(server.received().size(), 18 + large.size());
+    // The count outlives the connection, and starts again with the next.
+    socket.Close();
+    QCOMPARE(socket.bytesAcknowledged(), 18 + large.size());
+    QVERIFY(connectTo(socket, server));
+    QCOMPARE(socket.bytesSent(), 0);
+    QCOMPARE(socket.bytesAcknowledged(), 0);
+}
+
+void TestTcpClientSocket::cutEndsTheConnectionWithinSeconds_data() {
+    QTest::addColumn<QByteArray>("sentIntoTheCut");
+    QTest::addRow("bytes waiting for acknowledgement") << QByteArray("Kick");
+    QTest::addRow("idle link") << QByteArray();
+}
+
+// A pulled cable drops packets without any reset: bytes sent into the cut stay
+// unacknowledged, the connection ends within seconds (the system's limit for
+// unacknowledged bytes, or its keep-alive probes while idle), and after the
+// end the bytes lost in the cut still do not count as acknowledged.
+void TestTcpClientSocket::cutEndsTheConnectionWithinSeconds() {
+    QFETCH(QByteArray, sentIntoTheCut);
+    if (!NetworkNamespace::entered())
+        QSKIP(qPrintable(NetworkNamespace::whyNot()));
+    FakeCompetitionServer server;
+    server.greeting.clear();
+    QVERIFY(server.start());
+    TcpClientSocket socket;
+    QVERIFY(connectTo(socket, server));
+    socket.SendData(QStringLiteral("Ready"));
+    QTRY_COMPARE(socket.bytesAcknowledged(), 5);
+    QString error;
+    if (!NetworkNamespace::cut(server.port(), &error))
+        QSKIP(qPrintable(QStringLiteral("no cut without the packet filter: ") + error));
+    socket.SendData(QString::fromLatin1(sentIntoTheCut));
+    const qint64 sent = 5 + sentIntoTheCut.size();
+    QCOMPARE(socket.bytesSent(), sent);
+    QTest::qWait(200); // time for an acknowledgement, if one could come
+    QCOMPARE(socket.State(), int(ClientSocket::sckConnected));
+    QCOMPARE(socket.bytesAcknowledged(), 5);
+    QTRY_VERIFY_WITH_TIMEOUT(socket.State() != ClientSocket::sckConnected, 8000);
+    QCOMPARE(socket.State(), int(ClientSocket::sckError));
+    QCOMPARE(socket.bytesSent(), sent);
+    QCOMPARE(socket.bytesAcknowledged(), 5);
+    // Once the cable is back, a new connection comes up.
+    QVERIFY2(NetworkNamespace::heal(server.port(), &error), qPrintable(error));
+    socket.Close();
+    QVERIFY(connectTo(socket, server));
 }
 
 void TestTcpClientSocket::connectReturnsAtOnceAndComesUp() {

@@ -120,7 +120,8 @@ void tst_riff::walksChunks_data() {
     QTest::addColumn<QStringList>("seen");
 
     const QByteArray fmt = chunk("fmt ", bytes(16));
-    const QByteArray nested = list("hdrl", avih(1) + list("strl", chunk("strh", bytes(1)))) + chunk("idx1", {});
+    const QByteArray nested =
+        list("hdrl", avih(1) + list("strl", chunk("strh", bytes(1)))) + chunk("idx1", {});
 
     QTest::addRow("empty") << QByteArray() << 2 << false << QStringList();
     QTest::addRow("header cut short") << riff("WAVE", fmt).left(11) << 2 << false << QStringList();
@@ -140,8 +141,8 @@ void tst_riff::walksChunks_data() {
         << riff("WAVE", fmt + chunkSized("data", 1000, bytes(8))) << 2 << true << QStringList{"fmt  16 @0"};
     QTest::addRow("size near four gigabytes")
         << riff("WAVE", chunkSized("data", 0xFFFFFFFFu, bytes(8))) << 2 << true << QStringList();
-    QTest::addRow("chunk header cut short") << riff("WAVE", fmt + "dat") << 2 << true
-                                            << QStringList{"fmt  16 @0"};
+    QTest::addRow("chunk header cut short")
+        << riff("WAVE", fmt + "dat") << 2 << true << QStringList{"fmt  16 @0"};
     QTest::addRow("RIFF size past the end of the file")
         << riffSized("WAVE", 0xFFFFFFF0u, chunk("data", bytes(2))) << 2 << true << QStringList{"data 2 @0"};
     QTest::addRow("RIFF size ends before the second chunk")
@@ -153,14 +154,14 @@ void tst_riff::walksChunks_data() {
                                    << QStringList{"avih 56 @1", "strh 1 @2", "idx1 0 @0"};
     QTest::addRow("list deeper than the limit passed over")
         << riff("AVI ", nested) << 1 << true << QStringList{"avih 56 @1", "idx1 0 @0"};
-    QTest::addRow("no lists entered at depth 0") << riff("AVI ", nested) << 0 << true
-                                                 << QStringList{"idx1 0 @0"};
+    QTest::addRow("no lists entered at depth 0")
+        << riff("AVI ", nested) << 0 << true << QStringList{"idx1 0 @0"};
     QTest::addRow("list too short for its type")
         << riff("AVI ", chunkSized("LIST", 2, bytes(2)) + chunk("data", bytes(2))) << 2 << true
         << QStringList{"data 2 @0"};
     QTest::addRow("chunk past the end of its list ends only the list")
-        << riff("AVI ", list("movi", chunk("00dc", bytes(2)) + chunkSized("01dc", 50, bytes(2))) +
-                            chunk("idx1", {}))
+        << riff("AVI ",
+                list("movi", chunk("00dc", bytes(2)) + chunkSized("01dc", 50, bytes(2))) + chunk("idx1", {}))
         << 2 << true << QStringList{"00dc 2 @1", "idx1 0 @0"};
     QTest::addRow("list past the end of the file")
         << riff("AVI ", chunk("aaaa", {}) + chunkSized("LIST", 100, "movi" + chunk("00dc", bytes(2)))) << 2
@@ -210,16 +211,17 @@ void tst_riff::readsWav_data() {
     QTest::addRow("16-bit mono") << wav(mono16, bytes(8)) << true << 1 << 22050 << 16 << 8;
     QTest::addRow("8-bit stereo") << wav(format(1, 2, 8000, 8), bytes(6)) << true << 2 << 8000 << 8 << 6;
     QTest::addRow("other chunks around")
-        << riff("WAVE", list("INFO", chunk("INAM", bytes(5))) + chunk("fmt ", mono16) + chunk("fact", bytes(4)) +
-                            chunk("data", bytes(8)) + chunk("junk", bytes(3)))
+        << riff("WAVE", list("INFO", chunk("INAM", bytes(5))) + chunk("fmt ", mono16) +
+                            chunk("fact", bytes(4)) + chunk("data", bytes(8)) + chunk("junk", bytes(3)))
         << true << 1 << 22050 << 16 << 8;
     QTest::addRow("longer format chunk") << wav(mono16 + le16(0), bytes(4)) << true << 1 << 22050 << 16 << 4;
-    QTest::addRow("odd data size, padded") << wav(format(1, 1, 8000, 8), bytes(3)) << true << 1 << 8000 << 8 << 3;
+    QTest::addRow("odd data size, padded")
+        << wav(format(1, 1, 8000, 8), bytes(3)) << true << 1 << 8000 << 8 << 3;
     QTest::addRow("part of a frame at the end dropped")
         << wav(format(1, 2, 44100, 16), bytes(10)) << true << 2 << 44100 << 16 << 8;
     QTest::addRow("RIFF size past the end of the file")
-        << riffSized("WAVE", 0xFFFFFFFFu, chunk("fmt ", mono16) + chunk("data", bytes(4))) << true << 1 << 22050
-        << 16 << 4;
+        << riffSized("WAVE", 0xFFFFFFFFu, chunk("fmt ", mono16) + chunk("data", bytes(4))) << true << 1
+        << 22050 << 16 << 4;
 
     QTest::addRow("empty") << QByteArray() << false << 0 << 0 << 0 << 0;
     QTest::addRow("header cut short") << wav(mono16, bytes(8)).left(10) << false << 0 << 0 << 0 << 0;
@@ -236,9 +238,11 @@ void tst_riff::readsWav_data() {
         << riff("WAVE", chunk("data", bytes(8)) + chunk("fmt ", mono16)) << false << 0 << 0 << 0 << 0;
     QTest::addRow("no data") << riff("WAVE", chunk("fmt ", mono16)) << false << 0 << 0 << 0 << 0;
     QTest::addRow("empty data") << wav(mono16, {}) << false << 0 << 0 << 0 << 0;
-    QTest::addRow("less than one frame") << wav(format(1, 2, 8000, 16), bytes(3)) << false << 0 << 0 << 0 << 0;
+    QTest::addRow("less than one frame")
+        << wav(format(1, 2, 8000, 16), bytes(3)) << false << 0 << 0 << 0 << 0;
     QTest::addRow("data past the end of the file")
-        << riff("WAVE", chunk("fmt ", mono16) + chunkSized("data", 1000, bytes(8))) << false << 0 << 0 << 0 << 0;
+        << riff("WAVE", chunk("fmt ", mono16) + chunkSized("data", 1000, bytes(8))) << false << 0 << 0 << 0
+        << 0;
     QTest::addRow("format past the end of the file")
         << riff("WAVE", chunkSized("fmt ", 1000, mono16)) << false << 0 << 0 << 0 << 0;
 }
@@ -274,9 +278,9 @@ void tst_riff::malformedSoundIsSilence() {
     QVERIFY(written.open(QIODevice::WriteOnly));
     written.write(file);
     written.close();
-    AlsaSound sound;
-    sound.play(written.fileName());
-    sound.play(dir.filePath(QStringLiteral("missing.wav")));
+    const std::atomic<bool> stop{false};
+    playWavOnAlsa(written.fileName(), stop);
+    playWavOnAlsa(dir.filePath(QStringLiteral("missing.wav")), stop);
 }
 
 void tst_riff::readsAviFrames_data() {
@@ -290,9 +294,11 @@ void tst_riff::readsAviFrames_data() {
                             chunk("idx1", bytes(32)))
         << 2 << 40000;
     QTest::addRow("frame time held to ten seconds")
-        << riff("AVI ", list("hdrl", avih(0xFFFFFFFFu)) + list("movi", chunk("00dc", bytes(5)))) << 1 << 10'000'000;
+        << riff("AVI ", list("hdrl", avih(0xFFFFFFFFu)) + list("movi", chunk("00dc", bytes(5)))) << 1
+        << 10'000'000;
     QTest::addRow("empty frames and sound passed over")
-        << riff("AVI ", header + list("movi", chunk("00dc", {}) + chunk("01wb", bytes(4)) + chunk("00dc", bytes(2))))
+        << riff("AVI ",
+                header + list("movi", chunk("00dc", {}) + chunk("01wb", bytes(4)) + chunk("00dc", bytes(2))))
         << 1 << 40000;
     QTest::addRow("frames in records")
         << riff("AVI ", header + list("movi", list("rec ", chunk("00dc", bytes(3))) +
@@ -306,8 +312,8 @@ void tst_riff::readsAviFrames_data() {
                 list("aaaa", list("bbbb", list("cccc", list("dddd", list("eeee", chunk("00dc", bytes(4))))))))
         << 0 << 0;
     QTest::addRow("frames four lists deep read")
-        << riff("AVI ", list("aaaa", list("bbbb", list("cccc", list("dddd", chunk("00dc", bytes(4)))))))
-        << 1 << 0;
+        << riff("AVI ", list("aaaa", list("bbbb", list("cccc", list("dddd", chunk("00dc", bytes(4))))))) << 1
+        << 0;
     QTest::addRow("a WAVE file") << riff("WAVE", list("movi", chunk("00dc", bytes(4)))) << 0 << 0;
 
     QByteArray many;
