@@ -79,7 +79,7 @@ int measure(const QString &folder) {
     form.resize(1000, 700);
     form.SSTab1->setCurrentIndex(2);
     form.show();
-    Journal journal(JournalControls::of(form), boxes, folder);
+    Journal journal(JournalControls::of(form), boxes, clock, folder);
     QObject::connect(&form, &frmClient::Combo3_Click, &journal, &Journal::refillJournal);
     QCoreApplication::processEvents();
 

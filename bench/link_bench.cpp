@@ -7,11 +7,13 @@
 #include "FakeCompetitionServer.h"
 #include "FakeMessageBoxes.h"
 #include "Fakes.h"
+#include "NetworkNamespace.h"
 #include "form/frmClient.h"
 #include "judging/Catalogue.h"
 #include "link/ConnectionLifecycle.h"
 #include "link/Link.h"
 #include "link/LinkCalls.h"
+#include "link/WireProtocol.h"
 #include "platform/SteadyClock.h"
 #include "platform/TcpClientSocket.h"
 
@@ -32,11 +34,11 @@ double percentile(std::vector<double> values, double p) {
     return values[at];
 }
 
-template <typename Done> bool waitFor(Done done) {
+template <typename Done> bool waitFor(Done done, qint64 limitMs = 5000) {
     QElapsedTimer limit;
     limit.start();
     while (!done()) {
-        if (limit.elapsed() > 5000)
+        if (limit.elapsed() > limitMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
@@ -46,6 +48,8 @@ template <typename Done> bool waitFor(Done done) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // Cable cuts are made in a network namespace of this program's own.
+    NetworkNamespace::enter();
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
@@ -140,10 +144,75 @@ int main(int argc, char *argv[]) {
         expectedBytes = 0;
     }
 
+    // Cable cuts: how long until the indicator turns red, how long from the
+    // heal until it is green again, and how long a mark sent into the cut
+    // takes from the heal to the server (which restarts meanwhile).
+    std::vector<double> cutMs;
+    std::vector<double> healMs;
+    std::vector<double> deliveredMs;
+    const int cuts = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    const quint16 port = server.port();
+    const QString up = QStringLiteral("Соединение с сервером установлено");
+    const QString down = QStringLiteral("Соединение с сервером не установлено");
+    const auto redAfterCut = [&](bool withMark, int i) -> bool {
+        QString error;
+        if (!NetworkNamespace::cut(port, &error)) {
+            std::fprintf(stderr, "cut: %s\n", qPrintable(error));
+            return false;
+        }
+        const qint64 cutAt = clock.nsecsElapsed();
+        if (withMark) {
+            form.txtSend->setText(QStringLiteral("9,75"));
+            form.Command1->setEnabled(true);
+            form.state.MarkSent = false;
+            form.txtOutput->setText(QStringLiteral("В обрыв %1").arg(i));
+            form.Command1->click();
+        }
+        if (!waitFor([&] { return form.Label6->text() == down; }, 20000))
+            return false;
+        cutMs.push_back(static_cast<double>(clock.nsecsElapsed() - cutAt) / 1e6);
+        return true;
+    };
+    if (NetworkNamespace::entered()) {
+        for (int i = 0; i < cuts; ++i) {
+            if (!redAfterCut(false, i))
+                return 1;
+            const qint64 healAt = clock.nsecsElapsed();
+            NetworkNamespace::heal(port);
+            if (!waitFor([&] { return form.Label6->text() == up; }, 20000))
+                return 1;
+            healMs.push_back(static_cast<double>(clock.nsecsElapsed() - healAt) / 1e6);
+        }
+        for (int i = 0; i < cuts; ++i) {
+            if (!redAfterCut(true, i))
+                return 1;
+            const QByteArray mark =
+                wire::encode1251(QStringLiteral("mark6|9,75|Соколова Елена|В обрыв %1|E1|").arg(i));
+            server.stop();
+            server.start(port);
+            const qint64 healAt = clock.nsecsElapsed();
+            NetworkNamespace::heal(port);
+            if (!waitFor([&] { return server.received().contains(mark); }, 20000)) {
+                std::fprintf(stderr, "mark sent into cut %d never arrived\n", i);
+                return 1;
+            }
+            deliveredMs.push_back(static_cast<double>(clock.nsecsElapsed() - healAt) / 1e6);
+        }
+    }
+
     std::printf("link_bench: %d rounds over loopback\n", rounds);
     std::printf("request arrival -> athlete shown: median %.3f ms, p95 %.3f ms\n", percentile(requestMs, 0.5),
                 percentile(requestMs, 0.95));
     std::printf("send click -> last byte at server: median %.3f ms, p95 %.3f ms\n", percentile(markMs, 0.5),
                 percentile(markMs, 0.95));
+    if (cutMs.empty()) {
+        std::printf("cable cuts: not measured (%s)\n", qPrintable(NetworkNamespace::whyNot()));
+        return 0;
+    }
+    std::printf("cable cut -> indicator red: median %.0f ms (%zu cuts)\n", percentile(cutMs, 0.5),
+                cutMs.size());
+    std::printf("heal -> indicator green: median %.0f ms\n", percentile(healMs, 0.5));
+    std::printf("mark sent into a cut, server restarted -> at the server after the heal: median %.0f ms\n",
+                percentile(deliveredMs, 0.5));
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "form/SentMark.h"
 #include "form/frmClient.h"
 #include "platform/AppError.h"
+#include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 
 #include <QAtomicInteger>
@@ -78,9 +79,10 @@ JournalControls JournalControls::of(frmClient &form) {
             *form.mnuDel,    *form.mnuDelAll, form.ImageList1, form.state.FillingFilters};
 }
 
-Journal::Journal(const JournalControls &controls, MessageBoxes &boxes, QString programFolder, QObject *parent)
-    : QObject(parent), m_controls(controls), m_boxes(boxes), m_programFolder(std::move(programFolder)),
-      m_model(controls.arrows),
+Journal::Journal(const JournalControls &controls, MessageBoxes &boxes, const Clock &clock,
+                 QString programFolder, QObject *parent)
+    : QObject(parent), m_controls(controls), m_boxes(boxes), m_clock(clock),
+      m_programFolder(std::move(programFolder)), m_model(controls.arrows),
       m_connectionName(QStringLiteral("velmora-journal-%1").arg(g_journalCounter.fetchAndAddRelaxed(1))) {
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
 

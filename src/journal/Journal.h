@@ -18,6 +18,7 @@ class QTreeView;
 
 namespace velmora {
 
+class Clock;
 class MessageBoxes;
 struct SentMark;
 class frmClient;
@@ -43,7 +44,7 @@ struct JournalControls {
 class Journal : public QObject {
     Q_OBJECT
 public:
-    Journal(const JournalControls &controls, MessageBoxes &boxes, QString programFolder,
+    Journal(const JournalControls &controls, MessageBoxes &boxes, const Clock &clock, QString programFolder,
             QObject *parent = nullptr);
     ~Journal() override;
 
@@ -110,6 +111,8 @@ private:
 
     JournalControls m_controls;
     MessageBoxes &m_boxes;
+    // Names the copy of a damaged results file.
+    const Clock &m_clock;
     QString m_programFolder;
     JournalModel m_model;
     QString m_connectionName;

@@ -68,7 +68,8 @@ Workstation::Workstation(frmClient &form, Services &services, QObject *parent)
     connect(&m_form, &frmClient::Combo2_Click, m_judging.get(), &Judging::FillJudges);
     connect(&m_form, &frmClient::Combo1_Click, m_judging.get(), &Judging::showChosenWorkstation);
     connect(&m_form, &frmClient::markHookFocused, m_judging.get(), &Judging::FormatSendText);
-    m_journal = std::make_unique<Journal>(JournalControls::of(form), *services.boxes, services.programFolder);
+    m_journal = std::make_unique<Journal>(JournalControls::of(form), *services.boxes, *services.clock,
+                                          services.programFolder);
     connect(&m_form, &frmClient::Combo3_Click, m_journal.get(), &Journal::refillJournal);
     m_export = std::make_unique<SpreadsheetExport>(ExportControls::of(form), *services.boxes, *services.clock,
                                                    *services.wait, *services.launcher, services.documentsFolder,

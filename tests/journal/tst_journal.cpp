@@ -147,7 +147,7 @@ struct Station {
     std::unique_ptr<Journal> journal = makeJournal();
 
     std::unique_ptr<Journal> makeJournal() {
-        auto made = std::make_unique<Journal>(JournalControls::of(form), env.boxes,
+        auto made = std::make_unique<Journal>(JournalControls::of(form), env.boxes, env.clock,
                                               env.services.programFolder);
         QObject::connect(&form, &frmClient::Combo3_Click, made.get(), &Journal::refillJournal);
         return made;
@@ -1178,7 +1178,7 @@ static int storeAndKill(const QString &folder) {
     TestEnvironment env;
     env.services.programFolder = folder;
     frmClient form;
-    Journal journal(JournalControls::of(form), env.boxes, folder);
+    Journal journal(JournalControls::of(form), env.boxes, env.clock, folder);
     journal.CheckBases();
     journal.openResults();
     journal.SaveResults(sentMark(QStringLiteral("E1"), QStringLiteral("Анна"), QStringLiteral("9,50"), {}, {},

@@ -4,6 +4,7 @@
 // Keypad -> server bytes -> stored row read back with SQL.
 
 #include "FakeCompetitionServer.h"
+#include "NetworkNamespace.h"
 #include "TestEnvironment.h"
 #include "form/frmClient.h"
 #include "link/Dispatch.h"
@@ -120,8 +121,9 @@ struct Road {
                 query.exec(QStringLiteral("SELECT RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL, "
                                           "RESTABLE_JUDGENAME, RESTABLE_GROUP FROM RESTABLE ORDER BY rowid"));
                 while (query.next())
-                    rows << Row{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                                query.value(3).toString(), query.value(4).toString()};
+                    rows << Row{query.value(0).toString(), query.value(1).toString(),
+                                query.value(2).toString(), query.value(3).toString(),
+                                query.value(4).toString()};
             }
             db.close();
         }
@@ -142,13 +144,109 @@ QByteArray markBytes(const QString &mark, const QString &athlete) {
 
 class TestLinkEndToEnd : public QObject {
     Q_OBJECT
+public:
+    // Cuts are made in a network namespace of this program's own; the other
+    // tests run there as well, over its loopback.
+    static void initMain() { NetworkNamespace::enter(); }
+
 private slots:
     void roadOfMarks();
     void burstWithBoxesLeftOpen();
     void lateAnswerCarriesARequest();
     void enterAfterSendingNeverCloses();
     void judgeNameTakesNoFieldSeparator();
+
+    // Cable cuts, made by dropping the competition port's packets.
+    void cutIsSeenAndHealed();
+    void markSentIntoACutArrivesOnceAfterTheHeal();
+    void refusalStaysRed();
 };
+
+namespace {
+
+// A cut is seen once unacknowledged bytes are a few seconds old; these
+// waits leave room for that and for a slow machine.
+constexpr int kCutSeenMs = 10000;
+constexpr int kHealedMs = 10000;
+
+#define SKIP_WITHOUT_NAMESPACE()                                                                             \
+    if (!NetworkNamespace::entered())                                                                        \
+    QSKIP(qPrintable(NetworkNamespace::whyNot()))
+
+} // namespace
+
+void TestLinkEndToEnd::cutIsSeenAndHealed() {
+    SKIP_WITHOUT_NAMESPACE();
+    Road road;
+    QVERIFY(road.start());
+    QTRY_VERIFY(road.form.state.Connected);
+    QString error;
+    QVERIFY2(NetworkNamespace::cut(road.server.port(), &error), qPrintable(error));
+    // No reset comes: the keep-alive bytes go unacknowledged until the link gives up.
+    QTRY_VERIFY_WITH_TIMEOUT(road.form.Label6->text() == kIndicatorDown, kCutSeenMs);
+    QVERIFY(!road.form.state.Connected);
+    QCOMPARE(road.form.prompt(), kPromptConnect);
+    QVERIFY2(NetworkNamespace::heal(road.server.port(), &error), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(road.form.Label6->text() == kIndicatorUp, kHealedMs);
+    QVERIFY(road.form.state.Connected);
+    QVERIFY(road.env.boxes.shown().isEmpty());
+}
+
+// The judge sends a mark just after the cable was pulled; meanwhile the
+// server restarts. The mark waits, says so, and reaches the new server once;
+// the journal holds it once.
+void TestLinkEndToEnd::markSentIntoACutArrivesOnceAfterTheHeal() {
+    SKIP_WITHOUT_NAMESPACE();
+    Road road;
+    QVERIFY(road.start());
+    QTRY_VERIFY(road.form.state.Connected);
+    const QString athlete = QStringLiteral("Волкова Дарья");
+    road.env.boxes.expectWarning(kRequestBox + athlete);
+    QVERIFY(road.server.send(QStringLiteral("member") + athlete + QStringLiteral("|0|Юниоры")));
+    QTRY_VERIFY(road.env.boxes.allShown());
+
+    const quint16 port = road.server.port();
+    QString error;
+    QVERIFY2(NetworkNamespace::cut(port, &error), qPrintable(error));
+    road.keyOnKeypad({9, 10, 5});
+    road.form.Command1->click();
+    // It counts as sent and is stored at once.
+    QVERIFY(road.env.boxes.allShown());
+    QCOMPARE(road.form.prompt(), kPromptWaiting);
+    QCOMPARE(road.storedRows().size(), 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(road.form.Label6->text() == kIndicatorDown, kCutSeenMs);
+    QCOMPARE(road.form.prompt(), kPromptMarkWaits);
+    road.server.stop();
+    QVERIFY(road.server.start(port));
+    QVERIFY2(NetworkNamespace::heal(port, &error), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(road.form.Label6->text() == kIndicatorUp, kHealedMs);
+
+    const QByteArray mark = markBytes(QStringLiteral("9,50"), athlete);
+    QTRY_VERIFY(road.server.receivedAll().contains(mark));
+    QTest::qWait(1000); // nothing more comes
+    QCOMPARE(road.server.receivedAll().count(mark), 1);
+    QCOMPARE(road.storedRows(), QList<Row>({{"E1", athlete, "9,50", "Соколова Елена", "Юниоры. "}}));
+    QCOMPARE(road.form.prompt(), kPromptWaiting);
+}
+
+// A server that refuses the workstation never shows as up, gets nothing but
+// the attempts, and is told once.
+void TestLinkEndToEnd::refusalStaysRed() {
+    Road road;
+    road.server.greeting = QStringLiteral("Рабочее место занято");
+    road.env.boxes.answerEverything(true);
+    QVERIFY(road.start());
+    QTRY_COMPARE(road.server.connectionCount(), 1);
+    QTRY_COMPARE(road.env.boxes.texts(), QStringList{kRefused});
+    for (int i = 0; i < 20; ++i) {
+        QTest::qWait(100);
+        QCOMPARE(road.form.Label6->text(), kIndicatorDown);
+        QVERIFY(!road.form.state.Connected);
+    }
+    QVERIFY(!road.server.receivedAll().contains("NoReplay"));
+    QCOMPARE(road.env.boxes.texts(), QStringList{kRefused});
+}
 
 void TestLinkEndToEnd::roadOfMarks() {
     Road road;
@@ -273,8 +371,7 @@ void TestLinkEndToEnd::burstWithBoxesLeftOpen() {
     road.form.Command1->click();
     QCOMPARE(road.receivedEndingWith("|E1|"),
              markBytes(QStringLiteral("7,25"), QStringLiteral("Спортсменка 6")));
-    QCOMPARE(road.storedRows(),
-             QList<Row>({{"E1", "Спортсменка 6", "7,25", "Соколова Елена", "Группа6. "}}));
+    QCOMPARE(road.storedRows(), QList<Row>({{"E1", "Спортсменка 6", "7,25", "Соколова Елена", "Группа6. "}}));
 }
 
 // The server answers only after the check tick has stopped waiting: a request
