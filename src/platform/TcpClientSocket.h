@@ -42,7 +42,7 @@ public:
     static bool usableHostName(const QString &host);
 
     static constexpr qint64 kMostBuffered = 64 * 1024;
-    static constexpr int kUnacknowledgedLimitMs = 4000;
+    static constexpr int kUnacknowledgedLimitMs = 3000;
 
 private:
     void reportArrival();
