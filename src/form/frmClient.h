@@ -152,6 +152,8 @@ private:
     void buildTablePage(QWidget *page);
     void buildMenus();
     void buildStatusBar();
+    void nameControls();
+    void orderTabs();
     void onFocusChanged(QWidget *old, QWidget *now);
     void updateClock();
     int menuBarHeightPx() const;
