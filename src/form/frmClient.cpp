@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFocusFrame>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMenuBar>
@@ -359,6 +360,15 @@ void frmClient::buildTablePage(QWidget *page) {
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setAllColumnsShowFocus(true);
     ListView1->setContextMenuPolicy(Qt::PreventContextMenu);
+    // The style marks the focused row of a list but nothing of a list
+    // without rows: a ring in the style's focus colour shows its focus.
+    auto *focusFrame = new QFocusFrame(Frame4);
+    focusFrame->setObjectName(QStringLiteral("ListView1Focus"));
+    setColors(focusFrame, QPalette::Window, QColor(), QPalette::WindowText,
+              QApplication::palette().color(QPalette::Highlight));
+    focusFrame->setWidget(ListView1);
+    focusFrame->hide();
+    m_listFocusFrame = focusFrame;
     struct Column {
         const char16_t *title;
         int width;
@@ -615,6 +625,10 @@ void frmClient::updateMinimumSize() {
 }
 
 void frmClient::onFocusChanged(QWidget *old, QWidget *now) {
+    // The list marks its focus itself when it holds no row to mark, as the
+    // style does for every control once the judge moves with the keyboard.
+    m_listFocusFrame->setVisible(now == ListView1 && testAttribute(Qt::WA_KeyboardFocusChange));
+
     // Only a focus move between controls of this window runs the hooks; the
     // focus coming back from a message box or another program does not.
     if (!old || !now || old->window() != this || now->window() != this)

@@ -164,6 +164,7 @@ private:
     QLabel *m_timePanel = nullptr;
     QTimer *m_clockTimer = nullptr;
     QWidget *m_client = nullptr;
+    QWidget *m_listFocusFrame = nullptr;
 };
 
 } // namespace velmora

@@ -513,16 +513,20 @@ void AccessibilityTest::focusIsDrawn() {
     f.Command1->setEnabled(true);
     auto *w = f.findChild<QWidget *>(objectName);
     QVERIFY(w);
+    // The judge moves with the keyboard: the style marks the focused control
+    // from the first Tab key on.
+    f.SSTab1->tabBar()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(focused(), Qt::Key_Tab);
     // Something else of the window holds the focus first.
     QWidget *other = w == f.Command2 ? static_cast<QWidget *>(f.SSTab1->tabBar()) : f.Command2;
-    // The focus arrives as by the Tab key: the style marks the focused
-    // control once the judge moves with the keyboard.
     other->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(focused(), other);
-    const QImage without = w->grab().toImage();
+    // The control with a few pixels around it, where a focus ring may be drawn.
+    const QRect around(w->mapTo(&f, QPoint(-4, -4)), w->size() + QSize(8, 8));
+    const QImage without = f.grab(around).toImage();
     w->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(focused(), w);
-    const QImage with = w->grab().toImage();
+    const QImage with = f.grab(around).toImage();
     QVERIFY2(with != without, qPrintable(objectName + QStringLiteral(" looks the same with the focus")));
 }
 
