@@ -151,6 +151,7 @@ frmClient::frmClient(QWidget *parent) : QMainWindow(parent) {
     buildStatusBar();
     nameControls();
     orderTabs();
+    buildFocusRing();
     applyLayout(designLayout());
 
     connect(qApp, &QApplication::focusChanged, this, &frmClient::onFocusChanged);
@@ -241,8 +242,7 @@ void frmClient::buildSettingsPage(QWidget *page) {
     Command8->setToolTip(QStringLiteral("Отправить сообщение Главному судье"));
     for (QPlainTextEdit *t : {Text3, Text4}) {
         setColors(t, QPalette::Base, toolTipBackground());
-        // A message is one line of text: Tab goes on to the send button
-        // instead of being typed into the box.
+        // Tab goes on to the send button instead of being typed into the message.
         t->setTabChangesFocus(true);
     }
     for (QPushButton *b : {Command5, Command8}) {
@@ -360,15 +360,6 @@ void frmClient::buildTablePage(QWidget *page) {
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setAllColumnsShowFocus(true);
     ListView1->setContextMenuPolicy(Qt::PreventContextMenu);
-    // The style marks the focused row of a list but nothing of a list
-    // without rows: a ring in the style's focus colour shows its focus.
-    auto *focusFrame = new QFocusFrame(Frame4);
-    focusFrame->setObjectName(QStringLiteral("ListView1Focus"));
-    setColors(focusFrame, QPalette::Window, QColor(), QPalette::WindowText,
-              QApplication::palette().color(QPalette::Highlight));
-    focusFrame->setWidget(ListView1);
-    focusFrame->hide();
-    m_listFocusFrame = focusFrame;
     struct Column {
         const char16_t *title;
         int width;
@@ -393,6 +384,17 @@ void frmClient::buildTablePage(QWidget *page) {
     // "ID" and "SortKey" have width 0: present, but not seen.
     for (int c = 0; c < 9; ++c)
         ListView1->setColumnWidth(c, twipsToPixels(columns[c].width));
+}
+
+void frmClient::buildFocusRing() {
+    // The style marks the focus of most controls, but only the caret marks a
+    // multi-line box and only the focused row a list (nothing while it has no
+    // rows): a ring in the style's focus colour goes round those.
+    m_focusRing = new QFocusFrame(m_client);
+    m_focusRing->setObjectName(QStringLiteral("focusRing"));
+    setColors(m_focusRing, QPalette::Window, QColor(), QPalette::WindowText,
+              QApplication::palette().color(QPalette::Highlight));
+    m_focusRing->hide();
 }
 
 void frmClient::nameControls() {
@@ -625,9 +627,14 @@ void frmClient::updateMinimumSize() {
 }
 
 void frmClient::onFocusChanged(QWidget *old, QWidget *now) {
-    // The list marks its focus itself when it holds no row to mark, as the
-    // style does for every control once the judge moves with the keyboard.
-    m_listFocusFrame->setVisible(now == ListView1 && testAttribute(Qt::WA_KeyboardFocusChange));
+    // The focus ring, shown as the style marks the other controls: with the
+    // focus, once the judge moves with the keyboard.
+    if ((now == Text3 || now == Text4 || now == ListView1) && testAttribute(Qt::WA_KeyboardFocusChange)) {
+        m_focusRing->setWidget(now);
+        m_focusRing->show();
+    } else {
+        m_focusRing->hide();
+    }
 
     // Only a focus move between controls of this window runs the hooks; the
     // focus coming back from a message box or another program does not.

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusFrame>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -154,6 +155,7 @@ private:
     void buildStatusBar();
     void nameControls();
     void orderTabs();
+    void buildFocusRing();
     void onFocusChanged(QWidget *old, QWidget *now);
     void updateClock();
     int menuBarHeightPx() const;
@@ -164,7 +166,7 @@ private:
     QLabel *m_timePanel = nullptr;
     QTimer *m_clockTimer = nullptr;
     QWidget *m_client = nullptr;
-    QWidget *m_listFocusFrame = nullptr;
+    QFocusFrame *m_focusRing = nullptr;
 };
 
 } // namespace velmora

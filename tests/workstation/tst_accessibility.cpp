@@ -521,6 +521,9 @@ void AccessibilityTest::focusIsDrawn() {
     QWidget *other = w == f.Command2 ? static_cast<QWidget *>(f.SSTab1->tabBar()) : f.Command2;
     other->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(focused(), other);
+    // The caret alone does not count as a mark: it blinks away.
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
+        plain->setCursorWidth(0);
     // The control with a few pixels around it, where a focus ring may be drawn.
     const QRect around(w->mapTo(&f, QPoint(-4, -4)), w->size() + QSize(8, 8));
     const QImage without = f.grab(around).toImage();
