@@ -1,7 +1,9 @@
 #include "TabControl.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QStyleOptionTabWidgetFrame>
 
 namespace velmora {
@@ -14,9 +16,20 @@ TabControl::TabControl(QWidget *parent) : QWidget(parent), m_tabBar(new QTabBar(
     m_tabBar->setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(m_tabBar);
+    // Ctrl+Tab: the next page; Ctrl+Shift+Tab: the one before, round the
+    // ends. Shortcuts, so that no control of a page can keep the keys.
+    auto *nextPage = new QShortcut(this);
+    nextPage->setKey(QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    auto *previousPage = new QShortcut(this);
+    previousPage->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                           QKeySequence(Qt::CTRL | Qt::Key_Backtab)});
+    for (QShortcut *shortcut : {nextPage, previousPage})
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(nextPage, &QShortcut::activated, this, [this] { stepPage(1); });
+    connect(previousPage, &QShortcut::activated, this, [this] { stepPage(-1); });
     connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
-        for (int i = 0; i < m_pages.size(); ++i)
-            m_pages[i]->setVisible(i == index);
+        showPage(index);
         m_tabBar->raise();
         emit currentChanged(index);
     });
@@ -27,7 +40,7 @@ QWidget *TabControl::addPage(const QIcon &icon, const QString &caption) {
     page->setGeometry(rect());
     m_pages.append(page);
     m_tabBar->addTab(icon, caption);
-    page->setVisible(m_tabBar->currentIndex() == m_pages.size() - 1);
+    page->setVisible(m_shown == m_pages.size() - 1);
     m_tabBar->raise();
     layoutStrip();
     return page;
@@ -47,6 +60,47 @@ int TabControl::currentIndex() const {
 
 void TabControl::setCurrentIndex(int index) {
     m_tabBar->setCurrentIndex(index);
+}
+
+void TabControl::showPage(int index) {
+    QWidget *const previous = m_pages.value(m_shown);
+    QWidget *const next = m_pages.value(index);
+    m_shown = index;
+    QWidget *const focused = QApplication::focusWidget();
+    const bool focusLeaves = previous && previous != next && focused && previous->isAncestorOf(focused);
+    if (next)
+        next->setVisible(true);
+    if (focusLeaves) {
+        // The control last used on the coming page, else its first control
+        // in Tab order, else the tab strip; moved before the old page hides,
+        // which would hand the focus to whatever follows it.
+        QWidget *target = next ? next->focusWidget() : nullptr;
+        if (!target || !target->isVisible() || !target->isEnabled() || !target->focusPolicy()) {
+            target = nullptr;
+            for (QWidget *w = focused->nextInFocusChain(); next && w != focused; w = w->nextInFocusChain()) {
+                if (next->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() &&
+                    w->isVisible() && w->isEnabled()) {
+                    target = w;
+                    break;
+                }
+            }
+        }
+        (target ? target : m_tabBar)->setFocus(Qt::OtherFocusReason);
+    }
+    for (int i = 0; i < m_pages.size(); ++i)
+        if (m_pages[i] != next)
+            m_pages[i]->setVisible(false);
+}
+
+void TabControl::stepPage(int step) {
+    int index = currentIndex();
+    for (int pass = 0; pass < count(); ++pass) {
+        index = (index + step + count()) % count();
+        if (m_tabBar->isTabEnabled(index)) {
+            setCurrentIndex(index);
+            return;
+        }
+    }
 }
 
 void TabControl::layoutStrip() {

@@ -10,6 +10,9 @@ namespace velmora {
 // that the controls on a page are placed relative to the tab control itself,
 // as the window inventory gives them. The tab strip stays on top; the pane
 // frame is drawn under the strip. Taking the focus puts it on the tab strip.
+// The keyboard changes pages as on the toolkit's own page control: the arrow
+// keys on the tab strip, Ctrl+Tab and Ctrl+Shift+Tab from anywhere in it;
+// the focus on a page that goes away moves to the page that comes.
 class TabControl : public QWidget {
     Q_OBJECT
 public:
@@ -31,8 +34,11 @@ protected:
 
 private:
     void layoutStrip();
+    void showPage(int index);
+    void stepPage(int step);
     QTabBar *m_tabBar;
     QList<QWidget *> m_pages;
+    int m_shown = -1;
 };
 
 } // namespace velmora

@@ -2,17 +2,20 @@
 
 #include "Contrast.h"
 #include "FrameBox.h"
+#include "NamedComboBox.h"
 #include "Twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFocusFrame>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMenuBar>
 #include <QStandardItemModel>
 #include <QValidator>
 #include <limits>
+#include <utility>
 
 namespace velmora {
 
@@ -146,6 +149,9 @@ frmClient::frmClient(QWidget *parent) : QMainWindow(parent) {
 
     buildMenus();
     buildStatusBar();
+    nameControls();
+    orderTabs();
+    buildFocusRing();
     applyLayout(designLayout());
 
     connect(qApp, &QApplication::focusChanged, this, &frmClient::onFocusChanged);
@@ -234,8 +240,11 @@ void frmClient::buildSettingsPage(QWidget *page) {
     Text4 = named(new QPlainTextEdit(Frame7), QStringLiteral("Text4"));
     Command8 = handButton(Frame7, QStringLiteral("Command8"), QStringLiteral("Отправить"));
     Command8->setToolTip(QStringLiteral("Отправить сообщение Главному судье"));
-    for (QPlainTextEdit *t : {Text3, Text4})
+    for (QPlainTextEdit *t : {Text3, Text4}) {
         setColors(t, QPalette::Base, toolTipBackground());
+        // Tab goes on to the send button instead of being typed into the message.
+        t->setTabChangesFocus(true);
+    }
     for (QPushButton *b : {Command5, Command8}) {
         b->setIcon(picture(QStringLiteral("envelope")));
         b->setIconSize(QSize(16, 16));
@@ -375,6 +384,73 @@ void frmClient::buildTablePage(QWidget *page) {
     // "ID" and "SortKey" have width 0: present, but not seen.
     for (int c = 0; c < 9; ++c)
         ListView1->setColumnWidth(c, twipsToPixels(columns[c].width));
+}
+
+void frmClient::buildFocusRing() {
+    // The style marks the focus of most controls, but only the caret marks a
+    // multi-line box and only the focused row a list (nothing while it has no
+    // rows): a ring in the style's focus colour goes round those.
+    m_focusRing = new QFocusFrame(m_client);
+    m_focusRing->setObjectName(QStringLiteral("focusRing"));
+    setColors(m_focusRing, QPalette::Window, QColor(), QPalette::WindowText,
+              QApplication::palette().color(QPalette::Highlight));
+    m_focusRing->hide();
+}
+
+void frmClient::nameControls() {
+    installNamedComboBoxAccessibility();
+
+    // Each box and list is named by the label that names it on the page
+    // (without its colon), and the label points at it. Without a name of its
+    // own a control would be announced by the caption of the frame around it.
+    const std::pair<QLabel *, QWidget *> labelled[] = {{Label1, Combo2},       {Label4, Combo1},
+                                                       {Label8, Text2},        {Label3, Text1},
+                                                       {Label7[0], Combo3[0]}, {Label7[1], Combo3[1]}};
+    for (const auto &[label, box] : labelled) {
+        label->setBuddy(box);
+        QString name = label->text();
+        if (name.endsWith(QLatin1Char(':')))
+            name.chop(1);
+        box->setAccessibleName(name);
+    }
+
+    // A box alone in its frame, or the one its frame is about, takes the frame's caption.
+    Text3->setAccessibleName(Frame5->title());
+    Text4->setAccessibleName(Frame7->title());
+    txtSend->setAccessibleName(Frame3->title());
+    ListView1->setAccessibleName(Frame4->title());
+    txtOutput->setAccessibleName(QStringLiteral("Спортсмен"));
+
+    // Picture buttons: what their tool tip says, or what they do.
+    for (QPushButton *b : Command7)
+        b->setAccessibleName(b->toolTip());
+    Command4->setAccessibleName(Command4->toolTip());
+    Command3[11]->setAccessibleName(QStringLiteral("Стереть"));
+
+    // The two send buttons share their caption; their tool tips tell them apart.
+    for (QPushButton *b : {Command5, Command8})
+        b->setAccessibleDescription(b->toolTip());
+
+    // The pages by their captions, without the blanks that set them off from the pictures.
+    for (int i = 0; i < SSTab1->count(); ++i)
+        SSTab1->tabBar()->setAccessibleTabName(i, SSTab1->tabBar()->tabText(i).trimmed());
+}
+
+void frmClient::orderTabs() {
+    // Tab goes from the page control through the shown page, top to bottom
+    // and left to right, and on to the close button; the controls of the
+    // hidden pages are passed over.
+    QList<QWidget *> order{SSTab1->tabBar()};
+    order << Combo2 << Combo1 << Text2 << Command7[2] << Command7[3] << Text1 << Command7[0] << Command7[1]
+          << Check1 << Text3 << Command5 << Text4 << Command8 << Command6;
+    order << txtOutput << txtSend;
+    for (QPushButton *key : Command3)
+        order << key;
+    order << Command1;
+    order << Combo3[0] << Combo3[1] << Command4 << ListView1;
+    order << Command2;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void frmClient::buildMenus() {
@@ -551,6 +627,15 @@ void frmClient::updateMinimumSize() {
 }
 
 void frmClient::onFocusChanged(QWidget *old, QWidget *now) {
+    // The focus ring, shown as the style marks the other controls: with the
+    // focus, once the judge moves with the keyboard.
+    if ((now == Text3 || now == Text4 || now == ListView1) && testAttribute(Qt::WA_KeyboardFocusChange)) {
+        m_focusRing->setWidget(now);
+        m_focusRing->show();
+    } else {
+        m_focusRing->hide();
+    }
+
     // Only a focus move between controls of this window runs the hooks; the
     // focus coming back from a message box or another program does not.
     if (!old || !now || old->window() != this || now->window() != this)

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusFrame>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -152,6 +153,9 @@ private:
     void buildTablePage(QWidget *page);
     void buildMenus();
     void buildStatusBar();
+    void nameControls();
+    void orderTabs();
+    void buildFocusRing();
     void onFocusChanged(QWidget *old, QWidget *now);
     void updateClock();
     int menuBarHeightPx() const;
@@ -162,6 +166,7 @@ private:
     QLabel *m_timePanel = nullptr;
     QTimer *m_clockTimer = nullptr;
     QWidget *m_client = nullptr;
+    QFocusFrame *m_focusRing = nullptr;
 };
 
 } // namespace velmora
