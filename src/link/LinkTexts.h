@@ -9,9 +9,9 @@ inline const QString kPromptConnect = QStringLiteral("Установите со�
 inline const QString kPromptWaiting = QStringLiteral("Ожидание запроса оценок");
 inline const QString kPromptEnterMark = QStringLiteral("Введите и отправьте оценку");
 // A mark or message whose connection ended before the server had it.
-inline const QString kPromptMarkWaits = QStringLiteral("Оценка будет отправлена после восстановления связи");
+inline const QString kPromptMarkWaits = QStringLiteral("Оценка будет отправлена, когда вернётся связь");
 inline const QString kPromptMessageWaits =
-    QStringLiteral("Сообщение будет отправлено после восстановления связи");
+    QStringLiteral("Сообщение будет отправлено, когда вернётся связь");
 
 inline const QString kIndicatorUp = QStringLiteral("Соединение с сервером установлено");
 inline const QString kIndicatorDown = QStringLiteral("Соединение с сервером не установлено");
