@@ -15,6 +15,8 @@ packages=(
   xvfb xauth python3 python3-openpyxl openssl
   # tests of the installable archive: its desktop entry is validated
   desktop-file-utils
+  # the update test: a loopback of its own (ip) in a namespace (unshare, mount)
+  iproute2 util-linux mount
 )
 
 missing=()
