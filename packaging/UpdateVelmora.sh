@@ -63,7 +63,8 @@ main() {
   folder=$(cd "$(dirname "$0")" && pwd -P) || exit 1
   self="$folder/$(basename "$0")"
   log="$folder/UpdateVelmora.log"
-  if ! { : >>"$log"; } 2>/dev/null; then
+  # Tried in a subshell: a redirection that fails ends the shell that makes it.
+  if ! (: >>"$log") 2>/dev/null; then
     log="${TMPDIR:-/tmp}/UpdateVelmora.log"
   fi
   exec >>"$log" 2>&1 </dev/null
