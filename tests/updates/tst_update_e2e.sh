@@ -179,12 +179,25 @@ wait_for() { # <line> <what it means>
     sleep 0.1
   done
 }
+# Waits until the last program started as this version has its window on the
+# screen (the driver sees the update command): from then on it ends through
+# its close sequence when the system asks it to.
+wait_for_window() { # <version>
+  local tries=0
+  until awk -v started="started TQ.$1" '$0 == started || index($0, started " ") == 1 { seen = 0; last = NR }
+       /^command / && last { seen = 1 } END { exit !seen }' "$driver_log"; do
+    tries=$((tries + 1))
+    [ "$tries" -le 600 ] || fail "TQ.$1 did not show its window"
+    sleep 0.1
+  done
+}
 # Starts the installed program as the desktop entry does.
 start_n() {
   : > "$driver_log"
   (cd "$program_folder" && exec "$program_folder/velmora") >"$work/run.log" 2>&1 &
   test_pid=$!
   wait_for "started TQ.$version" "N did not start"
+  wait_for_window "$version"
 }
 # Ends the program the way the system does at logout, and waits for it.
 close_program() { # <pid>
@@ -267,6 +280,7 @@ for site in downgrade altered; do
   start_n
   wait_for "command enabled Установить обновления" "$site: the page names TQ.$next"
   wait_for "$cannot" "$site: not refused"
+  sleep 1 # the driver's OK reaches the box, and the update window closes
   grep -qF -- "$question" "$driver_log" || fail "$site: the judge was not asked"
   kill -0 "$test_pid" 2>/dev/null || fail "$site: N ended"
   [ ! -e "$program_folder/UpdateVelmora.exe" ] || fail "$site: an updater was left in the folder"
@@ -315,6 +329,7 @@ for fault in read-only missing-package folder-in-the-way; do
   [ ! -s "$work/updater.out" ] || fail "$fault: the updater wrote outside its log: $(cat "$work/updater.out")"
   grep -q "Обновление до TQ.$next не установлено" "$log" || fail "$fault: no reason in $log"
   wait_for "started TQ.$version" "$fault: N was not started again"
+  wait_for_window "$version"
   close_program "$(lock_holder)"
   case "$fault" in
     read-only) umount "$program_folder" ;;
@@ -360,6 +375,7 @@ while [ -e "$program_folder/UpdateVelmora.exe" ]; do
   sleep 0.1
 done
 grep -qxF -- "$question" <(sed 's/\\n.*//' "$driver_log") || fail "the judge was not asked"
+wait_for_window "$next"
 grep -q "$cannot" "$driver_log" && fail "the download failed"
 [ "$("$program_folder/velmora" --version)" = "Velmora TQ.$next" ] || fail "installed: $("$program_folder/velmora" --version)"
 grep -q "Установлена Velmora TQ.$next" "$program_folder/UpdateVelmora.log" || fail "the updater's log"
