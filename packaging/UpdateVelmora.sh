@@ -60,8 +60,17 @@ not_installed() {
 }
 
 main() {
-  folder=$(cd "$(dirname "$0")" && pwd -P) || exit 1
-  self="$folder/$(basename "$0")"
+  # The archive is read through the file the shell runs, $0. Started from the
+  # program's open file, its name is /dev/fd/<n>; the program folder is then
+  # the folder of the file that descriptor holds.
+  self="$0"
+  case "$self" in
+    /dev/fd/* | /proc/self/fd/*)
+      self=$(readlink "/proc/$$/fd/${self##*/}") || exit 1
+      self="${self% (deleted)}"
+      ;;
+  esac
+  folder=$(cd "$(dirname "$self")" && pwd -P) || exit 1
   log="$folder/UpdateVelmora.log"
   # Tried in a subshell: a redirection that fails ends the shell that makes it.
   if ! (: >>"$log") 2>/dev/null; then
@@ -87,7 +96,7 @@ main() {
     return 1
   }
   trap 'rm -rf "$work"' EXIT
-  if ! tail -c "$payload_size" "$self" >"$work/release.tar.gz" ||
+  if ! tail -c "$payload_size" "$0" >"$work/release.tar.gz" ||
     [ "$(sha256sum "$work/release.tar.gz" | cut -d ' ' -f 1)" != "$payload_sha256" ]; then
     not_installed "архив в $self повреждён"
     return 1
