@@ -293,6 +293,15 @@ for site in downgrade altered; do
   [ "$(marks)" = "$stored" ] || fail "$site: the journal changed"
 done
 
+# Starts the updater as the hand-over may: from its open file, whose name the
+# script then sees as /dev/fd/<n>.
+start_from_open_file() { # <updater>
+  python3 -c 'import os, sys
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOFOLLOW)
+os.set_inheritable(fd, True)
+os.execve(fd, [sys.argv[1]], os.environ)' "$1"
+}
+
 # --- N+1's updater that cannot install -----------------------------------------
 # Placed and started as the hand-over does: UpdateVelmora.exe in the program
 # folder, no arguments. With nothing running it goes straight to the install.
@@ -324,7 +333,11 @@ for fault in read-only missing-package folder-in-the-way; do
     folder-in-the-way) mkdir "$program_folder/tmpVelmoraDB.mdb.new" ;;
   esac
   status=0
-  PATH="$path" "$program_folder/UpdateVelmora.exe" >"$work/updater.out" 2>&1 || status=$?
+  if [ "$fault" = missing-package ]; then
+    PATH="$path" start_from_open_file "$program_folder/UpdateVelmora.exe" >"$work/updater.out" 2>&1 || status=$?
+  else
+    "$program_folder/UpdateVelmora.exe" >"$work/updater.out" 2>&1 || status=$?
+  fi
   [ "$status" -ne 0 ] || fail "$fault: the updater reported success"
   [ ! -s "$work/updater.out" ] || fail "$fault: the updater wrote outside its log: $(cat "$work/updater.out")"
   grep -q "Обновление до TQ.$next не установлено" "$log" || fail "$fault: no reason in $log"
@@ -347,7 +360,7 @@ install -m 755 "$work/UpdateVelmora-$next.txt" "$program_folder/UpdateVelmora.ex
 rm -f "$program_folder/UpdateVelmora.log"
 waited_from=$SECONDS
 status=0
-"$program_folder/UpdateVelmora.exe" || status=$?
+start_from_open_file "$program_folder/UpdateVelmora.exe" || status=$?
 [ "$status" -ne 0 ] || fail "the updater installed over a running program"
 [ $((SECONDS - waited_from)) -ge 29 ] || fail "the updater gave up after $((SECONDS - waited_from)) s"
 grep -q "не закрылась за 30 секунд" "$program_folder/UpdateVelmora.log" || fail "no reason in the updater's log"
