@@ -19,6 +19,8 @@ packages=(
   clang libclang-rt-14-dev
   # tests of link faults: a cable cut dropped by the packet filter of the test's own network namespace
   iptables
+  # the update test: a loopback of its own (ip) in a namespace (unshare, mount)
+  iproute2 util-linux mount
 )
 
 missing=()

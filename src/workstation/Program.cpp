@@ -2,6 +2,7 @@
 
 #include "Workstation.h"
 #include "form/frmClient.h"
+#include "platform/BuildSettings.h"
 #include "platform/HttpClient.h"
 #include "platform/NetworkStatus.h"
 #include "platform/Services.h"
@@ -40,6 +41,23 @@ void waitUntilExposed(QWidget &window) {
 }
 
 } // namespace
+
+std::optional<QString> commandLineAnswer(const QStringList &arguments) {
+    if (arguments.isEmpty())
+        return std::nullopt;
+    if (arguments.first() == QStringLiteral("--version"))
+        return QStringLiteral("Velmora ") + programVersion() + QStringLiteral("\n");
+    if (arguments.first() == QStringLiteral("--help"))
+        return QStringLiteral(
+            "Использование: velmora [U]\n"
+            "Velmora — рабочее место судьи: ввод и отправка оценок на сервер соревнований.\n"
+            "\n"
+            "  U          сообщить об установленном обновлении и удалить программу обновления\n"
+            "             UpdateVelmora.exe (так программу запускает программа обновления)\n"
+            "  --version  напечатать версию программы и закончить\n"
+            "  --help     напечатать эту справку и закончить\n");
+    return std::nullopt;
+}
 
 int runProgram(const ProgramOptions &options) {
     QApplication::setOrganizationName(QStringLiteral("Velmora"));

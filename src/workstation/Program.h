@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -15,6 +17,12 @@ struct ProgramOptions {
     // ends there with its result instead of running the event loop.
     std::function<int(QWidget &window)> onShown;
 };
+
+// What the program prints, and then ends, when its first argument asks for its
+// version ("--version": "Velmora TQ.1.7") or its usage ("--help"); nothing for
+// any other command line, which starts the program. Answered before anything
+// else is set up: no window, no lock, no journal.
+std::optional<QString> commandLineAnswer(const QStringList &arguments);
 
 // The whole program around a running QApplication: its names and locale, the real services, the
 // main window and the workstation; the start sequence, the window centred on

@@ -21,14 +21,21 @@ fail() {
 }
 
 # The archive holds one folder and nothing from the build but the program.
-archive="$("$root/scripts/package.sh" "$build" "$work/out" 2>"$work/package.log")" || fail "package.sh failed"
-version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+"$root/scripts/package.sh" "$build" "$work/out" >"$work/package.out" 2>"$work/package.log" || fail "package.sh failed"
+archive="$(sed -n 1p "$work/package.out")"
+updater="$(sed -n 2p "$work/package.out")"
+version="$(sed -n 's/^VELMORA_PACKAGE_VERSION:INTERNAL=//p' "$build/CMakeCache.txt")"
 name="velmora-$version-linux-$(uname -m)"
 [ "$(basename "$archive")" = "$name.tar.gz" ] || fail "archive named $(basename "$archive"), not $name.tar.gz"
 expected="$(printf '%s\n' "$name/" "$name/Beep.wav" "$name/FrontPage.avi" "$name/install.sh" \
                      "$name/tmpVelmoraDB.mdb" "$name/velmora" "$name/velmora.desktop" "$name/velmora.svg")"
 listed="$(tar -tzf "$archive" | sort)"
 [ "$listed" = "$expected" ] || fail "archive holds:"$'\n'"$listed"
+# The updater beside it: a script for this version that carries the same archive.
+[ "$(basename "$updater")" = "UpdateVelmora-$version-linux-$(uname -m).txt" ] || fail "updater named $updater"
+[ -x "$updater" ] || fail "updater not executable"
+grep -aqx "release_version='TQ.$version'" "$updater" || fail "the updater is not for TQ.$version"
+tail -c "$(stat -c %s "$archive")" "$updater" | cmp -s - "$archive" || fail "the updater does not carry the archive"
 
 # A judge's home of its own; the archive unpacked in it.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
@@ -65,6 +72,16 @@ for f in velmora Beep.wav FrontPage.avi tmpVelmoraDB.mdb velmora.svg; do
   [ -f "$program_folder/$f" ] || fail "$f not installed"
 done
 [ -x "$program_folder/velmora" ] || fail "program not executable"
+# Version and usage are answered without a display, a window, a lock or a journal.
+answer="$(env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY "$program_folder/velmora" --version)" ||
+  fail "velmora --version failed"
+[ "$answer" = "Velmora TQ.$version" ] || fail "velmora --version printed $answer"
+env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY "$program_folder/velmora" --help >"$work/help.log" ||
+  fail "velmora --help failed"
+grep -q "^Использование: velmora \[U\]" "$work/help.log" || fail "velmora --help printed no usage"
+rm "$work/help.log"
+[ ! -e "$journal" ] && [ ! -e "$program_folder/velmora.lock" ] && [ ! -e "$XDG_RUNTIME_DIR/velmora.lock" ] ||
+  fail "--version or --help touched the journal or the lock"
 [ -f "$HOME/.local/share/icons/hicolor/scalable/apps/velmora.svg" ] || fail "icon not in the icon theme"
 [ -f "$entry" ] || fail "no desktop entry"
 grep -qx "Name=Velmora — рабочее место судьи" "$entry" || fail "desktop entry name"
@@ -146,5 +163,5 @@ grep -qx "JudgeName=Petrova" "$settings" || fail "the second install changed the
 start_and_close
 [ "$(marks)" = "$before" ] || fail "marks lost after the second install: $(marks)"
 grep -qx "JudgeName=Petrova" "$settings" || fail "the judge's name was not kept"
-rm "$work/install.log" "$work/package.log"
+rm "$work/install.log" "$work/package.log" "$work/package.out"
 echo "PASS: $(basename "$archive") installs, starts, writes its settings and keeps its journal"

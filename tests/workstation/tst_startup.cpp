@@ -5,6 +5,7 @@
 #include "platform/AppError.h"
 #include "platform/BuildSettings.h"
 #include "platform/SystemServices.h"
+#include "workstation/Program.h"
 #include "workstation/Workstation.h"
 
 #include <QDir>
@@ -72,6 +73,8 @@ private slots:
     void unwritableLockFolderRefusesNoOne();
     void updateArgument_data();
     void updateArgument();
+    void versionAndUsageAreAnsweredWithoutStarting_data();
+    void versionAndUsageAreAnsweredWithoutStarting();
     void updateCheckRunsOnceTheWindowIsShown();
     void soundSwitch();
     void playBeepPlaysTheProgramsSignal();
@@ -404,6 +407,39 @@ void StartupTest::updateArgument() {
         Bench again({}, arguments);
         again.env.boxes.expectInformation();
         QVERIFY(again.start());
+    }
+}
+
+void StartupTest::versionAndUsageAreAnsweredWithoutStarting_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("answer"); // "" for a command line that starts the program
+    const QString version = QStringLiteral("Velmora ") + programVersion() + QStringLiteral("\n");
+    QTest::addRow("--version") << QStringList{"--version"} << version;
+    QTest::addRow("--version and more") << QStringList{"--version", "U"} << version;
+    QTest::addRow("--help") << QStringList{"--help"} << QStringLiteral("usage");
+    QTest::addRow("none") << QStringList{} << QString();
+    QTest::addRow("U") << QStringList{"U"} << QString();
+    QTest::addRow("U --version") << QStringList{"U", "--version"} << QString();
+    QTest::addRow("-version") << QStringList{"-version"} << QString();
+    QTest::addRow("--VERSION") << QStringList{"--VERSION"} << QString();
+}
+
+void StartupTest::versionAndUsageAreAnsweredWithoutStarting() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, answer);
+    const std::optional<QString> printed = commandLineAnswer(arguments);
+    if (answer.isEmpty()) {
+        QVERIFY(!printed);
+    } else if (answer == QStringLiteral("usage")) {
+        QVERIFY(printed);
+        QVERIFY(printed->startsWith(QStringLiteral("Использование: velmora [U]\n")));
+        // Every argument the program takes is explained on a line of its own.
+        for (const QString &argument :
+             {QStringLiteral("U "), QStringLiteral("--version "), QStringLiteral("--help ")})
+            QVERIFY2(printed->contains(QStringLiteral("\n  ") + argument), qPrintable(argument));
+        QVERIFY(printed->endsWith(QLatin1Char('\n')));
+    } else {
+        QCOMPARE(printed, std::optional<QString>(answer));
     }
 }
 
