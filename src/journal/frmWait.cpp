@@ -28,7 +28,7 @@ void setTextColour(QWidget *widget, const QColor &colour) {
     widget->setPalette(palette);
 }
 
-// Positions in the window's inventory are twips inside the frame.
+// Positions and sizes are given in twips, inside the frame.
 void place(QWidget *widget, int left, int top, int width, int height) {
     widget->setGeometry(twipsRectToPixels(QRect(left, top, width, height)));
 }
