@@ -2,7 +2,7 @@
 
 // A results database with a season of stored marks, for the benchmarks: a
 // mark every ten minutes from 1 January 2010, 300 athletes, 5 workstations.
-#include "journal/ResultsStore.h"
+#include "journal/ResultsFile.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -15,14 +15,14 @@
 #include "form/SentMark.h"
 #include "form/frmClient.h"
 #include "journal/Journal.h"
-#include "journal/ResultsStore.h"
+#include "journal/ResultsFile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QItemSelection>
 #include <QProcess>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <algorithm>
@@ -120,16 +120,18 @@ int measure(const QString &folder) {
     };
     const double storeUnsorted = medianMs(9, store);
 
+    // A click on a header, counted from 0.
+    const auto click = [&](int section) { emit form.ListView1->header()->sectionClicked(section); };
     double slowestSort = 0;
-    for (int header = 1; header <= 7; ++header) {
+    for (int section = 0; section < 7; ++section) {
         for (int twice = 0; twice < 2; ++twice)
-            slowestSort = qMax(slowestSort, timedMs([&] { journal.sortByColumn(header); }));
+            slowestSort = qMax(slowestSort, timedMs([&] { click(section); }));
     }
-    journal.sortByColumn(3); // "Спортсмен", ascending
+    click(2); // "Спортсмен", ascending
     const double storeSorted = medianMs(9, store);
 
+    // The journal opens the restored file afresh at its start.
     const auto restore = [&] {
-        QSqlDatabase::database(journal.connectionName(), false).close();
         QFile::remove(results);
         QFile::copy(pristine, results);
         start();

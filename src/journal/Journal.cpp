@@ -1,28 +1,21 @@
 #include "Journal.h"
 
-#include "EngineQuery.h"
 #include "JournalRules.h"
-#include "ResultsStore.h"
-#include "form/SentMark.h"
+#include "ResultsFile.h"
 #include "form/frmClient.h"
 #include "platform/AppError.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 
-#include <QAtomicInteger>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QScopeGuard>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTreeView>
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <set>
 
@@ -30,39 +23,20 @@ namespace velmora {
 
 namespace {
 
-QAtomicInteger<quint64> g_journalCounter;
-
 const QString kAll = QStringLiteral("Все");
 
-// A text bound as a value: an empty text is stored as empty text, not as Null.
-QString textValue(const QString &text) {
-    return text.isNull() ? QStringLiteral("") : text;
+// A record's texts in the order of the view's first columns.
+template <typename Text> std::array<Text, kStoredTexts> textsByColumn(const ResultsRecord<Text> &record) {
+    return {record.date, record.workstation, record.athlete, record.mark, record.judgeName, record.group};
 }
 
-AppError sqlFailure(const QSqlError &error, const QString &what) {
-    bool ok = false;
-    int number = error.nativeErrorCode().toInt(&ok);
-    if (!ok || number == 0)
-        number = kGeneralError;
-    QString detail = error.databaseText().trimmed();
-    if (detail.isEmpty())
-        detail = error.driverText().trimmed();
-    return AppError(number,
-                    detail.isEmpty() ? what : what + QStringLiteral(" (") + detail + QStringLiteral(")"));
-}
-
-const QString kReadFailure = QStringLiteral("не удалось прочитать базу результатов VelmoraDB.mdb");
-const QString kStoreFailure = QStringLiteral("не удалось сохранить оценку в базе результатов VelmoraDB.mdb");
-const QString kDeleteFailure = QStringLiteral("не удалось удалить записи из базы результатов VelmoraDB.mdb");
-
-// Runs a handler of the sent-marks page; a failure of the database ends it
-// with a warning and leaves everything already stored as it is.
+// Runs a handler of the sent-marks page; a failure (of the database, say)
+// ends it with a warning and leaves everything already stored as it is.
 template <typename F> void trapped(MessageBoxes &boxes, F &&handler) {
     try {
         handler();
-    } catch (const AppError &error) {
-        boxes.warning(QStringLiteral("Ошибка ") + QString::number(error.number()) + QStringLiteral(", ") +
-                      error.description());
+    } catch (const std::exception &failure) {
+        boxes.warning(failureText(failure));
     }
 }
 
@@ -82,9 +56,8 @@ JournalControls JournalControls::of(frmClient &form) {
 Journal::Journal(const JournalControls &controls, MessageBoxes &boxes, const Clock &clock,
                  QString programFolder, QObject *parent)
     : QObject(parent), m_controls(controls), m_boxes(boxes), m_clock(clock),
-      m_programFolder(std::move(programFolder)), m_model(controls.arrows),
-      m_connectionName(QStringLiteral("velmora-journal-%1").arg(g_journalCounter.fetchAndAddRelaxed(1))) {
-    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+      m_programFolder(std::move(programFolder)), m_table(QDir(m_programFolder).filePath(kResultsFileName)),
+      m_model(controls.sortArrows) {
 
     // The window lays out the view's header; the journal's rows take its
     // titles, justification and widths over.
@@ -104,44 +77,27 @@ Journal::Journal(const JournalControls &controls, MessageBoxes &boxes, const Clo
     for (int c = 0; c < widths.size(); ++c)
         view.setColumnWidth(c, widths.at(c));
 
-    connect(view.header(), &QHeaderView::sectionClicked, this,
-            [this](int logicalIndex) { sortByColumn(logicalIndex + 1); });
+    connect(view.header(), &QHeaderView::sectionClicked, &m_model, &JournalModel::sortByHeader);
     view.viewport()->installEventFilter(this);
-    connect(&m_controls.deleteRow, &QAction::triggered, this, &Journal::deleteSelected);
-    connect(&m_controls.deleteAll, &QAction::triggered, this, &Journal::deleteListed);
+    connect(&m_controls.deleteSelected, &QAction::triggered, this, &Journal::deleteSelected);
+    connect(&m_controls.deleteListed, &QAction::triggered, this, &Journal::deleteListed);
 }
 
 Journal::~Journal() {
     if (m_controls.view.model() == &m_model)
         m_controls.view.setModel(nullptr);
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(m_connectionName);
-}
-
-QString Journal::resultsPath() const {
-    return QDir(m_programFolder).filePath(kResultsFileName);
 }
 
 void Journal::CheckBases() {
     // Nothing may hold the results database open while it is replaced.
-    bool wasOpen = false;
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        wasOpen = db.isOpen();
-        db.close();
-    }
+    const bool wasOpen = m_table.close();
     std::optional<DamagedResults> damaged;
-    prepareResultsDatabase(m_programFolder, m_clock.now(), &damaged);
-    m_lists = FilterLists();
-    m_allRecords.reset();
-    m_viewListsAll = false;
+    prepareResultsFile(m_programFolder, m_clock.now(), &damaged);
+    forgetReadRecords();
     if (wasOpen)
         openResults();
     if (damaged) {
-        const QString file = QDir::toNativeSeparators(resultsPath());
+        const QString file = QDir::toNativeSeparators(m_table.path());
         if (!damaged->keptAs.isEmpty()) {
             m_boxes.warning(
                 QStringLiteral("Файл журнала оценок ") + file +
@@ -160,51 +116,20 @@ void Journal::CheckBases() {
 }
 
 void Journal::openResults() {
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    db.close();
+    forgetReadRecords();
+    // A failure here passes without a report: the first query reports it.
+    m_table.reopen();
+}
+
+void Journal::forgetReadRecords() {
     m_lists = FilterLists();
     m_allRecords.reset();
     m_viewListsAll = false;
-    // A failure here passes without a report: the first query reports it.
-    openExistingDatabase(db, resultsPath());
-}
-
-QSqlDatabase Journal::data1() {
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    if (!db.isOpen() && !openExistingDatabase(db, resultsPath()))
-        throw sqlFailure(db.lastError(), QStringLiteral("не удалось открыть базу результатов VelmoraDB.mdb"));
-    return db;
 }
 
 void Journal::SaveResults(const SentMark &mark) {
-    QSqlDatabase db = data1();
-    JournalRecord stored;
-    const QString texts[kStoredTexts] = {journal::shortDate(mark.moment.date()),
-                                         textValue(mark.workstationName),
-                                         textValue(mark.athlete),
-                                         textValue(mark.mark),
-                                         textValue(mark.judgeName),
-                                         textValue(mark.group)};
-    const QString moment = journal::storedDateTime(mark.moment);
-    m_journalSql = QStringLiteral("INSERT INTO RESTABLE (RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, "
-                                  "RESTABLE_BALL, RESTABLE_DATETIME, RESTABLE_JUDGENAME, RESTABLE_GROUP) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?)");
-    {
-        QSqlQuery insert(db);
-        if (!insert.prepare(m_journalSql))
-            throw sqlFailure(insert.lastError(), kStoreFailure);
-        for (int c = Date; c <= Mark; ++c)
-            insert.addBindValue(texts[c]);
-        insert.addBindValue(moment);
-        insert.addBindValue(texts[JudgeName]);
-        insert.addBindValue(texts[Group]);
-        // One statement outside a transaction commits by itself, and with
-        // the folder synced after each commit the record is on disk when exec() returns.
-        if (!insert.exec())
-            throw sqlFailure(insert.lastError(), kStoreFailure);
-        stored.id = insert.lastInsertId().toLongLong();
-    }
-    stored.moment = journal::storedMoment(moment);
+    const StoredRecord stored = m_table.store(mark);
+    const std::array<QString, kStoredTexts> texts = textsByColumn(stored);
     m_allRecords.reset();
 
     // The lists and the view take the new record in where it belongs instead
@@ -222,39 +147,16 @@ void Journal::SaveResults(const SentMark &mark) {
     }
     if (texts[Mark].isEmpty())
         return; // a record without a mark is never listed
+    JournalRecord shown;
+    shown.id = stored.id;
+    shown.moment = stored.moment;
     for (int c = 0; c < kStoredTexts; ++c)
-        stored.texts[static_cast<size_t>(c)] = m_model.intern(c, texts[c]);
-    m_model.insertRecord(stored);
+        shown.texts[static_cast<size_t>(c)] = m_model.intern(c, texts[static_cast<size_t>(c)]);
+    m_model.insertRecord(shown);
 }
 
-std::vector<JournalRecord> Journal::readRecords(const QString *day, const QString *athlete,
-                                                FilterLists *lists) {
-    // The rows come in key order, which costs the engine no sort; the view
-    // puts them newest first itself.
-    QString sql = QStringLiteral("SELECT ID, RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL, "
-                                 "RESTABLE_DATETIME, RESTABLE_JUDGENAME, RESTABLE_GROUP FROM RESTABLE");
-    if (!lists) {
-        sql += QStringLiteral(" WHERE RESTABLE_BALL <> ''");
-        if (day)
-            sql += QStringLiteral(" AND RESTABLE_DATE = ?");
-        if (athlete)
-            sql += QStringLiteral(" AND RESTABLE_MEMBER = ?");
-    }
-    m_journalSql = sql;
-    const QSqlDatabase db = data1();
-    EngineQuery query(db, sql, kReadFailure);
-    // The filter texts reach the engine as values, never as query text.
-    int parameter = 0;
-    if (!lists && day)
-        query.bind(++parameter, *day);
-    if (!lists && athlete)
-        query.bind(++parameter, *athlete);
-
-    constexpr int kField[kStoredTexts] = {1, 2, 3, 4, 6, 7};
-    constexpr int kDateField = 1;
-    constexpr int kMemberField = 3;
-    constexpr int kMarkField = 4;
-    constexpr int kMomentField = 5;
+std::vector<JournalRecord> Journal::readRecords(const std::optional<QString> &day,
+                                                const std::optional<QString> &athlete, FilterLists *lists) {
     // Neighbouring records mostly repeat their texts: the last one of each
     // column spares the pool a look-up.
     std::array<QByteArray, kStoredTexts> lastText;
@@ -264,13 +166,13 @@ std::vector<JournalRecord> Journal::readRecords(const QString *day, const QStrin
     std::vector<char> daySeen;       // by the day's pool index
     std::vector<char> athleteSeen;   // by the athlete's pool index
     std::vector<JournalRecord> records;
-    while (query.next()) {
+    const auto take = [&](const ReadRecord &read) {
         JournalRecord r;
-        r.id = query.integer(0);
-        r.moment =
-            query.isNull(kMomentField) ? journal::kNoMoment : journal::storedMoment(query.text(kMomentField));
+        r.id = read.id;
+        r.moment = read.moment;
+        const std::array<QUtf8StringView, kStoredTexts> texts = textsByColumn(read);
         for (size_t c = 0; c < static_cast<size_t>(kStoredTexts); ++c) {
-            const QUtf8StringView text = query.text(kField[c]);
+            const QUtf8StringView text = texts[c];
             if (lastIndex[c] < 0 || QByteArrayView(text.data(), text.size()) != QByteArrayView(lastText[c])) {
                 lastIndex[c] = m_model.intern(static_cast<int>(c), text);
                 lastText[c] = QByteArray(text.data(), text.size());
@@ -279,7 +181,7 @@ std::vector<JournalRecord> Journal::readRecords(const QString *day, const QStrin
         }
         if (lists) {
             lists->any = true;
-            if (!query.isNull(kDateField)) {
+            if (!read.date.isNull()) {
                 const size_t d = static_cast<size_t>(r.texts[Date]);
                 if (daySeen.size() <= d) {
                     latestOfDay.resize(d + 1, journal::kNoMoment);
@@ -288,18 +190,22 @@ std::vector<JournalRecord> Journal::readRecords(const QString *day, const QStrin
                 daySeen[d] = 1;
                 latestOfDay[d] = std::max(latestOfDay[d], r.moment);
             }
-            if (!query.isNull(kMemberField)) {
+            if (!read.athlete.isNull()) {
                 const size_t m = static_cast<size_t>(r.texts[Member]);
                 if (athleteSeen.size() <= m)
                     athleteSeen.resize(m + 1, 0);
                 athleteSeen[m] = 1;
             }
             // Records without a mark count in the lists but are never listed.
-            if (query.isNull(kMarkField) || query.text(kMarkField).isEmpty())
-                continue;
+            if (read.mark.isEmpty())
+                return;
         }
         records.push_back(r);
-    }
+    };
+    if (lists)
+        m_table.readAll(take);
+    else
+        m_table.readMarked(day, athlete, take);
     if (lists) {
         for (size_t d = 0; d < latestOfDay.size(); ++d) {
             if (!daySeen[d])
@@ -318,7 +224,7 @@ std::vector<JournalRecord> Journal::readRecords(const QString *day, const QStrin
 
 void Journal::readFilterLists() {
     m_lists = FilterLists();
-    m_allRecords = readRecords(nullptr, nullptr, &m_lists);
+    m_allRecords = readRecords(std::nullopt, std::nullopt, &m_lists);
     // The day is stored as text in the regional short form, which does not
     // sort in time order; the days are ordered by their latest moment instead.
     std::sort(m_lists.days.begin(), m_lists.days.end(), [this](const QString &a, const QString &b) {
@@ -417,14 +323,16 @@ void Journal::FillTable() {
     // A list without a selection counts as a filter on the empty text.
     const bool byDate = dates.currentIndex() != 0;
     const bool byAthlete = athletes.currentIndex() != 0;
-    const QString day = dates.currentIndex() < 0 ? QString() : dates.currentText();
-    const QString athlete = athletes.currentIndex() < 0 ? QString() : athletes.currentText();
+    const auto filterText = [](const QComboBox &list) {
+        return list.currentIndex() < 0 ? QString() : list.currentText();
+    };
     std::vector<JournalRecord> records;
     if (!byDate && !byAthlete && m_allRecords) {
         // Read a moment ago along with the lists.
         records = std::move(*m_allRecords);
     } else {
-        records = readRecords(byDate ? &day : nullptr, byAthlete ? &athlete : nullptr, nullptr);
+        records = readRecords(byDate ? std::optional(filterText(dates)) : std::nullopt,
+                              byAthlete ? std::optional(filterText(athletes)) : std::nullopt, nullptr);
     }
     m_allRecords.reset();
     // Once the judge has sorted, the view stays sorted through every refill.
@@ -442,27 +350,11 @@ void Journal::refillJournal() {
     trapped(m_boxes, [this] { FillTable(); });
 }
 
-void Journal::sortByColumn(int column) {
-    if (column < 1 || column > ColumnCount)
-        return;
-    const int previous = m_sortColumn;
-    // "Дата" and "Отправлено" both sort by the hidden day number, i.e. by time.
-    const int sortColumn = (column == 1 || column == 7) ? SortKey : column - 1;
-    if (sortColumn == previous)
-        m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-    else
-        m_sortOrder = Qt::AscendingOrder;
-    m_sortColumn = sortColumn;
-    m_model.setArrow(column - 1, m_sortOrder == Qt::AscendingOrder ? 1 : 2);
-    m_sorted = true;
-    m_model.sortBy(m_sortColumn, m_sortOrder);
-}
-
 bool Journal::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_controls.view.viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::RightButton && m_model.rowCount() > 0)
-            m_controls.popup.popup(mouse->globalPosition().toPoint());
+            m_controls.rowMenu.popup(mouse->globalPosition().toPoint());
     }
     return QObject::eventFilter(watched, event);
 }
@@ -503,32 +395,13 @@ void Journal::deleteListed() {
 void Journal::deleteRows(const QList<int> &rows) {
     if (rows.isEmpty())
         return;
-    QSqlDatabase db = data1();
-    // A deletion of many rows touches most pages of the file: with them all
-    // held until the commit, each page goes to the rollback journal and back
-    // to the file once. The cache shrinks again afterwards.
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -65536"));
-    const QScopeGuard smallCache([&db] { QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -2000")); });
-    // All rows go in one transaction: either every record is deleted and its
-    // row removed, or nothing changes and the judge is told why.
-    if (!db.transaction())
-        throw sqlFailure(db.lastError(), kDeleteFailure);
-    m_journalSql = QStringLiteral("DELETE FROM RESTABLE WHERE ID = ?");
-    try {
-        EngineQuery remove(db, m_journalSql, kDeleteFailure);
-        for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
-            remove.bind(1, m_model.record(*row).id);
-            remove.run();
-        }
-    } catch (const AppError &) {
-        db.rollback();
-        throw;
-    }
-    if (!db.commit()) {
-        const AppError failure = sqlFailure(db.lastError(), kDeleteFailure);
-        db.rollback();
-        throw failure;
-    }
+    // Either every record is deleted and its row removed, or nothing
+    // changes and the judge is told why.
+    std::vector<qint64> ids;
+    ids.reserve(static_cast<size_t>(rows.size()));
+    for (const int row : rows)
+        ids.push_back(m_model.record(row).id);
+    m_table.remove(std::move(ids));
     // Many scattered rows go at once, and the selection with them; a few runs
     // of rows go one by one, without selection first, so that the view does
     // not rework its selection for every run.

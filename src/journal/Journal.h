@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JournalModel.h"
+#include "ResultsTable.h"
 
 #include <QHash>
 #include <QObject>
@@ -13,7 +14,6 @@
 class QAction;
 class QComboBox;
 class QMenu;
-class QSqlDatabase;
 class QTreeView;
 
 namespace velmora {
@@ -23,24 +23,23 @@ class MessageBoxes;
 struct SentMark;
 class frmClient;
 
-// The controls of the main window that the journal reads and fills.
+// The controls of the sent-marks page that the journal reads and fills.
 struct JournalControls {
-    // The sent-marks page.
-    QComboBox &dateFilter;      // Combo3(0)
-    QComboBox &athleteFilter;   // Combo3(1)
-    QTreeView &view;            // ListView1
-    QMenu &popup;               // mnuPopUp
-    QAction &deleteRow;         // mnuDel, "Удалить запись"
-    QAction &deleteAll;         // mnuDelAll, "Очистить таблицу"
-    const QList<QIcon> &arrows; // ImageList1: 1 ascending, 2 descending
+    QComboBox &dateFilter;          // "Все" or one day, newest first
+    QComboBox &athleteFilter;       // "Все" or one athlete, in Russian order
+    QTreeView &view;                // the listed records
+    QMenu &rowMenu;                 // opened by a right click on listed rows
+    QAction &deleteSelected;        // "Удалить запись"
+    QAction &deleteListed;          // "Очистить таблицу"
+    const QList<QIcon> &sortArrows; // 1 ascending, 2 descending
     // Set while the start sequence fills the filter lists and the view itself.
     const bool &fillingFilters;
 
     static JournalControls of(frmClient &form);
 };
 
-// The results database and the sent-marks view: CheckBases, SaveResults,
-// FillDates, FillTable, sorting, deletion.
+// The sent-marks page: the filter lists, the view and its sorting, the popup
+// menu and deletion, over the results table it stores marks in.
 class Journal : public QObject {
     Q_OBJECT
 public:
@@ -52,7 +51,7 @@ public:
     // the results database was no database: where it was kept and that a
     // fresh journal took its place, or that it could not be moved aside.
     void CheckBases();
-    // Points the working connection (Data1) at the results database.
+    // Opens the results database afresh for the page's reads and writes.
     void openResults();
     // Stores the sent mark, rebuilds the filter lists and shows the mark in the
     // view. Throws AppError when the mark cannot be stored or the lists cannot
@@ -67,21 +66,13 @@ public:
     // The arrow the start sequence puts on "Дата": newest first.
     void showStartArrow();
 
-    // The working connection's name (tests look into the same file through it).
-    QString connectionName() const { return m_connectionName; }
-    // Text of the last query given to the working connection.
-    QString journalSql() const { return m_journalSql; }
-    // Sort column (0-based) and order the view uses once sorting is on.
-    int sortColumn() const { return m_sortColumn; }
-    Qt::SortOrder sortOrder() const { return m_sortOrder; }
-    bool sorted() const { return m_sorted; }
     const JournalModel &model() const { return m_model; }
 
-    // The judge's actions on the sent-marks page.
-    void refillJournal();          // a filter chosen (Click of Combo3)
-    void sortByColumn(int column); // a header clicked, 1-based (ColumnClick)
-    void deleteSelected();         // "Удалить запись"
-    void deleteListed();           // "Очистить таблицу"
+    // The judge's actions on the sent-marks page; a header click sorts
+    // through the model.
+    void refillJournal();  // a filter chosen
+    void deleteSelected(); // "Удалить запись"
+    void deleteListed();   // "Очистить таблицу"
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -97,34 +88,31 @@ private:
         QStringList athletes; // Russian order
     };
 
-    QSqlDatabase data1();
     // Reads the records with a mark, of one day and one athlete where those
     // are given; with `lists`, reads every record and builds the filter lists too.
-    std::vector<JournalRecord> readRecords(const QString *day, const QString *athlete, FilterLists *lists);
+    std::vector<JournalRecord> readRecords(const std::optional<QString> &day,
+                                           const std::optional<QString> &athlete, FilterLists *lists);
+    // The file changed or is read afresh: nothing read before counts.
+    void forgetReadRecords();
     void readFilterLists();
     void showFilterLists();
     void selectAllInFilters();
     void addToFilterLists(const QString &day, qint64 moment, const QString &athlete);
     qsizetype dayPosition(const QString &day) const;
     void deleteRows(const QList<int> &rows);
-    QString resultsPath() const;
 
     JournalControls m_controls;
     MessageBoxes &m_boxes;
     // Names the copy of a damaged results file.
     const Clock &m_clock;
     QString m_programFolder;
+    ResultsTable m_table;
     JournalModel m_model;
-    QString m_connectionName;
-    QString m_journalSql;
     FilterLists m_lists;
     // Every record with a mark, read along with the filter lists, until the
     // view takes them or the file changes.
     std::optional<std::vector<JournalRecord>> m_allRecords;
     bool m_viewListsAll = false; // the view holds every record with a mark
-    int m_sortColumn = SortKey;
-    Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
-    bool m_sorted = false;
 };
 
 } // namespace velmora

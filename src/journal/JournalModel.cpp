@@ -131,7 +131,7 @@ bool JournalModel::before(const JournalRecord &a, const JournalRecord &b, bool r
     return newestFirst(a, b);
 }
 
-void JournalModel::sortOrder() {
+void JournalModel::orderRows() {
     if (m_sortColumn == Mark || isCollated(m_sortColumn))
         rankPool(m_sortColumn);
     std::sort(m_order.begin(), m_order.end(), [this](int x, int y) {
@@ -144,14 +144,15 @@ void JournalModel::setRecords(std::vector<JournalRecord> records) {
     m_records = std::move(records);
     m_order.resize(m_records.size());
     std::iota(m_order.begin(), m_order.end(), 0);
-    sortOrder();
+    orderRows();
     endResetModel();
 }
 
 void JournalModel::insertRecord(const JournalRecord &record) {
-    const auto at = std::upper_bound(m_order.begin(), m_order.end(), record, [this](const JournalRecord &r, int x) {
-        return before(r, m_records[static_cast<size_t>(x)], false);
-    });
+    const auto at =
+        std::upper_bound(m_order.begin(), m_order.end(), record, [this](const JournalRecord &r, int x) {
+            return before(r, m_records[static_cast<size_t>(x)], false);
+        });
     const int row = static_cast<int>(at - m_order.begin());
     beginInsertRows(QModelIndex(), row, row);
     m_order.insert(m_order.begin() + row, static_cast<int>(m_records.size()));
@@ -219,12 +220,19 @@ void JournalModel::removeListedRows(const QList<int> &rows) {
         endResetModel();
 }
 
-void JournalModel::sortBy(int column, Qt::SortOrder order) {
+void JournalModel::sortByHeader(int section) {
+    if (section < 0 || section >= ColumnCount)
+        return;
+    const int column = (section == Date || section == Sent) ? SortKey : section;
+    const Qt::SortOrder current = m_sortColumn < 0 ? Qt::DescendingOrder : m_sortOrder;
+    const Qt::SortOrder order =
+        column == sortColumn() && current == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    setArrow(section, order == Qt::AscendingOrder ? 1 : 2);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const std::vector<int> previous = m_order;
     m_sortColumn = column;
     m_sortOrder = order;
-    sortOrder();
+    orderRows();
     // The selection and the current row stay on their records.
     std::vector<int> rowOf(m_records.size());
     for (size_t row = 0; row < m_order.size(); ++row)

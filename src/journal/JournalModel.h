@@ -34,9 +34,9 @@ struct JournalRecord {
 //
 // Before the first header click the rows stand newest first (by moment, then
 // by key); once sorted, they are ordered by the sort column with that order
-// deciding between equal texts. Text columns compare in the Russian
-// collation, "Оценка" compares the mark texts as shown, "Дата", "Отправлено"
-// and "SortKey" compare by time, "ID" compares its decimal text.
+// deciding between equal texts, and stay so ordered through every later change. Text columns compare in the
+// Russian collation, "Оценка" compares the mark texts as shown, "Дата", "Отправлено" and "SortKey" compare by
+// time, "ID" compares its decimal text.
 class JournalModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -63,8 +63,13 @@ public:
     // rows) rather than removing run after run of rows.
     static bool removalStartsAfresh(const QList<int> &rows);
 
-    // Sorts by `column`; the rows stay so ordered through later changes.
-    void sortBy(int column, Qt::SortOrder order);
+    // A click on header `section`: sorts by that column ascending, or the
+    // other way round when it is the column sorted by already, and shows the
+    // arrow on that header. "Дата" and "Отправлено" both sort by time, as
+    // "SortKey" does; newest first counts as sorted by time descending.
+    void sortByHeader(int section);
+    // The column the rows are sorted by: SortKey until the first click.
+    int sortColumn() const { return m_sortColumn < 0 ? SortKey : m_sortColumn; }
 
     const JournalRecord &record(int row) const { return m_records[m_order[static_cast<size_t>(row)]]; }
     QString text(int row, int column) const;
@@ -78,7 +83,7 @@ private:
     struct Pool {
         QStringList texts;
         QHash<QByteArray, int> index; // by the text's UTF-8 bytes
-        std::vector<int> ranks; // order of the texts; empty when it must be worked out again
+        std::vector<int> ranks;       // order of the texts; empty when it must be worked out again
     };
 
     // Whether record a comes before record b in the current order. `ranked`
@@ -87,7 +92,7 @@ private:
     bool before(const JournalRecord &a, const JournalRecord &b, bool ranked) const;
     int compareKeys(const JournalRecord &a, const JournalRecord &b, bool ranked) const;
     void rankPool(int column);
-    void sortOrder();
+    void orderRows();
 
     const QList<QIcon> &m_arrows;
     QStringList m_titles;

@@ -1,6 +1,6 @@
 // Build tool: lays out the database template tmpVelmoraDB.mdb with the
 // current layout of the results table, next to the program.
-#include "ResultsStore.h"
+#include "ResultsFile.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,13 +1,12 @@
 #include "SpreadsheetExport.h"
 
+#include "form/frmClient.h"
 #include "frmWait.h"
 #include "platform/AppError.h"
-#include "platform/BuildSettings.h"
 #include "platform/Clock.h"
 #include "platform/Launcher.h"
 #include "platform/MessageBoxes.h"
 #include "platform/XlsxWorkbook.h"
-#include "form/frmClient.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -18,7 +17,6 @@
 #include <QScopedValueRollback>
 #include <QStandardPaths>
 #include <array>
-#include <new>
 
 namespace velmora {
 
@@ -26,7 +24,6 @@ namespace {
 
 constexpr int kColumns = 7;         // the view's columns 1 to 7; "ID" and "SortKey" stay behind
 constexpr int kMarkColumn = 3;      // "Оценка"
-constexpr int kOutOfMemory = 7;     // error number of a failed allocation
 constexpr int kFilterButtonPx = 18; // the filter button beside each title
 constexpr double kWidestColumn = 255.0;
 constexpr quint32 kHeaderFill = 0xD9D9D9; // light grey, 217 217 217
@@ -151,27 +148,6 @@ QString exportFileName(const QDateTime &when, int attempt) {
     return name + QStringLiteral(".xlsx");
 }
 
-QString exportErrorText(int number, const QString &description) {
-    const QString head = QStringLiteral("Ошибка ") + QString::number(number) + QLatin1Char('.') + description;
-    switch (number) {
-    case 429: {
-        // The site's name is its host, without a port.
-        const QString site = updateSiteHost().section(QLatin1Char(':'), 0, 0);
-        return head +
-               QStringLiteral(". Возможно у Вас установлена версия MS Office, несовместимая с программой. "
-                              "Подробности на сайте ") +
-               site + QStringLiteral(", раздел F.A.Q по программе, пункт 3.");
-    }
-    case 462:
-    case -2147418111:
-        return head + QStringLiteral(". ") +
-               QStringLiteral("Попробуйте перезапустить программу и сформировать заново. В крайнем случае "
-                              "перезагрузите компьютер.");
-    default:
-        return head;
-    }
-}
-
 ExportControls ExportControls::of(frmClient &form) {
     return {*form.Command4, *form.ListView1, form};
 }
@@ -226,10 +202,10 @@ void SpreadsheetExport::toExcel() {
 
         m_wait = std::make_unique<frmWait>(m_waitService, m_programFolder, &m_controls.window);
         m_wait->Label3->setText(QStringLiteral("Выгрузка в Excel"));
-        m_wait->Load(); // hands pending events over once: the view is read only after it
+        m_wait->showCentred(); // hands pending events over once: the view is read only after it
         const int rows = m_controls.view.model()->rowCount();
         if (rows == 0) {
-            m_wait->Unload();
+            m_wait->stopAndClose();
             m_wait.reset();
             boxes.warning(nothing);
             return;
@@ -238,7 +214,7 @@ void SpreadsheetExport::toExcel() {
 
         const QString path = newWorkbookPath();
         writeWorkbook(path, rows);
-        m_wait->Unload();
+        m_wait->stopAndClose();
         m_wait.reset();
         m_lastWorkbook = path;
         if (!m_launcher.openDocument(path)) {
@@ -246,10 +222,8 @@ void SpreadsheetExport::toExcel() {
                 QStringLiteral("Документ сохранён в файле\r") + QDir::toNativeSeparators(path) +
                 QStringLiteral("\rОткройте его программой для работы с электронными таблицами."));
         }
-    } catch (const AppError &error) {
-        fail(error.number(), error.description());
-    } catch (const std::bad_alloc &) {
-        fail(kOutOfMemory, QStringLiteral("Недостаточно памяти"));
+    } catch (const std::exception &failure) {
+        fail(failure);
     }
 }
 
@@ -313,10 +287,11 @@ void SpreadsheetExport::writeWorkbook(const QString &path, int rows) {
     book.close();
 }
 
-void SpreadsheetExport::fail(int number, const QString &description) {
-    m_boxes.critical(exportErrorText(number, description));
+void SpreadsheetExport::fail(const std::exception &failure) {
+    // The export's messages put "." between the number and the description.
+    m_boxes.critical(failureText(failure, u"."));
     if (m_wait) {
-        m_wait->Unload();
+        m_wait->stopAndClose();
         m_wait.reset();
     }
     // The judge's window comes back to the front.

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -21,8 +22,8 @@ class frmWait;
 
 // The controls of the main window that the export uses.
 struct ExportControls {
-    QPushButton &exportButton; // Command4
-    QAbstractItemView &view;   // ListView1: the listed rows in the order shown
+    QPushButton &exportButton; // starts the export
+    QAbstractItemView &view;   // the listed rows in the order shown
     QWidget &window;           // owns the progress window; comes back to the front after a failure
 
     static ExportControls of(frmClient &form);
@@ -48,10 +49,7 @@ double columnWidthForPixels(int pixels);
 // from attempt 2 on, " (attempt)" tells apart exports of the same second.
 QString exportFileName(const QDateTime &when, int attempt);
 
-// The critical message of a failed export, chosen by the error number.
-QString exportErrorText(int number, const QString &description);
-
-// Export of the listed marks to a spreadsheet workbook (Command4), with the progress window.
+// Export of the listed marks to a spreadsheet workbook, with the progress window.
 class SpreadsheetExport : public QObject {
     Q_OBJECT
 public:
@@ -79,7 +77,7 @@ signals:
 private:
     QString newWorkbookPath() const;
     void writeWorkbook(const QString &path, int rows);
-    void fail(int number, const QString &description);
+    void fail(const std::exception &failure);
 
     ExportControls m_controls;
     MessageBoxes &m_boxes;

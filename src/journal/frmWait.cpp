@@ -1,7 +1,7 @@
 #include "frmWait.h"
 
-#include "platform/Wait.h"
 #include "form/Twips.h"
+#include "platform/Wait.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -28,7 +28,7 @@ void setTextColour(QWidget *widget, const QColor &colour) {
     widget->setPalette(palette);
 }
 
-// Positions in the window's inventory are twips inside the frame.
+// Positions and sizes are given in twips, inside the frame.
 void place(QWidget *widget, int left, int top, int width, int height) {
     widget->setGeometry(twipsRectToPixels(QRect(left, top, width, height)));
 }
@@ -36,8 +36,8 @@ void place(QWidget *widget, int left, int top, int width, int height) {
 } // namespace
 
 frmWait::frmWait(Wait &wait, QString programFolder, QWidget *owner)
-    : QFrame(owner, Qt::Tool | Qt::FramelessWindowHint), m_wait(wait), m_programFolder(std::move(programFolder)),
-      m_owner(owner) {
+    : QFrame(owner, Qt::Tool | Qt::FramelessWindowHint), m_wait(wait),
+      m_programFolder(std::move(programFolder)), m_owner(owner) {
     setObjectName(QStringLiteral("frmWait"));
     // A fixed dialog border drawn by the window itself: it has no caption.
     setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -93,7 +93,7 @@ frmWait::~frmWait() {
     Animation1->stop();
 }
 
-void frmWait::Load() {
+void frmWait::showCentred() {
     if (m_owner) {
         QRect frame = geometry();
         frame.moveCenter(m_owner->frameGeometry().center());
@@ -106,7 +106,7 @@ void frmWait::Load() {
     m_wait.processEventsOnce();
 }
 
-void frmWait::Unload() {
+void frmWait::stopAndClose() {
     Animation1->stop();
     close();
 }

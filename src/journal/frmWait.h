@@ -25,9 +25,9 @@ public:
     // Shows the window centred on its owner, starts the animation "FrontPage.avi"
     // from the program's folder (without it the window has no animation), and
     // lets the toolkit handle pending events once so that the window paints.
-    void Load();
-    // Closes the window and stops the animation.
-    void Unload();
+    void showCentred();
+    // Stops the animation and closes the window.
+    void stopAndClose();
 
     QGroupBox *Frame1;
     QLabel *Label3;

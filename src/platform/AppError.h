@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <exception>
+#include <new>
 
 namespace velmora {
 
@@ -22,5 +23,26 @@ private:
 
 // Error number used for failures that have no number of their own.
 inline constexpr int kGeneralError = 5;
+// Error number of a failed allocation.
+inline constexpr int kOutOfMemoryError = 7;
+
+// A caught failure as a number and a description: an AppError as it is, a
+// failed allocation as kOutOfMemoryError "Недостаточно памяти", any other
+// exception as kGeneralError with its own text.
+inline AppError failureOf(const std::exception &failure) {
+    if (const auto *error = dynamic_cast<const AppError *>(&failure))
+        return *error;
+    if (dynamic_cast<const std::bad_alloc *>(&failure))
+        return AppError(kOutOfMemoryError, QStringLiteral("Недостаточно памяти"));
+    return AppError(kGeneralError, QString::fromLocal8Bit(failure.what()));
+}
+
+// The message text of a caught failure: "Ошибка " + number + `separator` +
+// description, with ", " where a handler has no form of its own.
+inline QString failureText(const std::exception &failure, QStringView separator = u", ") {
+    const AppError error = failureOf(failure);
+    return QStringLiteral("Ошибка ") + QString::number(error.number()) + separator.toString() +
+           error.description();
+}
 
 } // namespace velmora

@@ -2,11 +2,11 @@
 // back by an independent reader), the progress window and the failures.
 
 #include "TestEnvironment.h"
+#include "form/frmClient.h"
 #include "journal/SpreadsheetExport.h"
 #include "journal/frmWait.h"
-#include "platform/BuildSettings.h"
+#include "platform/AppError.h"
 #include "platform/XlsxWorkbook.h"
-#include "form/frmClient.h"
 
 #include <QApplication>
 #include <QDir>
@@ -188,28 +188,35 @@ void tst_export::markNumber() {
 }
 
 void tst_export::errorTexts_data() {
-    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("separator");
     QTest::addColumn<QString>("text");
-    const QString site = updateSiteHost().section(QLatin1Char(':'), 0, 0);
-    const QString restart =
-        QStringLiteral(". Попробуйте перезапустить программу и сформировать заново. В крайнем "
-                       "случае перезагрузите компьютер.");
-    QTest::addRow("429") << 429
-                         << QStringLiteral(
-                                "Ошибка 429.Описание. Возможно у Вас установлена версия MS Office, "
-                                "несовместимая с программой. Подробности на сайте ") +
-                                site + QStringLiteral(", раздел F.A.Q по программе, пункт 3.");
-    QTest::addRow("462") << 462 << QStringLiteral("Ошибка 462.Описание") + restart;
-    QTest::addRow("-2147418111") << -2147418111 << QStringLiteral("Ошибка -2147418111.Описание") + restart;
-    QTest::addRow("521") << 521 << QStringLiteral("Ошибка 521.Описание");
-    QTest::addRow("workbook") << 7002 << QStringLiteral("Ошибка 7002.Описание");
+    // The export's own form, with ".", and the usual one of the other handlers.
+    QTest::addRow("numbered") << "521"
+                              << "." << QStringLiteral("Ошибка 521.Описание");
+    QTest::addRow("workbook") << "7002"
+                              << "." << QStringLiteral("Ошибка 7002.Описание");
+    QTest::addRow("out of memory") << "bad_alloc"
+                                   << "." << QStringLiteral("Ошибка 7.Недостаточно памяти");
+    QTest::addRow("any other exception") << "runtime_error"
+                                         << "." << QStringLiteral("Ошибка 5.сбой диска");
+    QTest::addRow("usual form") << "521"
+                                << ", " << QStringLiteral("Ошибка 521, Описание");
 }
 
 void tst_export::errorTexts() {
-    QFETCH(int, number);
+    QFETCH(QString, failure);
+    QFETCH(QString, separator);
     QFETCH(QString, text);
-    QVERIFY(!updateSiteHost().isEmpty());
-    QCOMPARE(exportErrorText(number, QStringLiteral("Описание")), text);
+    try {
+        if (failure == "bad_alloc")
+            throw std::bad_alloc();
+        if (failure == "runtime_error")
+            throw std::runtime_error("сбой диска");
+        throw AppError(failure.toInt(), QStringLiteral("Описание"));
+    } catch (const std::exception &caught) {
+        QCOMPARE(failureText(caught, separator), text);
+    }
 }
 
 void tst_export::workbookHoldsTheFormattedTable() {
@@ -522,21 +529,21 @@ void tst_export::animationPlaysInALoopAndIsOptional() {
     {
         // Without the file: no animation and no message.
         frmWait wait(env.wait, env.services.programFolder, &owner);
-        wait.Load();
+        wait.showCentred();
         QCOMPARE(wait.Animation1->frameCount(), 0);
         QVERIFY(!wait.Animation1->isPlaying());
-        wait.Unload();
+        wait.stopAndClose();
     }
     QVERIFY(QFile::copy(QStringLiteral(VELMORA_FRONTPAGE_AVI), env.path(QStringLiteral("FrontPage.avi"))));
     frmWait wait(env.wait, env.services.programFolder, &owner);
-    wait.Load();
+    wait.showCentred();
     QVERIFY(wait.Animation1->frameCount() > 1);
     QVERIFY(wait.Animation1->isPlaying());
     // It runs past the last frame and starts again.
     const int frames = wait.Animation1->frameCount();
     QTRY_VERIFY_WITH_TIMEOUT(wait.Animation1->currentFrame() == frames - 1, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(wait.Animation1->currentFrame() == 0, 5000);
-    wait.Unload();
+    wait.stopAndClose();
     QVERIFY(!wait.Animation1->isPlaying());
     QVERIFY(!wait.isVisible());
 }
@@ -577,9 +584,9 @@ void tst_export::unreadableAnimationFiles() {
     file.write(content);
     file.close();
     frmWait wait(env.wait, env.services.programFolder, nullptr);
-    wait.Load(); // no error, whatever the file holds
+    wait.showCentred(); // no error, whatever the file holds
     QVERIFY(wait.isVisible());
-    wait.Unload();
+    wait.stopAndClose();
 }
 
 void tst_export::emptyViewOnlyWarns() {
@@ -694,8 +701,9 @@ void tst_export::failedWriteLeavesNothingBehind() {
             blocker.write("taken");
         });
     f.env.boxes.expectQuestion(true);
-    f.env.boxes.expectCritical(exportErrorText(
-        kFileAccessError, QStringLiteral("Не удалось сохранить файл ") + QDir::toNativeSeparators(name)));
+    f.env.boxes.expectCritical(QStringLiteral("Ошибка ") + QString::number(kFileAccessError) +
+                               QStringLiteral(".Не удалось сохранить файл ") +
+                               QDir::toNativeSeparators(name));
     f.exporter->toExcel();
     disconnect(blocking);
     QVERIFY(f.env.boxes.allShown());

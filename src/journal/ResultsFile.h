@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <optional>
 
+// The results file on disk: how it is opened, laid out and prepared at
+// start-up (a template taken over, old records carried into a newer layout,
+// a damaged file kept aside). What is stored in it is ResultsTable's.
 namespace velmora {
 
 inline const QString kResultsFileName = QStringLiteral("VelmoraDB.mdb");
@@ -86,7 +89,7 @@ QString damagedResultsName(const QString &resultsPath, const QDateTime &now);
 // not there; `damaged` then tells where it went. A database that is locked,
 // busy or cannot be opened for the moment is never moved. Nothing is deleted.
 // Never shows anything and never throws.
-Preparation prepareResultsDatabase(const QString &folder, const QDateTime &now = QDateTime::currentDateTime(),
-                                   std::optional<DamagedResults> *damaged = nullptr);
+Preparation prepareResultsFile(const QString &folder, const QDateTime &now = QDateTime::currentDateTime(),
+                               std::optional<DamagedResults> *damaged = nullptr);
 
 } // namespace velmora

@@ -1,4 +1,4 @@
-#include "ResultsStore.h"
+#include "ResultsFile.h"
 
 #include "RestableSchema.h"
 
@@ -428,8 +428,8 @@ QString damagedResultsName(const QString &resultsPath, const QDateTime &now) {
     return name;
 }
 
-Preparation prepareResultsDatabase(const QString &folder, const QDateTime &now,
-                                   std::optional<DamagedResults> *damaged) {
+Preparation prepareResultsFile(const QString &folder, const QDateTime &now,
+                               std::optional<DamagedResults> *damaged) {
     const QDir dir(folder);
     const QString resultsPath = dir.filePath(kResultsFileName);
     std::optional<DamagedResults> found;

@@ -1,0 +1,188 @@
+#include "ResultsTable.h"
+
+#include "EngineQuery.h"
+#include "ResultsFile.h"
+#include "form/SentMark.h"
+#include "platform/AppError.h"
+
+#include <QAtomicInteger>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+QAtomicInteger<quint64> g_tableCounter;
+
+const QString kOpenFailure = QStringLiteral("не удалось открыть базу результатов VelmoraDB.mdb");
+const QString kReadFailure = QStringLiteral("не удалось прочитать базу результатов VelmoraDB.mdb");
+const QString kStoreFailure = QStringLiteral("не удалось сохранить оценку в базе результатов VelmoraDB.mdb");
+const QString kDeleteFailure = QStringLiteral("не удалось удалить записи из базы результатов VelmoraDB.mdb");
+
+const QString kSelect =
+    QStringLiteral("SELECT ID, RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL, "
+                   "RESTABLE_DATETIME, RESTABLE_JUDGENAME, RESTABLE_GROUP FROM RESTABLE");
+
+// A text bound as a value: an empty text is stored as empty text, not as Null.
+QString textValue(const QString &text) {
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+AppError sqlFailure(const QSqlError &error, const QString &what) {
+    bool ok = false;
+    int number = error.nativeErrorCode().toInt(&ok);
+    if (!ok || number == 0)
+        number = kGeneralError;
+    QString detail = error.databaseText().trimmed();
+    if (detail.isEmpty())
+        detail = error.driverText().trimmed();
+    return AppError(number,
+                    detail.isEmpty() ? what : what + QStringLiteral(" (") + detail + QStringLiteral(")"));
+}
+
+// The connection, opened first where it is not open yet.
+QSqlDatabase openedDatabase(const QString &connectionName, const QString &path) {
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isOpen() && !openExistingDatabase(db, path))
+        throw sqlFailure(db.lastError(), kOpenFailure);
+    return db;
+}
+
+// A text as the engine gives it: Null as a null view, an empty text as an empty one.
+QUtf8StringView textOf(const EngineQuery &query, int column) {
+    if (query.isNull(column))
+        return {};
+    const QUtf8StringView text = query.text(column);
+    return text.isNull() ? QUtf8StringView("", 0) : text;
+}
+
+} // namespace
+
+ResultsTable::ResultsTable(QString path)
+    : m_path(std::move(path)),
+      m_connectionName(QStringLiteral("velmora-results-%1").arg(g_tableCounter.fetchAndAddRelaxed(1))) {
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+}
+
+ResultsTable::~ResultsTable() {
+    close();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void ResultsTable::reopen() {
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    db.close();
+    openExistingDatabase(db, m_path);
+}
+
+bool ResultsTable::close() {
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    const bool wasOpen = db.isOpen();
+    db.close();
+    return wasOpen;
+}
+
+StoredRecord ResultsTable::store(const SentMark &mark) {
+    QSqlDatabase db = openedDatabase(m_connectionName, m_path);
+    StoredRecord stored;
+    stored.date = journal::shortDate(mark.moment.date());
+    stored.workstation = textValue(mark.workstationName);
+    stored.athlete = textValue(mark.athlete);
+    stored.mark = textValue(mark.mark);
+    stored.judgeName = textValue(mark.judgeName);
+    stored.group = textValue(mark.group);
+    const QString moment = journal::storedDateTime(mark.moment);
+    QSqlQuery insert(db);
+    if (!insert.prepare(
+            QStringLiteral("INSERT INTO RESTABLE (RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, "
+                           "RESTABLE_BALL, RESTABLE_DATETIME, RESTABLE_JUDGENAME, RESTABLE_GROUP) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?)")))
+        throw sqlFailure(insert.lastError(), kStoreFailure);
+    for (const QString &text : {stored.date, stored.workstation, stored.athlete, stored.mark, moment,
+                                stored.judgeName, stored.group})
+        insert.addBindValue(text);
+    // One statement outside a transaction commits by itself, and with the
+    // folder synced after each commit the record is on disk when exec() returns.
+    if (!insert.exec())
+        throw sqlFailure(insert.lastError(), kStoreFailure);
+    stored.id = insert.lastInsertId().toLongLong();
+    stored.moment = journal::storedMoment(moment);
+    return stored;
+}
+
+void ResultsTable::readAll(const Reader &reader) {
+    read(kSelect, std::nullopt, std::nullopt, reader);
+}
+
+void ResultsTable::readMarked(const std::optional<QString> &day, const std::optional<QString> &athlete,
+                              const Reader &reader) {
+    QString sql = kSelect + QStringLiteral(" WHERE RESTABLE_BALL <> ''");
+    if (day)
+        sql += QStringLiteral(" AND RESTABLE_DATE = ?");
+    if (athlete)
+        sql += QStringLiteral(" AND RESTABLE_MEMBER = ?");
+    read(sql, day, athlete, reader);
+}
+
+void ResultsTable::read(const QString &sql, const std::optional<QString> &day,
+                        const std::optional<QString> &athlete, const Reader &reader) {
+    const QSqlDatabase db = openedDatabase(m_connectionName, m_path);
+    // The rows come in key order, which costs the engine no sort.
+    EngineQuery query(db, sql, kReadFailure);
+    // The filter texts reach the engine as values, never as query text.
+    int parameter = 0;
+    if (day)
+        query.bind(++parameter, *day);
+    if (athlete)
+        query.bind(++parameter, *athlete);
+    constexpr int kMomentField = 5;
+    ReadRecord record;
+    while (query.next()) {
+        record.id = query.integer(0);
+        record.moment =
+            query.isNull(kMomentField) ? journal::kNoMoment : journal::storedMoment(query.text(kMomentField));
+        record.date = textOf(query, 1);
+        record.workstation = textOf(query, 2);
+        record.athlete = textOf(query, 3);
+        record.mark = textOf(query, 4);
+        record.judgeName = textOf(query, 6);
+        record.group = textOf(query, 7);
+        reader(record);
+    }
+}
+
+void ResultsTable::remove(std::vector<qint64> ids) {
+    if (ids.empty())
+        return;
+    QSqlDatabase db = openedDatabase(m_connectionName, m_path);
+    // In key order the engine walks its pages once from front to back.
+    std::sort(ids.begin(), ids.end());
+    // A deletion of many records touches most pages of the file: with them
+    // all held until the commit, each page goes to the rollback journal and
+    // back to the file once. The cache shrinks again afterwards.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    const QScopeGuard smallCache([&db] { QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -2000")); });
+    if (!db.transaction())
+        throw sqlFailure(db.lastError(), kDeleteFailure);
+    try {
+        EngineQuery remove(db, QStringLiteral("DELETE FROM RESTABLE WHERE ID = ?"), kDeleteFailure);
+        for (const qint64 id : ids) {
+            remove.bind(1, id);
+            remove.run();
+        }
+    } catch (const AppError &) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit()) {
+        const AppError failure = sqlFailure(db.lastError(), kDeleteFailure);
+        db.rollback();
+        throw failure;
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "JournalRules.h"
+
+#include <QString>
+#include <QUtf8StringView>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+struct SentMark;
+
+// One record of RESTABLE. `Text` is QString for a record just stored and
+// QUtf8StringView for a record being read, whose texts are valid only during
+// the call that hands it over; there a Null value reads as a null view
+// (isNull()) and an empty text as an empty one.
+template <typename Text> struct ResultsRecord {
+    qint64 id = 0;
+    qint64 moment = journal::kNoMoment; // kNoMoment: no date-time stored
+    Text date;                          // the day in the regional short form
+    Text workstation;
+    Text athlete;
+    Text mark;
+    Text judgeName;
+    Text group;
+};
+using StoredRecord = ResultsRecord<QString>;
+using ReadRecord = ResultsRecord<QUtf8StringView>;
+
+// The table of sent marks in the results file, without any window: stores a
+// mark, reads records back and deletes them. It works on a connection of its
+// own, opened on first use and never creating the file; every write is on
+// disk when it returns. Failures throw AppError with a description that
+// starts with what could not be done.
+class ResultsTable {
+public:
+    explicit ResultsTable(QString path);
+    ~ResultsTable();
+    ResultsTable(const ResultsTable &) = delete;
+    ResultsTable &operator=(const ResultsTable &) = delete;
+
+    const QString &path() const { return m_path; }
+    // The connection's name: a handle taken by that name sees its settings.
+    const QString &connectionName() const { return m_connectionName; }
+
+    // Opens the file afresh. A failure passes without a report: the next
+    // read or write reports it.
+    void reopen();
+    // Closes the file so that it can be replaced; whether it was open.
+    bool close();
+
+    // Stores a sent mark as one record and returns it as stored: the day in
+    // the regional short form, texts that were never set as empty texts.
+    StoredRecord store(const SentMark &mark);
+
+    using Reader = std::function<void(const ReadRecord &)>;
+    // Hands over every record, in key order.
+    void readAll(const Reader &reader);
+    // Hands over, in key order, the records with a mark, of one day and of
+    // one athlete where those are given.
+    void readMarked(const std::optional<QString> &day, const std::optional<QString> &athlete,
+                    const Reader &reader);
+
+    // Deletes the records with these keys in one transaction: either all of
+    // them go or none does.
+    void remove(std::vector<qint64> ids);
+
+private:
+    void read(const QString &sql, const std::optional<QString> &day, const std::optional<QString> &athlete,
+              const Reader &reader);
+
+    QString m_path;
+    QString m_connectionName;
+};
+
+} // namespace velmora

@@ -1,0 +1,328 @@
+// The results table without any window: storing a sent mark, reading the
+// records back with and without filters, deleting them, and its failures.
+#include "ResultsDb.h"
+#include "form/SentMark.h"
+#include "journal/ResultsFile.h"
+#include "journal/ResultsTable.h"
+#include "platform/AppError.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+SentMark sentMark(const QString &athlete, const QString &mark, const QDateTime &moment) {
+    SentMark sent;
+    sent.workstationName = QStringLiteral("E1");
+    sent.athlete = athlete;
+    sent.mark = mark;
+    sent.judgeName = QStringLiteral("Судья");
+    sent.group = QStringLiteral("Юниоры. ");
+    sent.moment = moment;
+    return sent;
+}
+
+QDateTime at(int day, int hour) {
+    return QDateTime(QDate(2024, 12, day), QTime(hour, 0));
+}
+
+// A read record with its texts copied out, Null shown as "<null>".
+QString shown(QUtf8StringView text) {
+    return text.isNull() ? QStringLiteral("<null>") : text.toString();
+}
+
+QString shown(const ReadRecord &r) {
+    return QStringList{QString::number(r.id), shown(r.date),      shown(r.workstation), shown(r.athlete),
+                       shown(r.mark),         shown(r.judgeName), shown(r.group)}
+        .join(QLatin1Char('|'));
+}
+
+QStringList allRecords(ResultsTable &table) {
+    QStringList records;
+    table.readAll([&](const ReadRecord &r) { records << shown(r); });
+    return records;
+}
+
+// The athlete of each record a filtered read gives.
+QStringList markedAthletes(ResultsTable &table, const std::optional<QString> &day,
+                           const std::optional<QString> &athlete) {
+    QStringList athletes;
+    table.readMarked(day, athlete, [&](const ReadRecord &r) { athletes << r.athlete.toString(); });
+    return athletes;
+}
+
+// A program folder of the test's own with an empty results file.
+struct Folder {
+    QTemporaryDir dir;
+    QString results = dir.filePath(kResultsFileName);
+    Folder() { QVERIFY(createResultsDatabase(results)); }
+};
+
+// The description of the AppError `action` throws; empty when it throws none.
+template <typename F> QString failureOf(F &&action) {
+    try {
+        action();
+    } catch (const AppError &error) {
+        return error.description();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestResultsTable : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void storeAndReadBack();
+    void storeKeepsEmptyTextsAsText();
+    void storeIsOnDiskWhenItReturns();
+    void readAllKeepsNullApartFromEmpty();
+    void readMarked_data();
+    void readMarked();
+    void removeGivenRecords();
+    void removeIsAllOrNothing();
+    void failuresAreReportedAndLoseNothing_data();
+    void failuresAreReportedAndLoseNothing();
+    void closeLetsTheFileBeReplaced();
+};
+
+void TestResultsTable::initTestCase() {
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+void TestResultsTable::storeAndReadBack() {
+    Folder f;
+    ResultsTable table(f.results);
+    const StoredRecord first = table.store(sentMark(QStringLiteral("Иванова Анна"), QStringLiteral("9,50"),
+                                                    QDateTime(QDate(2024, 12, 14), QTime(10, 30, 5, 250))));
+    const StoredRecord second =
+        table.store(sentMark(QStringLiteral("О'Нил"), QStringLiteral("8,00"), at(15, 9)));
+    QCOMPARE(first.id, 1);
+    QCOMPARE(second.id, 2);
+    QCOMPARE(first.date, QStringLiteral("14.12.2024"));
+    QCOMPARE(first.moment, journal::storedMoment(QStringView(u"2024-12-14 10:30:05.250")));
+    QCOMPARE(Db(f.results).rows(QStringLiteral("SELECT * FROM RESTABLE")),
+             (QStringList{"1|14.12.2024|E1|Иванова Анна|9,50|2024-12-14 10:30:05.250|Судья|Юниоры. ",
+                          "2|15.12.2024|E1|О'Нил|8,00|2024-12-15 09:00:00.000|Судья|Юниоры. "}));
+    // Read back in key order, with the moments as stored.
+    QList<qint64> moments;
+    table.readAll([&](const ReadRecord &r) { moments << r.moment; });
+    QCOMPARE(moments, (QList<qint64>{first.moment, second.moment}));
+    QCOMPARE(allRecords(table), (QStringList{"1|14.12.2024|E1|Иванова Анна|9,50|Судья|Юниоры. ",
+                                             "2|15.12.2024|E1|О'Нил|8,00|Судья|Юниоры. "}));
+}
+
+void TestResultsTable::storeKeepsEmptyTextsAsText() {
+    Folder f;
+    ResultsTable table(f.results);
+    SentMark nothing;
+    nothing.moment = at(14, 9);
+    const StoredRecord stored = table.store(nothing);
+    QVERIFY(!stored.mark.isNull());
+    QVERIFY(!stored.athlete.isNull());
+    QCOMPARE(Db(f.results).rows(QStringLiteral("SELECT RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL, "
+                                               "RESTABLE_JUDGENAME, RESTABLE_GROUP FROM RESTABLE WHERE "
+                                               "RESTABLE_JUDGE = '' AND RESTABLE_MEMBER = '' AND "
+                                               "RESTABLE_BALL = '' AND RESTABLE_JUDGENAME = '' AND "
+                                               "RESTABLE_GROUP = ''")),
+             QStringList{"||||"});
+    QCOMPARE(allRecords(table), QStringList{"1|14.12.2024|||||"});
+}
+
+void TestResultsTable::storeIsOnDiskWhenItReturns() {
+    {
+        Folder f;
+        ResultsTable table(f.results);
+        table.store(sentMark(QStringLiteral("Анна"), QStringLiteral("9,50"), at(14, 9)));
+        QSqlQuery pragma(QSqlDatabase::database(table.connectionName(), false));
+        QVERIFY(pragma.exec("PRAGMA synchronous") && pragma.next());
+        // EXTRA: the folder is synced once the rollback journal is deleted,
+        // which is the commit itself; FULL leaves that to the file system.
+        QCOMPARE(pragma.value(0).toInt(), 3);
+        QVERIFY(pragma.exec("PRAGMA journal_mode") && pragma.next());
+        QCOMPARE(pragma.value(0).toString(), QStringLiteral("delete"));
+    }
+    // A process that stores a mark and is killed at once keeps the mark.
+    Folder f;
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--store-and-kill"), f.results});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QVERIFY(!QFile::exists(f.results + "-journal"));
+    QCOMPARE(Db(f.results).rows("SELECT RESTABLE_MEMBER, RESTABLE_BALL FROM RESTABLE"),
+             QStringList{"Анна|9,50"});
+}
+
+void TestResultsTable::readAllKeepsNullApartFromEmpty() {
+    Folder f;
+    {
+        Db db(f.results);
+        QVERIFY(db.exec("INSERT INTO RESTABLE VALUES (4, '14.12.2024', 'E1', 'Анна', '', "
+                        "'2024-12-14 09:00:00.000', '', '')"));
+        QVERIFY(db.exec("INSERT INTO RESTABLE VALUES (9, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"));
+    }
+    ResultsTable table(f.results);
+    QCOMPARE(allRecords(table),
+             (QStringList{"4|14.12.2024|E1|Анна|||", "9|<null>|<null>|<null>|<null>|<null>|<null>"}));
+    QList<qint64> moments;
+    table.readAll([&](const ReadRecord &r) { moments << r.moment; });
+    QCOMPARE(moments.at(1), journal::kNoMoment);
+    // Neither has a mark.
+    QCOMPARE(markedAthletes(table, std::nullopt, std::nullopt), QStringList());
+}
+
+void TestResultsTable::readMarked_data() {
+    QTest::addColumn<QString>("day");     // empty: any day
+    QTest::addColumn<QString>("athlete"); // empty: any athlete
+    QTest::addColumn<QStringList>("athletes");
+    QTest::addRow("all with a mark")
+        << ""
+        << ""
+        << QStringList{"Анна", "О'Нил", "Команда \"Звезда\"", "Команда \"Звезда\"", "x' OR '1'='1", "100%_"};
+    QTest::addRow("one day") << "14.12.2024"
+                             << "" << QStringList{"Анна", "О'Нил", "Команда \"Звезда\""};
+    QTest::addRow("apostrophe") << ""
+                                << "О'Нил" << QStringList{"О'Нил"};
+    QTest::addRow("quotes") << ""
+                            << "Команда \"Звезда\""
+                            << QStringList{"Команда \"Звезда\"", "Команда \"Звезда\""};
+    QTest::addRow("day and athlete") << "15.12.2024"
+                                     << "Команда \"Звезда\"" << QStringList{"Команда \"Звезда\""};
+    QTest::addRow("injection stays text") << ""
+                                          << "x' OR '1'='1" << QStringList{"x' OR '1'='1"};
+    QTest::addRow("wildcards stay text") << ""
+                                         << "100%" << QStringList();
+    QTest::addRow("no such day") << "' OR ''='"
+                                 << "" << QStringList();
+}
+
+void TestResultsTable::readMarked() {
+    QFETCH(QString, day);
+    QFETCH(QString, athlete);
+    QFETCH(QStringList, athletes);
+    Folder f;
+    ResultsTable table(f.results);
+    table.store(sentMark("Анна", "1,00", at(14, 9)));
+    table.store(sentMark("О'Нил", "2,00", at(14, 10)));
+    table.store(sentMark("Команда \"Звезда\"", "3,00", at(14, 11)));
+    table.store(sentMark("Без оценки", "", at(14, 12)));
+    table.store(sentMark("Команда \"Звезда\"", "4,00", at(15, 9)));
+    table.store(sentMark("x' OR '1'='1", "5,00", at(15, 10)));
+    table.store(sentMark("100%_", "6,00", at(15, 11)));
+    QCOMPARE(markedAthletes(table, day.isEmpty() ? std::nullopt : std::optional(day),
+                            athlete.isEmpty() ? std::nullopt : std::optional(athlete)),
+             athletes);
+}
+
+void TestResultsTable::removeGivenRecords() {
+    Folder f;
+    ResultsTable table(f.results);
+    for (int i = 0; i < 6; ++i)
+        table.store(sentMark(QStringLiteral("Спортсмен %1").arg(i + 1), "9,00", at(14, 9 + i)));
+    table.remove({5, 1, 3}); // in any order
+    QCOMPARE(Db(f.results).rows("SELECT ID FROM RESTABLE ORDER BY ID"), (QStringList{"2", "4", "6"}));
+    table.remove({});
+    table.remove({2, 4, 6});
+    QCOMPARE(Db(f.results).rows("SELECT COUNT(*) FROM RESTABLE"), QStringList{"0"});
+}
+
+void TestResultsTable::removeIsAllOrNothing() {
+    Folder f;
+    ResultsTable table(f.results);
+    for (int i = 0; i < 4; ++i)
+        table.store(sentMark(QStringLiteral("Спортсмен %1").arg(i + 1), "9,00", at(14, 9 + i)));
+    // The engine refuses to delete the third record, after the first two went.
+    QVERIFY(Db(f.results).exec("CREATE TRIGGER keep BEFORE DELETE ON RESTABLE WHEN OLD.ID = 3 "
+                               "BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    const QString failure = failureOf([&] { table.remove({1, 2, 3, 4}); });
+    QVERIFY2(failure.startsWith(QStringLiteral("не удалось удалить записи")), qPrintable(failure));
+    QCOMPARE(Db(f.results).rows("SELECT ID FROM RESTABLE ORDER BY ID"), (QStringList{"1", "2", "3", "4"}));
+    // The table goes on working.
+    table.remove({4});
+    QCOMPARE(Db(f.results).rows("SELECT COUNT(*) FROM RESTABLE"), QStringList{"3"});
+}
+
+void TestResultsTable::failuresAreReportedAndLoseNothing_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("storing");
+    QTest::addColumn<QString>("reading");
+    QTest::addRow("file gone") << "gone"
+                               << "не удалось открыть"
+                               << "не удалось открыть";
+    QTest::addRow("table missing") << "table"
+                                   << "не удалось сохранить"
+                                   << "не удалось прочитать";
+}
+
+void TestResultsTable::failuresAreReportedAndLoseNothing() {
+    QFETCH(QString, fault);
+    QFETCH(QString, storing);
+    QFETCH(QString, reading);
+    Folder f;
+    ResultsTable table(f.results);
+    table.store(sentMark("Анна", "9,50", at(13, 10)));
+    table.close();
+    const QString kept = f.dir.filePath("kept.mdb");
+    if (fault == "gone")
+        QVERIFY(QFile::rename(f.results, kept));
+    else
+        QVERIFY(Db(f.results).exec("ALTER TABLE RESTABLE RENAME TO KEPT"));
+
+    QVERIFY(failureOf([&] { table.store(sentMark("Вера", "8,00", at(14, 9))); }).startsWith(storing));
+    QVERIFY(failureOf([&] { table.readAll([](const ReadRecord &) {}); }).startsWith(reading));
+    QVERIFY(
+        failureOf([&] { markedAthletes(table, std::nullopt, QStringLiteral("Анна")); }).startsWith(reading));
+    if (fault == "gone") {
+        QVERIFY(!QFile::exists(f.results)); // never created by a failing use
+        QCOMPARE(Db(kept).rows("SELECT RESTABLE_MEMBER FROM RESTABLE"), QStringList{"Анна"});
+    } else {
+        QCOMPARE(Db(f.results).rows("SELECT RESTABLE_MEMBER FROM KEPT"), QStringList{"Анна"});
+    }
+}
+
+void TestResultsTable::closeLetsTheFileBeReplaced() {
+    Folder f;
+    ResultsTable table(f.results);
+    QVERIFY(!table.close());
+    table.store(sentMark("Анна", "9,50", at(13, 10)));
+    QVERIFY(table.close());
+    const QString other = f.dir.filePath("other.mdb");
+    QVERIFY(createResultsDatabase(other));
+    {
+        ResultsTable fresh(other);
+        fresh.store(sentMark("Вера", "8,00", at(14, 9)));
+    }
+    QVERIFY(replaceFile(other, f.results));
+    table.reopen();
+    QCOMPARE(markedAthletes(table, std::nullopt, std::nullopt), QStringList{"Вера"});
+}
+
+// A child run of this program: stores one mark and is killed at once.
+static int storeAndKill(const QString &results) {
+    ResultsTable table(results);
+    table.store(sentMark(QStringLiteral("Анна"), QStringLiteral("9,50"), at(14, 9)));
+    ::kill(::getpid(), SIGKILL);
+    return 0;
+}
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--store-and-kill")
+        return storeAndKill(QString::fromLocal8Bit(argv[2]));
+    TestResultsTable test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_results_table.moc"
