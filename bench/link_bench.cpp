@@ -16,6 +16,7 @@
 #include "link/WireProtocol.h"
 #include "platform/SteadyClock.h"
 #include "platform/TcpClientSocket.h"
+#include "platform/Windows1251.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -187,7 +188,7 @@ int main(int argc, char *argv[]) {
             if (!redAfterCut(true, i))
                 return 1;
             const QByteArray mark =
-                wire::encode1251(QStringLiteral("mark6|9,75|Соколова Елена|В обрыв %1|E1|").arg(i));
+                cp1251::encode(QStringLiteral("mark6|9,75|Соколова Елена|В обрыв %1|E1|").arg(i));
             server.stop();
             server.start(port);
             const qint64 healAt = clock.nsecsElapsed();

@@ -32,7 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QString read = cp1251::decode(bytes);
     require(read.size() == bytes.size());
     require(cp1251::encode(read) == bytes);
-    require(wire::decode1251(bytes) == read);
     // Text the code page holds survives the way back; any other character
     // (a pair of surrogates counting as one) becomes "?".
     const QList<uint> characters = QString::fromUtf8(bytes).toUcs4();

@@ -50,16 +50,13 @@ void ConnectionLifecycle::ConnectToServer() {
         m_session.attemptStartedMs = m_clock.milliseconds();
         m_socket.Connect();
         return;
-    } catch (const AppError &e) {
-        const QString number = QString::number(e.number());
-        if (e.number() == ClientSocket::kErrBadServerName)
-            failure = QStringLiteral("Ошибка ") + number + QStringLiteral(" ,некорректное имя сервера ") +
-                      m_c.Text1.text() + QStringLiteral("!");
-        else
-            failure = QStringLiteral("Ошибка ") + number + QStringLiteral(" ,") + e.description();
     } catch (const std::exception &e) {
-        failure = QStringLiteral("Ошибка ") + QString::number(kGeneralError) + QStringLiteral(" ,") +
-                  QString::fromLocal8Bit(e.what());
+        const AppError error = failureOf(e);
+        if (error.number() == ClientSocket::kErrBadServerName)
+            failure = QStringLiteral("Ошибка ") + QString::number(error.number()) +
+                      QStringLiteral(" ,некорректное имя сервера ") + m_c.Text1.text() + QStringLiteral("!");
+        else
+            failure = failureText(e, u" ,");
     }
     // The reconnect timer stays enabled and tries again after the box.
     const QScopedValueRollback<bool> open(m_warningOpen, true);

@@ -143,10 +143,9 @@ void Dispatch::handleTrapped(const Queued &queued) {
     try {
         handle(queued);
         return;
-    } catch (const AppError &e) {
-        failure = QString::number(e.number()) + QStringLiteral(": ") + e.description();
     } catch (const std::exception &e) {
-        failure = QString::number(kGeneralError) + QStringLiteral(": ") + QString::fromLocal8Bit(e.what());
+        const AppError error = failureOf(e);
+        failure = QString::number(error.number()) + QStringLiteral(": ") + error.description();
     }
     m_boxes.warning(linktext::kReceiveError + failure);
 }

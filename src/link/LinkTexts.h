@@ -10,8 +10,7 @@ inline const QString kPromptWaiting = QStringLiteral("Ожидание запр�
 inline const QString kPromptEnterMark = QStringLiteral("Введите и отправьте оценку");
 // A mark or message whose connection ended before the server had it.
 inline const QString kPromptMarkWaits = QStringLiteral("Оценка будет отправлена, когда вернётся связь");
-inline const QString kPromptMessageWaits =
-    QStringLiteral("Сообщение будет отправлено, когда вернётся связь");
+inline const QString kPromptMessageWaits = QStringLiteral("Сообщение будет отправлено, когда вернётся связь");
 
 inline const QString kIndicatorUp = QStringLiteral("Соединение с сервером установлено");
 inline const QString kIndicatorDown = QStringLiteral("Соединение с сервером не установлено");

@@ -43,10 +43,9 @@ bool Sending::markBoxHoldsNoMark() const {
 void Sending::trapped(const std::function<void()> &handler) {
     try {
         handler();
-    } catch (const AppError &e) {
-        reportFailure(e.number(), e.description());
     } catch (const std::exception &e) {
-        reportFailure(kGeneralError, QString::fromLocal8Bit(e.what()));
+        const AppError error = failureOf(e);
+        reportFailure(error.number(), error.description());
     }
 }
 

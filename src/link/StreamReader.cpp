@@ -40,8 +40,8 @@ bool cutKeyword(QStringView rest, const QString &keyword) {
 
 // The beginning of any keyword, cut short by the end of what has come.
 bool cutKeywordOfAny(QStringView rest) {
-    for (const QString &keyword : {kSrvCanceled, kMsg, kErrField, kGet, kNotReplay, kMember}) {
-        if (rest.size() < keyword.size() && QStringView(keyword).startsWith(rest))
+    for (const Keyword &keyword : keywords()) {
+        if (rest.size() < keyword.text.size() && QStringView(keyword.text).startsWith(rest))
             return true;
     }
     return false;
@@ -87,8 +87,7 @@ qsizetype StreamReader::barFrom(qsizetype at) const {
 int StreamReader::startAt(qsizetype at) const {
     const QStringView rest = QStringView(m_text).sliced(at);
     // A read that begins with a keyword begins a message, whatever its fields.
-    if (m_readStarts.contains(at) &&
-        (rest.startsWith(kOkBar) || classify(rest.left(kSrvCanceled.size()).toString()) != Kind::Other))
+    if (m_readStarts.contains(at) && (rest.startsWith(kOkBar) || classify(rest) != Kind::Other))
         return 1;
     for (const QString &keyword : kLongKeywords) {
         if (rest.startsWith(keyword))
@@ -198,7 +197,7 @@ bool StreamReader::readAnswer(qsizetype &pos, bool final, QList<Message> &out) {
         return false;
     if (!m_answerAwaited) {
         // A late first read that is a message of its own is handled as that message.
-        if (classify(answer.left(kSrvCanceled.size()).toString()) != Kind::Other) {
+        if (classify(answer) != Kind::Other) {
             m_answerPending = false;
             return true;
         }
@@ -217,7 +216,7 @@ bool StreamReader::readMessageAt(qsizetype &pos, bool final, QList<Message> &out
     const QStringView rest = QStringView(m_text).sliced(pos);
     if (rest.startsWith(kOkBar))
         return readRequestAt(pos, pos + kOkBar.size(), Kind::AnswerRequest, final, out);
-    const Kind kind = classify(rest.left(kSrvCanceled.size()).toString());
+    const Kind kind = classify(rest);
     switch (kind) {
     case Kind::SrvCanceled:
         // The server ends the connection: nothing after it is read.

@@ -1,7 +1,6 @@
 #include "WireProtocol.h"
 
 #include "StreamReader.h"
-#include "platform/Windows1251.h"
 
 #include <charconv>
 #include <cmath>
@@ -11,23 +10,11 @@ namespace velmora::wire {
 
 namespace {
 
-bool startsWithKeyword(const QString &text, const QString &keyword) {
-    return text.startsWith(keyword, Qt::CaseSensitive);
-}
-
 bool isValBlank(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
 }
 
 } // namespace
-
-QByteArray encode1251(const QString &text) {
-    return cp1251::encode(text);
-}
-
-QString decode1251(const QByteArray &bytes) {
-    return cp1251::decode(bytes);
-}
 
 QString markMessage(int workstationIndex, const QString &mark, const QString &judgeName,
                     const QString &athlete, const QString &workstationName) {
@@ -54,43 +41,25 @@ QString withWindowsLineBreaks(const QString &text) {
     return out;
 }
 
-Kind classify(const QString &message) {
-    if (startsWithKeyword(message, kSrvCanceled))
-        return Kind::SrvCanceled;
-    if (startsWithKeyword(message, kMsg))
-        return Kind::Msg;
-    if (startsWithKeyword(message, kErrField))
-        return Kind::ErrField;
-    if (startsWithKeyword(message, kGet))
-        return Kind::Get;
-    if (startsWithKeyword(message, kNotReplay))
-        return Kind::NotReplay;
-    if (startsWithKeyword(message, kMember))
-        return Kind::Member;
+const QList<Keyword> &keywords() {
+    static const QList<Keyword> table = {{Kind::SrvCanceled, kSrvCanceled}, {Kind::Msg, kMsg},
+                                         {Kind::ErrField, kErrField},       {Kind::Get, kGet},
+                                         {Kind::NotReplay, kNotReplay},     {Kind::Member, kMember}};
+    return table;
+}
+
+Kind classify(QStringView message) {
+    for (const Keyword &keyword : keywords()) {
+        if (message.startsWith(keyword.text))
+            return keyword.kind;
+    }
     return Kind::Other;
 }
 
 qsizetype keywordLength(Kind kind) {
-    switch (kind) {
-    case Kind::SrvCanceled:
-        return kSrvCanceled.size();
-    case Kind::Msg:
-        return kMsg.size();
-    case Kind::ErrField:
-        return kErrField.size();
-    case Kind::Get:
-        return kGet.size();
-    case Kind::NotReplay:
-        return kNotReplay.size();
-    case Kind::Member:
-        return kMember.size();
-    case Kind::Other:
-    case Kind::Refusal:
-    case Kind::Acceptance:
-    case Kind::LateAcceptance:
-    case Kind::AnswerRequest:
-    case Kind::GroupRest:
-        break;
+    for (const Keyword &keyword : keywords()) {
+        if (keyword.kind == kind)
+            return keyword.text.size();
     }
     return 0;
 }

@@ -10,13 +10,6 @@
 
 namespace velmora::wire {
 
-// --- Windows-1251 ---------------------------------------------------------
-
-// One byte per character; a character the code page lacks becomes "?".
-QByteArray encode1251(const QString &text);
-// Every byte maps to one character (0x98, unassigned, maps to U+0098).
-QString decode1251(const QByteArray &bytes);
-
 // --- Outgoing ------------------------------------------------------------
 
 inline const QString kKeepAlive = QStringLiteral("NoReplay");
@@ -61,8 +54,15 @@ inline const QString kNotReplay = QStringLiteral("NotReplay");
 inline const QString kMember = QStringLiteral("member");
 inline const QString kOk = QStringLiteral("OK");
 
+// The keywords of the server's messages, in the order they are tested.
+struct Keyword {
+    Kind kind;
+    const QString &text;
+};
+const QList<Keyword> &keywords();
+
 // Recognises a message by its first characters, in the server's keyword order.
-Kind classify(const QString &message);
+Kind classify(QStringView message);
 // Length of the keyword of that kind (0 for Other).
 qsizetype keywordLength(Kind kind);
 

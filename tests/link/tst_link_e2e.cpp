@@ -12,6 +12,7 @@
 #include "link/LinkTexts.h"
 #include "link/WireProtocol.h"
 #include "platform/TcpClientSocket.h"
+#include "platform/Windows1251.h"
 #include "workstation/Workstation.h"
 
 #include <QApplication>
@@ -137,7 +138,7 @@ QByteArray markBytes(const QString &mark, const QString &athlete) {
                          QStringLiteral("|E1|");
     const QByteArray bytes = toolkit1251(text);
     // Without the toolkit's codec, the program's own table gives the bytes.
-    return bytes.isEmpty() ? wire::encode1251(text) : bytes;
+    return bytes.isEmpty() ? cp1251::encode(text) : bytes;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "link/StreamReader.h"
 #include "link/WireProtocol.h"
+#include "platform/Windows1251.h"
 
 #include <QStringDecoder>
 #include <QTest>
@@ -112,16 +113,16 @@ void TestWireProtocol::encodesWindows1251_data() {
 void TestWireProtocol::encodesWindows1251() {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
-    QCOMPARE(encode1251(text), bytes);
+    QCOMPARE(cp1251::encode(text), bytes);
 }
 
 void TestWireProtocol::everyByteRoundTrips() {
     QByteArray all;
     for (int b = 0; b < 256; ++b)
         all.append(static_cast<char>(b));
-    const QString text = decode1251(all);
+    const QString text = cp1251::decode(all);
     QCOMPARE(text.size(), 256);
-    QCOMPARE(encode1251(text), all);
+    QCOMPARE(cp1251::encode(text), all);
 }
 
 void TestWireProtocol::agreesWithTheToolkitsCodec() {
@@ -131,7 +132,7 @@ void TestWireProtocol::agreesWithTheToolkitsCodec() {
     QByteArray all;
     for (int b = 0; b < 256; ++b)
         all.append(static_cast<char>(b));
-    QCOMPARE(decode1251(all), QString(toolkit.decode(all)));
+    QCOMPARE(cp1251::decode(all), QString(toolkit.decode(all)));
 }
 
 void TestWireProtocol::markMessage_data() {
@@ -171,7 +172,7 @@ void TestWireProtocol::textMessages() {
              QStringLiteral("msgСообщение от Петрова E1:\r\rПерерыв?"));
     QCOMPARE(textMessage(kToChiefJudge, QString(), QStringLiteral("D1D2"), QStringLiteral("x")),
              QStringLiteral("MailToMainСообщение от  D1D2:\r\rx"));
-    QCOMPARE(encode1251(textMessage(kToSecretary, QString(), QString(), QString())),
+    QCOMPARE(cp1251::encode(textMessage(kToSecretary, QString(), QString(), QString())),
              QByteArray("msg\xd1\xee\xee\xe1\xf9\xe5\xed\xe8\xe5 \xee\xf2  :\r\r"));
 }
 
