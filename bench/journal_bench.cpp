@@ -80,7 +80,7 @@ int measure(const QString &folder) {
     form.SSTab1->setCurrentIndex(2);
     form.show();
     Journal journal(JournalControls::of(form), boxes, clock, folder);
-    QObject::connect(&form, &frmClient::Combo3_Click, &journal, &Journal::refillJournal);
+    QObject::connect(&form, &frmClient::journalFilterChosen, &journal, &Journal::refillJournal);
     QCoreApplication::processEvents();
 
     const auto start = [&] {

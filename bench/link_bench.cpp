@@ -76,7 +76,7 @@ int main(int argc, char *argv[]) {
         void PlayBeep() override {}
         void chooseSport(int index) override { form.setListIndex(form.Combo2, index); }
     } calls(form);
-    QObject::connect(&form, &frmClient::Combo2_Click, &form, [&] {
+    QObject::connect(&form, &frmClient::sportChosen, &form, [&] {
         form.Combo1->clear();
         form.Combo1->addItems(catalogue::workstations(form.Combo2->currentIndex()));
         form.setListIndex(form.Combo1, -1);

@@ -155,15 +155,15 @@ frmClient::frmClient(QWidget *parent) : QMainWindow(parent) {
     applyLayout(designLayout());
 
     connect(qApp, &QApplication::focusChanged, this, &frmClient::onFocusChanged);
-    connect(Combo1, &QComboBox::activated, this, [this] { emit Combo1_Click(); });
-    connect(Combo2, &QComboBox::activated, this, [this] { emit Combo2_Click(); });
+    connect(Combo1, &QComboBox::activated, this, [this] { emit workstationChosen(); });
+    connect(Combo2, &QComboBox::activated, this, [this] { emit sportChosen(); });
     for (int i = 0; i < 2; ++i)
         connect(Combo3[static_cast<size_t>(i)], &QComboBox::activated, this,
-                [this, i] { emit Combo3_Click(i); });
+                [this, i] { emit journalFilterChosen(i); });
     connect(Check1, &QPushButton::toggled, this, [this] {
         Check1->setIcon(
             picture(Check1->isChecked() ? QStringLiteral("sound_on") : QStringLiteral("sound_off")));
-        emit Check1_Click();
+        emit soundSwitched();
     });
     connect(Command2, &QPushButton::clicked, this, &QWidget::close);
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
@@ -508,12 +508,6 @@ void frmClient::setPrompt(const QString &text) {
     m_promptPanel->setText(text);
 }
 
-void frmClient::setLabel6Background(const QColor &color) {
-    QPalette p = Label6->palette();
-    p.setColor(QPalette::Window, color);
-    Label6->setPalette(p);
-}
-
 QColor frmClient::label6Background() const {
     return Label6->palette().color(QPalette::Window);
 }
@@ -526,13 +520,13 @@ void frmClient::setListIndex(QComboBox *combo, int index) {
     if (combo->currentIndex() < 0)
         return;
     if (combo == Combo1)
-        emit Combo1_Click();
+        emit workstationChosen();
     else if (combo == Combo2)
-        emit Combo2_Click();
+        emit sportChosen();
     else if (combo == Combo3[0])
-        emit Combo3_Click(0);
+        emit journalFilterChosen(0);
     else if (combo == Combo3[1])
-        emit Combo3_Click(1);
+        emit journalFilterChosen(1);
 }
 
 void frmClient::applyLayout(const FormLayout &f) {

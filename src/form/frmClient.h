@@ -103,11 +103,10 @@ public:
     QLabel &promptLine() const { return *m_promptPanel; }
 
     // The connection indicator's background (its caption is Label6's text).
-    void setLabel6Background(const QColor &color);
     QColor label6Background() const;
 
     // Value of the sound switch: 1 on, 0 off.
-    int check1Value() const { return Check1->isChecked() ? 1 : 0; }
+    int soundSwitchValue() const { return Check1->isChecked() ? 1 : 0; }
 
     // Sets a drop-down list's selection from code and raises its Click
     // handling exactly as a judge's choice does (index -1 clears it quietly).
@@ -127,11 +126,11 @@ public:
     static QIcon picture(const QString &name);
 
 signals:
-    // Click handling of the controls, raised by the judge's choice and by code.
-    void Combo1_Click();
-    void Combo2_Click();
-    void Combo3_Click(int index);
-    void Check1_Click();
+    // The judge's choices, raised by the judge and by code alike (setListIndex).
+    void workstationChosen();
+    void sportChosen();
+    void journalFilterChosen(int index);
+    void soundSwitched();
 
     // The focus moved between controls of this window to the page control,
     // the athlete box or the send button: their GotFocus hooks normalise the mark.

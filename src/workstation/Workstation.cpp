@@ -59,18 +59,18 @@ template <typename F> void passOver(F &&step) {
 Workstation::Workstation(frmClient &form, Services &services, QObject *parent)
     : QObject(parent), m_form(form), m_services(services) {
     connect(&m_form, &frmClient::closeRequested, this, &Workstation::unload);
-    connect(&m_form, &frmClient::Check1_Click, this, &Workstation::onCheck1Click);
+    connect(&m_form, &frmClient::soundSwitched, this, &Workstation::showSoundSwitch);
 
     m_scaling = std::make_unique<WindowScaling>(form, *form.mnuCheckUpdates, *form.mnuExit);
     connect(&m_form, &frmClient::resized, m_scaling.get(), &WindowScaling::followWindowSize);
 
     m_judging = std::make_unique<Judging>(JudgingControls::of(form), *services.boxes);
-    connect(&m_form, &frmClient::Combo2_Click, m_judging.get(), &Judging::FillJudges);
-    connect(&m_form, &frmClient::Combo1_Click, m_judging.get(), &Judging::showChosenWorkstation);
+    connect(&m_form, &frmClient::sportChosen, m_judging.get(), &Judging::FillJudges);
+    connect(&m_form, &frmClient::workstationChosen, m_judging.get(), &Judging::showChosenWorkstation);
     connect(&m_form, &frmClient::markHookFocused, m_judging.get(), &Judging::FormatSendText);
     m_journal = std::make_unique<Journal>(JournalControls::of(form), *services.boxes, *services.clock,
                                           services.programFolder);
-    connect(&m_form, &frmClient::Combo3_Click, m_journal.get(), &Journal::refillJournal);
+    connect(&m_form, &frmClient::journalFilterChosen, m_journal.get(), &Journal::refillJournal);
     m_export = std::make_unique<SpreadsheetExport>(ExportControls::of(form), *services.boxes, *services.clock,
                                                    *services.wait, *services.launcher, services.documentsFolder,
                                                    services.programFolder);
@@ -211,8 +211,8 @@ void Workstation::restoreSettings() {
     f.state.LoadingSettings = false;
 }
 
-void Workstation::onCheck1Click() {
-    m_form.Check1->setText(m_form.check1Value() == 1 ? kSoundOn : kSoundOff);
+void Workstation::showSoundSwitch() {
+    m_form.Check1->setText(m_form.soundSwitchValue() == 1 ? kSoundOn : kSoundOff);
     if (!m_form.state.LoadingSettings)
         m_form.SSTab1->setFocus(Qt::OtherFocusReason);
 }
@@ -241,7 +241,7 @@ void Workstation::unload(bool &cancel) {
     passOver([&] { s.write(QStringLiteral("JudgeName"), f.Text2->text()); });
     passOver([&] { s.write(QStringLiteral("Sports"), QString::number(f.Combo2->currentIndex())); });
     passOver([&] { s.write(QStringLiteral("Judge"), QString::number(f.Combo1->currentIndex())); });
-    passOver([&] { s.write(QStringLiteral("Sound"), QString::number(f.check1Value())); });
+    passOver([&] { s.write(QStringLiteral("Sound"), QString::number(f.soundSwitchValue())); });
     if (!(f.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
         const QSize outer = f.outerSizeTwips();
         passOver([&] { s.write(QStringLiteral("MeHeight"), QString::number(outer.height())); });

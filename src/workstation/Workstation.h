@@ -36,13 +36,10 @@ public:
     Judging *judging() const { return m_judging.get(); }
     Link *link() const { return m_link.get(); }
     Journal *journal() const { return m_journal.get(); }
-    SpreadsheetExport *spreadsheetExport() const { return m_export.get(); }
-    Updates *updates() const { return m_updates.get(); }
-    WindowScaling *scaling() const { return m_scaling.get(); }
 
 private:
     void unload(bool &cancel);
-    void onCheck1Click();
+    void showSoundSwitch();
     void restoreSettings();
     int readInt(const QString &key, int defaultValue, int lowest, int highest, int notValid) const;
     int readInt(const QString &key, int defaultValue, int lowest, int highest) const {

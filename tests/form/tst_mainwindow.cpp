@@ -248,7 +248,7 @@ void MainWindowTest::designState() {
     QVERIFY(!f.Command6->isEnabled());
     QVERIFY(f.Check1->isCheckable());
     QVERIFY(f.Check1->isChecked());
-    QCOMPARE(f.check1Value(), 1);
+    QCOMPARE(f.soundSwitchValue(), 1);
     for (QPushButton *key : f.Command3)
         QVERIFY(key->isEnabled());
     QVERIFY(f.txtOutput->isReadOnly());

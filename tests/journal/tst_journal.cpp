@@ -93,7 +93,7 @@ struct Station {
     std::unique_ptr<Journal> makeJournal() {
         auto made = std::make_unique<Journal>(JournalControls::of(form), env.boxes, env.clock,
                                               env.services.programFolder);
-        QObject::connect(&form, &frmClient::Combo3_Click, made.get(), &Journal::refillJournal);
+        QObject::connect(&form, &frmClient::journalFilterChosen, made.get(), &Journal::refillJournal);
         return made;
     }
 

@@ -26,8 +26,8 @@ struct Fixture {
     Judging judging{JudgingControls::of(form), env.boxes};
 
     Fixture() {
-        QObject::connect(&form, &frmClient::Combo2_Click, &judging, &Judging::FillJudges);
-        QObject::connect(&form, &frmClient::Combo1_Click, &judging, &Judging::showChosenWorkstation);
+        QObject::connect(&form, &frmClient::sportChosen, &judging, &Judging::FillJudges);
+        QObject::connect(&form, &frmClient::workstationChosen, &judging, &Judging::showChosenWorkstation);
         QObject::connect(&form, &frmClient::markHookFocused, &judging, &Judging::FormatSendText);
     }
 

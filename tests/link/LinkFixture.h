@@ -27,7 +27,7 @@ namespace velmora::test {
 // The workstation list as the judging area fills it, without linking that
 // area: a sport choice refills the list and leaves no workstation chosen.
 inline void useWorkstationListStandIn(frmClient &form) {
-    QObject::connect(&form, &frmClient::Combo2_Click, &form, [&form] {
+    QObject::connect(&form, &frmClient::sportChosen, &form, [&form] {
         form.Combo1->clear();
         form.Combo1->addItems(catalogue::workstations(form.Combo2->currentIndex()));
         form.setListIndex(form.Combo1, -1);

@@ -99,7 +99,7 @@ void StartupTest::emptySettingsGiveTheDefaults() {
     QCOMPARE(f.Combo1->currentIndex(), 0);
     QCOMPARE(f.Combo1->currentText(), QStringLiteral("DB1DB2"));
     QCOMPARE(f.Label5->text(), QStringLiteral("DB1DB2"));
-    QCOMPARE(f.check1Value(), 1);
+    QCOMPARE(f.soundSwitchValue(), 1);
     QCOMPARE(f.Check1->text(), kSoundOn);
     QVERIFY(b.env.boxes.shown().isEmpty());
     QVERIFY(b.env.settings.writes.isEmpty());
@@ -124,7 +124,7 @@ void StartupTest::storedSettingsAreRestored() {
     QCOMPARE(f.Combo1->currentIndex(), 5);
     QCOMPARE(f.Combo1->currentText(), QStringLiteral("ТЦ Бонус"));
     QCOMPARE(f.Label5->text(), QStringLiteral("ТЦ Бонус"));
-    QCOMPARE(f.check1Value(), 0);
+    QCOMPARE(f.soundSwitchValue(), 0);
     QCOMPARE(f.Check1->text(), kSoundOff);
 }
 
@@ -180,7 +180,7 @@ void StartupTest::badStoredValuesDoNotStopStart() {
     QVERIFY(b.start());
     QCOMPARE(b.form->Combo2->currentIndex(), sport);
     QCOMPARE(b.form->Combo1->currentIndex(), judge);
-    QCOMPARE(b.form->check1Value(), sound);
+    QCOMPARE(b.form->soundSwitchValue(), sound);
     QCOMPARE(b.form->outerSizeTwips(), outer);
     QVERIFY(b.env.boxes.shown().isEmpty());
 }
@@ -482,11 +482,11 @@ void StartupTest::soundSwitch() {
     QVERIFY(QTest::qWaitForWindowActive(&f));
     f.Check1->setFocus();
     QTest::mouseClick(f.Check1, Qt::LeftButton);
-    QCOMPARE(f.check1Value(), 0);
+    QCOMPARE(f.soundSwitchValue(), 0);
     QCOMPARE(f.Check1->text(), kSoundOff);
     QTRY_VERIFY(f.SSTab1->tabBar()->hasFocus());
     QTest::mouseClick(f.Check1, Qt::LeftButton);
-    QCOMPARE(f.check1Value(), 1);
+    QCOMPARE(f.soundSwitchValue(), 1);
     QCOMPARE(f.Check1->text(), kSoundOn);
 }
 
