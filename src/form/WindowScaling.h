@@ -21,8 +21,7 @@ public:
     // than the minimum springs back.
     void followWindowSize();
 
-    // Puts the pictures beside the File menu's "Нет обновлений" and "Выход"
-    // (LoadPic_mnu).
+    // Puts the pictures beside the File menu's "Нет обновлений" and "Выход".
     void loadMenuPictures();
 
 private:

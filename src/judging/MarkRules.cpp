@@ -127,10 +127,4 @@ QString normaliseMark(const QString &input) {
     return text;
 }
 
-QString formatSendText(const QString &text, const std::function<bool()> &confirmOver100) {
-    if (needsOver100Question(text))
-        return applyOver100Answer(text, confirmOver100 && confirmOver100());
-    return normaliseMark(text);
-}
-
 } // namespace velmora::marks

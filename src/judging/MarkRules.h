@@ -2,7 +2,6 @@
 
 #include <QChar>
 #include <QString>
-#include <functional>
 
 namespace velmora::marks {
 
@@ -53,8 +52,5 @@ QString applyOver100Answer(const QString &text, bool yes);
 // become empty, a lone "," becomes ",,00".
 QString normaliseMark(const QString &text);
 
-// The whole normalisation of one run, asking through confirmOver100 (true for
-// Yes) when the mark needs confirming.
-QString formatSendText(const QString &text, const std::function<bool()> &confirmOver100);
 
 } // namespace velmora::marks

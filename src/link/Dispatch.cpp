@@ -24,7 +24,8 @@ namespace velmora {
 
 namespace {
 
-// Failures numbered as the toolkit numbers them.
+// Failures of a request that cannot be completed, numbered as the server's
+// side has always known them: overflow, a field missing, a value out of range.
 constexpr int kErrOverflow = 6;
 constexpr int kErrSubscript = 9;
 constexpr int kErrInvalidProperty = 380;

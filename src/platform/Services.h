@@ -18,7 +18,7 @@ class NetworkStatus;
 class SignatureVerifier;
 
 // The outside world as the workstation sees it. The program wires the real
-// services in app/; tests wire fakes. Nothing here is owned.
+// services in workstation/ (runProgram); tests wire fakes. Nothing here is owned.
 struct Services {
     MessageBoxes *boxes = nullptr;
     SettingsStore *settings = nullptr;

@@ -433,17 +433,7 @@ void tst_Judging::markNormalisation() {
     QFETCH(bool, yes);
     QFETCH(QString, result);
 
-    // The pure rule, with the question as a callback.
-    int asked = 0;
-    QCOMPARE(marks::formatSendText(keyed,
-                                   [&] {
-                                       ++asked;
-                                       return yes;
-                                   }),
-             result);
-    QCOMPARE(asked, asks ? 1 : 0);
-
-    // The procedure the window runs, asking through the message boxes.
+    // The procedure the window runs, asking through the message boxes: asked once when the mark needs it.
     Fixture f;
     if (asks)
         f.env.boxes.expectQuestion(yes, marks::kOver100Question);
