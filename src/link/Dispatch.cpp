@@ -62,12 +62,8 @@ Dispatch::Dispatch(Controls controls, LinkView &view, ClientSocket &socket, Mess
     : m_c(controls), m_view(view), m_socket(socket), m_boxes(boxes), m_calls(calls), m_session(session),
       m_outbox(outbox), m_clock(clock) {
     m_holdTimer.setSingleShot(true);
-    QObject::connect(&m_holdTimer, &QTimer::timeout, &m_holdTimer, [this] {
-        try {
-            releaseHeld();
-        } catch (...) {
-        }
-    });
+    QObject::connect(&m_holdTimer, &QTimer::timeout, &m_holdTimer,
+                     [this] { passOver([this] { releaseHeld(); }); });
 }
 
 void Dispatch::followConnection() {

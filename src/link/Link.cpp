@@ -1,6 +1,7 @@
 #include "Link.h"
 
 #include "WireProtocol.h"
+#include "platform/AppError.h"
 #include "platform/ClientSocket.h"
 
 #include <QComboBox>
@@ -9,18 +10,6 @@
 #include <QTimer>
 
 namespace velmora {
-
-namespace {
-
-// A handler run from the event loop lets nothing escape into it.
-template <typename F> void guarded(F &&handler) {
-    try {
-        handler();
-    } catch (...) {
-    }
-}
-
-} // namespace
 
 Link::Link(const LinkControls &c, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls,
            const Clock &clock, const SteadyClock &steadyClock, QObject *parent)
@@ -33,25 +22,25 @@ Link::Link(const LinkControls &c, ClientSocket &socket, MessageBoxes &boxes, Lin
                  c.Command1, c.SSTab1},
                 m_view, socket, boxes, calls, m_outbox, clock) {
     connect(&c.Timer1, &QTimer::timeout, this,
-            [this] { guarded([this] { m_lifecycle.ConnectToServer(); }); });
+            [this] { passOver([this] { m_lifecycle.ConnectToServer(); }); });
     connect(&c.Timer2, &QTimer::timeout, this, [this] {
-        guarded([this] { m_lifecycle.CheckConnection(); });
+        passOver([this] { m_lifecycle.CheckConnection(); });
         watchAcknowledgement();
     });
     connect(&socket, &ClientSocket::DataArrival, this, [this] {
-        guarded([this] { m_dispatch.takeArrival(); });
+        passOver([this] { m_dispatch.takeArrival(); });
         watchAcknowledgement();
     });
     connect(&c.Command1, &QPushButton::clicked, this, [this] {
-        guarded([this] { m_sending.sendMark(); });
+        passOver([this] { m_sending.sendMark(); });
         watchAcknowledgement();
     });
     connect(&c.Command5, &QPushButton::clicked, this, [this] {
-        guarded([this] { m_sending.sendToSecretary(); });
+        passOver([this] { m_sending.sendToSecretary(); });
         watchAcknowledgement();
     });
     connect(&c.Command8, &QPushButton::clicked, this, [this] {
-        guarded([this] { m_sending.sendToChiefJudge(); });
+        passOver([this] { m_sending.sendToChiefJudge(); });
         watchAcknowledgement();
     });
 
@@ -66,7 +55,7 @@ Link::Link(const LinkControls &c, ClientSocket &socket, MessageBoxes &boxes, Lin
     // so that what was delivered before a cut is known as delivered.
     m_acknowledgementTimer.setInterval(kAcknowledgementCheckMs);
     connect(&m_acknowledgementTimer, &QTimer::timeout, this, [this] {
-        guarded([this] { m_outbox.checkAcknowledged(); });
+        passOver([this] { m_outbox.checkAcknowledged(); });
         if (!m_outbox.inFlight())
             m_acknowledgementTimer.stop();
     });

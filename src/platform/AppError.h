@@ -45,4 +45,14 @@ inline QString failureText(const std::exception &failure, QStringView separator 
            error.description();
 }
 
+// Runs a step whose failure is passed over without a word: a handler run from
+// the event loop lets nothing escape into it, and a step that is defined to be
+// passed over when it fails (the close sequence's) goes no further.
+template <typename Step> void passOver(Step &&step) noexcept {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
 } // namespace velmora

@@ -35,7 +35,8 @@ const QString kSoundOff = QStringLiteral("Звуковой сигнал при �
 // What the link calls in the other areas.
 class LinkCallsOfWorkstation : public LinkCalls {
 public:
-    LinkCallsOfWorkstation(Workstation &workstation, frmClient &form) : m_workstation(workstation), m_form(form) {}
+    LinkCallsOfWorkstation(Workstation &workstation, frmClient &form)
+        : m_workstation(workstation), m_form(form) {}
     void FormatSendText() override { m_workstation.judging()->FormatSendText(); }
     void SaveResults(const SentMark &mark) override { m_workstation.journal()->SaveResults(mark); }
     void PlayBeep() override { m_workstation.PlayBeep(); }
@@ -45,14 +46,6 @@ private:
     Workstation &m_workstation;
     frmClient &m_form;
 };
-
-// Runs one step of the close sequence; a failing step is passed over.
-template <typename F> void passOver(F &&step) {
-    try {
-        step();
-    } catch (...) {
-    }
-}
 
 } // namespace
 
@@ -72,8 +65,8 @@ Workstation::Workstation(frmClient &form, Services &services, QObject *parent)
                                           services.programFolder);
     connect(&m_form, &frmClient::journalFilterChosen, m_journal.get(), &Journal::refillJournal);
     m_export = std::make_unique<SpreadsheetExport>(ExportControls::of(form), *services.boxes, *services.clock,
-                                                   *services.wait, *services.launcher, services.documentsFolder,
-                                                   services.programFolder);
+                                                   *services.wait, *services.launcher,
+                                                   services.documentsFolder, services.programFolder);
     m_linkCalls = std::make_unique<LinkCallsOfWorkstation>(*this, form);
     m_link = std::make_unique<Link>(LinkControls::of(form), *services.socket, *services.boxes, *m_linkCalls,
                                     *services.clock, systemSteadyClock());
