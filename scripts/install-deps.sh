@@ -17,6 +17,8 @@ packages=(
   desktop-file-utils
   # fuzzing (scripts/fuzz.sh): clang with libFuzzer and the sanitizers' runtime
   clang libclang-rt-14-dev
+  # the style check of the C++ files (scripts/check-format.sh)
+  clang-format
   # tests of link faults: a cable cut dropped by the packet filter of the test's own network namespace
   iptables
   # the update test: a loopback of its own (ip) in a namespace (unshare, mount)
