@@ -85,10 +85,10 @@ int measure(const QString &folder) {
 
     const auto start = [&] {
         journal.openResults();
-        form.state.FillingFilters = true;
+        journal.setFillingAtStart(true);
         journal.FillDates();
         journal.FillTable();
-        form.state.FillingFilters = false;
+        journal.setFillingAtStart(false);
     };
     journal.CheckBases();
     const double firstFill = medianMs(5, start);

@@ -102,7 +102,7 @@ int main(int argc, char *argv[]) {
     form.Timer2->start();
     // Connect now rather than after the first two ticks.
     link.lifecycle().ConnectToServer();
-    if (!waitFor([&] { return form.state.Connected; })) {
+    if (!waitFor([&] { return link.session().connected; })) {
         std::fprintf(stderr, "no connection\n");
         return 1;
     }

@@ -9,12 +9,8 @@ namespace velmora {
 struct WorkstationState {
     QString Vers;                 // version text, set by the start sequence
     bool DontAsk = false;         // closing asks no question
-    bool Connected = false;       // the connection counts as up
-    bool AwaitingAnswer = false;  // a connection attempt awaits its answer
     QString CurrentGroup;         // group of the last request for a new athlete
     bool MarkSent = false;        // a mark was already sent for the current request
-    bool LoadingSettings = false; // start is setting the sound switch
-    bool FillingFilters = false;  // start is filling the sent-marks filters and view
 };
 
 } // namespace velmora

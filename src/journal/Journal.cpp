@@ -50,7 +50,7 @@ bool later(qint64 a, qint64 b) {
 
 JournalControls JournalControls::of(frmClient &form) {
     return {*form.Combo3[0], *form.Combo3[1], *form.ListView1, *form.mnuPopUp,
-            *form.mnuDel,    *form.mnuDelAll, form.ImageList1, form.state.FillingFilters};
+            *form.mnuDel,    *form.mnuDelAll, form.ImageList1};
 }
 
 Journal::Journal(const JournalControls &controls, MessageBoxes &boxes, const Clock &clock,
@@ -313,7 +313,7 @@ void Journal::FillDates() {
     readFilterLists();
     showFilterLists();
     // Choosing "Все" in both lists refills the view once, not once per list.
-    if (m_lists.any && !m_controls.fillingFilters)
+    if (m_lists.any && !m_fillingAtStart)
         FillTable();
 }
 
@@ -345,7 +345,7 @@ void Journal::showStartArrow() {
 }
 
 void Journal::refillJournal() {
-    if (m_controls.fillingFilters)
+    if (m_fillingAtStart)
         return;
     trapped(m_boxes, [this] { FillTable(); });
 }

@@ -32,8 +32,6 @@ struct JournalControls {
     QAction &deleteSelected;        // "Удалить запись"
     QAction &deleteListed;          // "Очистить таблицу"
     const QList<QIcon> &sortArrows; // 1 ascending, 2 descending
-    // Set while the start sequence fills the filter lists and the view itself.
-    const bool &fillingFilters;
 
     static JournalControls of(frmClient &form);
 };
@@ -63,6 +61,9 @@ public:
     void FillDates();
     // Refills the view from the database according to the filters. Throws AppError.
     void FillTable();
+    // Set while the start sequence fills the filter lists and the view
+    // itself: choices in the lists then refill nothing.
+    void setFillingAtStart(bool filling) { m_fillingAtStart = filling; }
     // The arrow the start sequence puts on "Дата": newest first.
     void showStartArrow();
 
@@ -113,6 +114,7 @@ private:
     // view takes them or the file changes.
     std::optional<std::vector<JournalRecord>> m_allRecords;
     bool m_viewListsAll = false; // the view holds every record with a mark
+    bool m_fillingAtStart = false;
 };
 
 } // namespace velmora

@@ -44,7 +44,7 @@ void ConnectionLifecycle::ConnectToServer() {
         m_outbox.connectionEnded();
         m_socket.Close();
         m_socket.setRemoteHost(host);
-        m_c.state.AwaitingAnswer = true;
+        m_session.awaitingAnswer = true;
         ++m_session.attempt;
         m_session.host = host;
         m_session.attemptStartedMs = m_clock.milliseconds();
@@ -67,8 +67,8 @@ void ConnectionLifecycle::CheckConnection() {
     if (m_socket.State() == ClientSocket::sckConnected) {
         if (!m_view.showsUpLook())
             m_view.playSignal();
-        m_c.state.AwaitingAnswer = false;
-        m_c.state.Connected = true;
+        m_session.awaitingAnswer = false;
+        m_session.connected = true;
         m_view.disableReconnect();
         m_view.showUpLook();
         m_outbox.checkAcknowledged();
@@ -85,8 +85,8 @@ void ConnectionLifecycle::CheckConnection() {
         m_view.playSignal();
     m_view.showDownLook();
     m_c.Label10.clear();
-    m_c.state.AwaitingAnswer = false;
-    m_c.state.Connected = false;
+    m_session.awaitingAnswer = false;
+    m_session.connected = false;
     m_outbox.connectionEnded();
     m_view.showDownPrompt();
     m_view.enableReconnect();

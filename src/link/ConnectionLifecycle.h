@@ -17,6 +17,10 @@ struct WorkstationState;
 
 // What the link knows of the connection beyond the workstation state.
 struct ConnectionSession {
+    // The connection counts as up: nothing is sent while it does not.
+    bool connected = false;
+    // A connection attempt awaits its answer; whatever arrives first is it.
+    bool awaitingAnswer = false;
     // Counts the connection attempts: what arrives is marked with the attempt it came over.
     int attempt = 0;
     // The server name and the moment of the attempt in progress.

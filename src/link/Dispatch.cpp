@@ -84,7 +84,7 @@ void Dispatch::takeArrival() {
         return;
     followConnection();
     const bool held = m_reader.holding();
-    enqueue(m_reader.take(read, m_c.state.AwaitingAnswer));
+    enqueue(m_reader.take(read, m_session.awaitingAnswer));
     // Held text waits for its rest a bounded time from when it was first held.
     if (!m_reader.holding())
         m_holdTimer.stop();
@@ -207,8 +207,8 @@ void Dispatch::refuse() {
     m_socket.Close();
     m_view.showDownLook();
     m_c.Label10.clear();
-    m_c.state.AwaitingAnswer = false;
-    m_c.state.Connected = false;
+    m_session.awaitingAnswer = false;
+    m_session.connected = false;
     m_view.showDownPrompt();
     m_session.retryNotBeforeMs = m_clock.milliseconds() + ConnectionLifecycle::kRetryAfterRefusalMs;
     // Told once; the same refusal again is only seen in the indicator.
@@ -220,8 +220,8 @@ void Dispatch::refuse() {
 }
 
 void Dispatch::accept() {
-    m_c.state.AwaitingAnswer = false;
-    m_c.state.Connected = true;
+    m_session.awaitingAnswer = false;
+    m_session.connected = true;
     m_session.refusalShown = false;
     m_view.disableReconnect();
     // What the last connection did not deliver goes first.
@@ -240,8 +240,8 @@ void Dispatch::endConnection() {
     m_queuedChars = 0;
     m_view.showDownLook();
     m_c.Label10.clear();
-    m_c.state.AwaitingAnswer = false;
-    m_c.state.Connected = false;
+    m_session.awaitingAnswer = false;
+    m_session.connected = false;
     m_view.playSignal();
     m_c.txtOutput.clear();
     m_view.showDownPrompt();

@@ -20,7 +20,7 @@ Link::Link(const LinkControls &c, ClientSocket &socket, MessageBoxes &boxes, Lin
                  m_view, socket, boxes, calls, m_session, m_outbox, steadyClock),
       m_sending({c.state, c.Text2, c.Combo1, c.Text3, c.Text4, c.txtOutput, c.txtSend, c.Label10, c.Combo2,
                  c.Command1, c.SSTab1},
-                m_view, socket, boxes, calls, m_outbox, clock) {
+                m_view, socket, boxes, calls, m_session, m_outbox, clock) {
     connect(&c.Timer1, &QTimer::timeout, this,
             [this] { passOver([this] { m_lifecycle.ConnectToServer(); }); });
     connect(&c.Timer2, &QTimer::timeout, this, [this] {

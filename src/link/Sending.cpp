@@ -1,5 +1,6 @@
 #include "Sending.h"
 
+#include "ConnectionLifecycle.h"
 #include "LinkCalls.h"
 #include "LinkTexts.h"
 #include "LinkView.h"
@@ -116,7 +117,7 @@ void Sending::sendMarkUntrapped() {
 bool Sending::readyToSend() {
     if (m_c.txtSend.text() == kNoMarkText)
         m_c.txtSend.clear();
-    if (!m_c.state.Connected) {
+    if (!m_session.connected) {
         m_boxes.warning(linktext::kNotConnected);
         return false;
     }
@@ -140,7 +141,7 @@ bool Sending::readyToSend() {
 }
 
 void Sending::sendText(QPlainTextEdit &box, const QString &keyword) {
-    if (!m_c.state.Connected) {
+    if (!m_session.connected) {
         m_boxes.warning(linktext::kNotConnected);
         return;
     }

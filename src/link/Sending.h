@@ -15,6 +15,7 @@ class ClientSocket;
 class Clock;
 class LinkCalls;
 class Outbox;
+struct ConnectionSession;
 class LinkView;
 class MessageBoxes;
 class TabControl;
@@ -39,9 +40,9 @@ public:
     };
 
     Sending(Controls controls, LinkView &view, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls,
-            Outbox &outbox, const Clock &clock)
-        : m_c(controls), m_view(view), m_socket(socket), m_boxes(boxes), m_calls(calls), m_outbox(outbox),
-          m_clock(clock) {}
+            const ConnectionSession &session, Outbox &outbox, const Clock &clock)
+        : m_c(controls), m_view(view), m_socket(socket), m_boxes(boxes), m_calls(calls), m_session(session),
+          m_outbox(outbox), m_clock(clock) {}
 
     // The send buttons' handlers; each reports its failure in a warning box.
     void sendMark();         // Command1
@@ -64,6 +65,7 @@ private:
     ClientSocket &m_socket;
     MessageBoxes &m_boxes;
     LinkCalls &m_calls;
+    const ConnectionSession &m_session;
     Outbox &m_outbox;
     const Clock &m_clock;
 };

@@ -141,17 +141,16 @@ bool Workstation::start() {
 
     // The settings page is in front until a connection is up.
     f.SSTab1->setCurrentIndex(0);
-    f.state.Connected = false;
 
     restoreSettings();
     m_scaling->loadMenuPictures();
 
     // Filter lists and view of sent marks; a journal that cannot be read
     // leaves them empty rather than holding up the start.
-    f.state.FillingFilters = true;
+    m_journal->setFillingAtStart(true);
     passOver([this] { m_journal->FillDates(); });
     passOver([this] { m_journal->FillTable(); });
-    f.state.FillingFilters = false;
+    m_journal->setFillingAtStart(false);
 
     // The message after an update has been installed.
     if (m_services.arguments == QStringList{QStringLiteral("U")}) {
@@ -197,16 +196,16 @@ void Workstation::restoreSettings() {
     if (sport >= 0)
         f.setListIndex(f.Combo1, readInt(QStringLiteral("Judge"), 0, -1, f.Combo1->count() - 1));
 
-    f.state.LoadingSettings = true;
+    m_loadingSettings = true;
     const int sound = readInt(QStringLiteral("Sound"), 1, 0, 1);
     f.Check1->setChecked(sound == 1);
     f.Check1->setText(sound == 1 ? kSoundOn : kSoundOff);
-    f.state.LoadingSettings = false;
+    m_loadingSettings = false;
 }
 
 void Workstation::showSoundSwitch() {
     m_form.Check1->setText(m_form.soundSwitchValue() == 1 ? kSoundOn : kSoundOff);
-    if (!m_form.state.LoadingSettings)
+    if (!m_loadingSettings)
         m_form.SSTab1->setFocus(Qt::OtherFocusReason);
 }
 

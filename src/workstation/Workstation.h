@@ -50,6 +50,8 @@ private:
     frmClient &m_form;
     Services &m_services;
     bool m_refused = false;
+    // The start sequence is setting the sound switch from the settings.
+    bool m_loadingSettings = false;
     std::unique_ptr<Judging> m_judging;
     std::unique_ptr<LinkCalls> m_linkCalls;
     std::unique_ptr<Link> m_link;

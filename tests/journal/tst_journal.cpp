@@ -102,10 +102,10 @@ struct Station {
     void start() {
         journal->CheckBases();
         journal->openResults();
-        form.state.FillingFilters = true;
+        journal->setFillingAtStart(true);
         journal->FillDates();
         journal->FillTable();
-        form.state.FillingFilters = false;
+        journal->setFillingAtStart(false);
         journal->showStartArrow();
     }
     QTreeView *view() const { return form.ListView1; }
@@ -741,11 +741,11 @@ void TestJournal::filterClickDuringStartDoesNotRefill() {
     makeResults(s.results(), {record("14.12.2024", "Анна", "9,00", "2024-12-14 09:00:00.000")});
     s.journal->CheckBases();
     s.journal->openResults();
-    s.form.state.FillingFilters = true;
+    s.journal->setFillingAtStart(true);
     s.journal->FillDates();
     QCOMPARE(s.rows(), 0);
     s.journal->FillTable();
-    s.form.state.FillingFilters = false;
+    s.journal->setFillingAtStart(false);
     QCOMPARE(s.rows(), 1);
 }
 

@@ -339,7 +339,6 @@ void tst_Judging::choosingWorkstation() {
     f.fillSports();
     f.form.setPrompt(QStringLiteral("Установите соединение с сервером"));
     f.form.state.CurrentGroup = group;
-    f.form.state.Connected = false; // the group line follows the request even without a connection
     f.form.setListIndex(f.form.Combo2, sport);
     f.form.txtSend->setText(QStringLiteral("95"));
     f.form.state.MarkSent = true;

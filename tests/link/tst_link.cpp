@@ -129,7 +129,7 @@ void TestLink::connectMakesNoAttempt() {
     fx.lifecycle().ConnectToServer();
     QCOMPARE(fx.socket.connectCalls, 0);
     QCOMPARE(fx.socket.closeCalls, 0);
-    QVERIFY(!fx.form.state.AwaitingAnswer);
+    QVERIFY(!fx.link->session().awaitingAnswer);
 }
 
 void TestLink::connectAttemptTakesTheNameAsTyped() {
@@ -140,7 +140,7 @@ void TestLink::connectAttemptTakesTheNameAsTyped() {
     QCOMPARE(fx.socket.closeCalls, 1);
     QCOMPARE(fx.socket.host, QStringLiteral("   "));
     QCOMPARE(fx.socket.connectCalls, 1);
-    QVERIFY(fx.form.state.AwaitingAnswer);
+    QVERIFY(fx.link->session().awaitingAnswer);
 }
 
 // A connection attempt over a slow link is not cut short by the next tick;
@@ -221,15 +221,15 @@ void TestLink::failingConnectWarningIsNotStacked() {
 void TestLink::checkWhileDown() {
     LinkFixture fx;
     fx.form.Label10->setText(QStringLiteral("Группа. "));
-    fx.form.state.AwaitingAnswer = true;
+    fx.link->session().awaitingAnswer = true;
     fx.lifecycle().CheckConnection();
     QCOMPARE(fx.beeps, 0); // the indicator already showed the down look
     QVERIFY(fx.form.Timer1->isActive());
     QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
     QCOMPARE(fx.form.label6Background(), kRed);
     QVERIFY(fx.form.Label10->text().isEmpty());
-    QVERIFY(!fx.form.state.AwaitingAnswer);
-    QVERIFY(!fx.form.state.Connected);
+    QVERIFY(!fx.link->session().awaitingAnswer);
+    QVERIFY(!fx.link->session().connected);
     QCOMPARE(fx.form.prompt(), kPromptConnect);
     fx.lifecycle().CheckConnection();
     QCOMPARE(fx.beeps, 0);
@@ -238,12 +238,12 @@ void TestLink::checkWhileDown() {
 void TestLink::checkComesUpAndKeepsAlive() {
     LinkFixture fx;
     fx.form.Timer1->start();
-    fx.form.state.AwaitingAnswer = true;
+    fx.link->session().awaitingAnswer = true;
     fx.socket.state = ClientSocket::sckConnected;
     fx.lifecycle().CheckConnection();
     QCOMPARE(fx.beeps, 1);
-    QVERIFY(fx.form.state.Connected);
-    QVERIFY(!fx.form.state.AwaitingAnswer);
+    QVERIFY(fx.link->session().connected);
+    QVERIFY(!fx.link->session().awaitingAnswer);
     QVERIFY(!fx.form.Timer1->isActive());
     QCOMPARE(fx.form.Label6->text(), kIndicatorUp);
     QCOMPARE(fx.form.label6Background(), kGreen);
@@ -309,7 +309,7 @@ void TestLink::failingKeepAliveIsPassedOver() {
     fx.socket.state = ClientSocket::sckConnected;
     fx.socket.sendError = AppError(40006, QStringLiteral("gone"));
     fx.lifecycle().CheckConnection(); // no box: the fake would fail the test
-    QVERIFY(fx.form.state.Connected);
+    QVERIFY(fx.link->session().connected);
     QCOMPARE(fx.env.boxes.shown().size(), 0);
 }
 
@@ -322,8 +322,8 @@ void TestLink::arrivalWhileNotConnectedIsNotRead() {
     fx.socket.state = ClientSocket::sckConnecting;
     fx.socket.arrive(QStringLiteral("OK"));
     QCOMPARE(fx.socket.pending, QStringLiteral("OK"));
-    QVERIFY(fx.form.state.AwaitingAnswer);
-    QVERIFY(!fx.form.state.Connected);
+    QVERIFY(fx.link->session().awaitingAnswer);
+    QVERIFY(!fx.link->session().connected);
 }
 
 void TestLink::refusingAnswer_data() {
@@ -351,8 +351,8 @@ void TestLink::refusingAnswer() {
     QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
     QCOMPARE(fx.form.label6Background(), kRed);
     QVERIFY(fx.form.Label10->text().isEmpty());
-    QVERIFY(!fx.form.state.AwaitingAnswer);
-    QVERIFY(!fx.form.state.Connected);
+    QVERIFY(!fx.link->session().awaitingAnswer);
+    QVERIFY(!fx.link->session().connected);
     QCOMPARE(fx.form.prompt(), kPromptConnect);
     QCOMPARE(fx.beeps, 0);
     QVERIFY(fx.form.txtOutput->text().isEmpty());
@@ -362,7 +362,7 @@ void TestLink::refusingAnswer() {
     QVERIFY(fx.socket.State() != ClientSocket::sckConnected);
     fx.lifecycle().CheckConnection();
     QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
-    QVERIFY(!fx.form.state.Connected);
+    QVERIFY(!fx.link->session().connected);
     QVERIFY(fx.socket.sent.isEmpty());
 }
 
@@ -412,8 +412,8 @@ void TestLink::bareAcceptance() {
     fx.socket.state = ClientSocket::sckConnected;
     fx.form.Label10->setText(QStringLiteral("G. "));
     fx.socket.arrive(QStringLiteral("OKAY, welcome"));
-    QVERIFY(fx.form.state.Connected);
-    QVERIFY(!fx.form.state.AwaitingAnswer);
+    QVERIFY(fx.link->session().connected);
+    QVERIFY(!fx.link->session().awaitingAnswer);
     QVERIFY(!fx.form.Timer1->isActive());
     QCOMPARE(fx.beeps, 1);
     QCOMPARE(fx.form.Label6->text(), kIndicatorUp);
@@ -462,7 +462,7 @@ void TestLink::acceptanceFollowedByARequestInTheSameRead() {
     fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Сидоров"));
     fx.socket.arrive(QStringLiteral("OKmemberСидоров|0|Дети"));
     QVERIFY(fx.env.boxes.allShown());
-    QVERIFY(fx.form.state.Connected);
+    QVERIFY(fx.link->session().connected);
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Сидоров"));
     QVERIFY(!fx.form.state.MarkSent); // a request of its own
     QVERIFY(fx.form.Command1->isEnabled());
@@ -501,7 +501,7 @@ void TestLink::lateAnswer() {
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.env.boxes.shown().size(), box.isEmpty() ? 0 : 1);
     QCOMPARE(fx.form.txtOutput->text(), athlete);
-    QCOMPARE(fx.form.state.Connected, connected);
+    QCOMPARE(fx.link->session().connected, connected);
     QCOMPARE(fx.form.Timer1->isActive(), !connected);
     QCOMPARE(fx.beeps, athlete.isEmpty() ? 0 : 1);
     QCOMPARE(fx.form.state.MarkSent, athlete.isEmpty()); // only a request for a new athlete resets it
@@ -509,11 +509,11 @@ void TestLink::lateAnswer() {
 
     // Only the first read is the answer; an "OK|" later on still carries a request, "NO" is nothing.
     fx.socket.state = ClientSocket::sckConnected;
-    fx.form.state.Connected = true;
+    fx.link->session().connected = true;
     fx.lifecycle().CheckConnection();
     fx.env.boxes.clear();
     fx.socket.arrive(QStringLiteral("NO"));
-    QVERIFY(fx.form.state.Connected);
+    QVERIFY(fx.link->session().connected);
     fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Петров"));
     fx.socket.arrive(QStringLiteral("OK|Петров|0|Г"));
     QVERIFY(fx.env.boxes.allShown());
@@ -531,8 +531,8 @@ void TestLink::serverCancels() {
     QCOMPARE(fx.socket.State(), int(ClientSocket::sckClosed));
     QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
     QCOMPARE(fx.form.label6Background(), kRed);
-    QVERIFY(!fx.form.state.Connected);
-    QVERIFY(!fx.form.state.AwaitingAnswer);
+    QVERIFY(!fx.link->session().connected);
+    QVERIFY(!fx.link->session().awaitingAnswer);
     QCOMPARE(fx.beeps, 1);
     QVERIFY(fx.form.txtOutput->text().isEmpty());
     QVERIFY(fx.form.Label10->text().isEmpty());
@@ -610,7 +610,7 @@ void TestLink::unknownMessageDoesNothing() {
     QCOMPARE(fx.beeps, 0);
     QCOMPARE(fx.form.txtSend->text(), QStringLiteral("9"));
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Иванова Мария"));
-    QVERIFY(fx.form.state.Connected);
+    QVERIFY(fx.link->session().connected);
 }
 
 // --- Requests for marks -------------------------------------------------------
@@ -733,7 +733,7 @@ void TestLink::requestThatCannotBeCompleted() {
     QCOMPARE(fx.form.state.CurrentGroup, QStringLiteral("Юниоры"));
     QVERIFY(fx.form.state.MarkSent);
     QVERIFY(!fx.form.Command1->isEnabled());
-    QVERIFY(fx.form.state.Connected);
+    QVERIFY(fx.link->session().connected);
 }
 
 void TestLink::messagesSharingARead_data() {
@@ -890,7 +890,7 @@ void TestLink::sendChecksInOrder() {
     QFETCH(int, page);
     LinkFixture fx;
     fx.connectAccepted();
-    fx.form.state.Connected = connected;
+    fx.link->session().connected = connected;
     fx.form.setListIndex(fx.form.Combo1, workstation);
     fx.form.txtSend->setText(mark);
     fx.form.txtOutput->setText(athlete);
@@ -1214,7 +1214,7 @@ void TestLink::textMessageChecks() {
     QFETCH(QString, warning);
     LinkFixture fx;
     fx.connectAccepted();
-    fx.form.state.Connected = connected;
+    fx.link->session().connected = connected;
     fx.socket.state = state;
     fx.form.Text4->setPlainText(text);
     const auto sent = fx.socket.sent.size();
@@ -1286,7 +1286,7 @@ void TestLink::randomInputNeitherCrashesNorHangs() {
             break;
         }
         // The server may also restart the connection in between.
-        fx.form.state.AwaitingAnswer = random.bounded(10) == 0;
+        fx.link->session().awaitingAnswer = random.bounded(10) == 0;
         fx.socket.state = ClientSocket::sckConnected;
         fx.socket.arrive(text);
         if (random.bounded(20) == 0)
@@ -1294,8 +1294,8 @@ void TestLink::randomInputNeitherCrashesNorHangs() {
     }
     // Whatever came, the workstation still works: a fresh request and a mark go through.
     fx.socket.state = ClientSocket::sckConnected;
-    fx.form.state.AwaitingAnswer = false;
-    fx.form.state.Connected = true;
+    fx.link->session().awaitingAnswer = false;
+    fx.link->session().connected = true;
     fx.form.setListIndex(fx.form.Combo2, 0);
     fx.form.setListIndex(fx.form.Combo1, 1);
     fx.socket.arrive(QStringLiteral("memberПоследняя|0|Финал"));
@@ -1400,7 +1400,7 @@ void TestLink::burstWhileBoxesAreOpen() {
     QCOMPARE(fx.form.txtOutput->text(), athlete);
     QCOMPARE(fx.form.state.CurrentGroup, group);
     QVERIFY(fx.form.txtSend->text().isEmpty());
-    QCOMPARE(fx.form.state.Connected, !dropWhileQueued);
+    QCOMPARE(fx.link->session().connected, !dropWhileQueued);
     QCOMPARE(fx.form.Label10->text(), group + QStringLiteral(". "));
 
     // The mark that follows carries the last request's athlete alone.

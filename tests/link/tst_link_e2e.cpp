@@ -180,16 +180,16 @@ void TestLinkEndToEnd::cutIsSeenAndHealed() {
     SKIP_WITHOUT_NAMESPACE();
     Road road;
     QVERIFY(road.start());
-    QTRY_VERIFY(road.form.state.Connected);
+    QTRY_VERIFY(road.workstation->link()->session().connected);
     QString error;
     QVERIFY2(NetworkNamespace::cut(road.server.port(), &error), qPrintable(error));
     // No reset comes: the keep-alive bytes go unacknowledged until the link gives up.
     QTRY_VERIFY_WITH_TIMEOUT(road.form.Label6->text() == kIndicatorDown, kCutSeenMs);
-    QVERIFY(!road.form.state.Connected);
+    QVERIFY(!road.workstation->link()->session().connected);
     QCOMPARE(road.form.prompt(), kPromptConnect);
     QVERIFY2(NetworkNamespace::heal(road.server.port(), &error), qPrintable(error));
     QTRY_VERIFY_WITH_TIMEOUT(road.form.Label6->text() == kIndicatorUp, kHealedMs);
-    QVERIFY(road.form.state.Connected);
+    QVERIFY(road.workstation->link()->session().connected);
     QVERIFY(road.env.boxes.shown().isEmpty());
 }
 
@@ -200,7 +200,7 @@ void TestLinkEndToEnd::markSentIntoACutArrivesOnceAfterTheHeal() {
     SKIP_WITHOUT_NAMESPACE();
     Road road;
     QVERIFY(road.start());
-    QTRY_VERIFY(road.form.state.Connected);
+    QTRY_VERIFY(road.workstation->link()->session().connected);
     const QString athlete = QStringLiteral("Волкова Дарья");
     road.env.boxes.expectWarning(kRequestBox + athlete);
     QVERIFY(road.server.send(QStringLiteral("member") + athlete + QStringLiteral("|0|Юниоры")));
@@ -243,7 +243,7 @@ void TestLinkEndToEnd::refusalStaysRed() {
     for (int i = 0; i < 20; ++i) {
         QTest::qWait(100);
         QCOMPARE(road.form.Label6->text(), kIndicatorDown);
-        QVERIFY(!road.form.state.Connected);
+        QVERIFY(!road.workstation->link()->session().connected);
     }
     QVERIFY(!road.server.receivedAll().contains("NoReplay"));
     QCOMPARE(road.env.boxes.texts(), QStringList{kRefused});
@@ -259,7 +259,7 @@ void TestLinkEndToEnd::roadOfMarks() {
     QVERIFY2(road.checkTicksAtFirstAttempt == 1 || road.checkTicksAtFirstAttempt == 2,
              qPrintable(QString::number(road.checkTicksAtFirstAttempt)));
     QCOMPARE(road.reconnectTicksAtFirstConnection, 1);
-    QTRY_VERIFY(road.form.state.Connected);
+    QTRY_VERIFY(road.workstation->link()->session().connected);
     QCOMPARE(road.form.Label6->text(), kIndicatorUp);
     QCOMPARE(road.form.prompt(), kPromptWaiting);
     QVERIFY(road.env.boxes.shown().isEmpty());
@@ -292,21 +292,21 @@ void TestLinkEndToEnd::roadOfMarks() {
     // The server ends the connection; the workstation reconnects by itself.
     road.form.Timer2->start();
     QVERIFY(road.server.send(QStringLiteral("SrvCanceled")));
-    QTRY_VERIFY(!road.form.state.Connected);
+    QTRY_VERIFY(!road.workstation->link()->session().connected);
     QVERIFY(road.form.txtOutput->text().isEmpty());
     QCOMPARE(road.form.Label6->text(), kIndicatorDown);
     QTRY_COMPARE(road.server.connectionCount(), 2);
-    QTRY_VERIFY(road.form.state.Connected);
+    QTRY_VERIFY(road.workstation->link()->session().connected);
 
     // The server stops and starts again on the same port; failed attempts show nothing.
     const quint16 port = road.server.port();
     road.server.stop();
-    QTRY_VERIFY(!road.form.state.Connected);
+    QTRY_VERIFY(!road.workstation->link()->session().connected);
     QTRY_COMPARE(road.form.Label6->text(), kIndicatorDown);
     QVERIFY(road.form.Timer1->isActive());
     QVERIFY(road.server.start(port));
     QTRY_COMPARE(road.server.connectionCount(), 3);
-    QTRY_VERIFY(road.form.state.Connected);
+    QTRY_VERIFY(road.workstation->link()->session().connected);
     QCOMPARE(road.env.boxes.shown().size(), 1);
 
     // A second request after the reconnection, answered with a mark.
@@ -333,7 +333,7 @@ void TestLinkEndToEnd::roadOfMarks() {
 void TestLinkEndToEnd::burstWithBoxesLeftOpen() {
     Road road;
     QVERIFY(road.start());
-    QTRY_VERIFY(road.form.state.Connected);
+    QTRY_VERIFY(road.workstation->link()->session().connected);
     // Six requests and a message to the judge after the first.
     QStringList arrivals;
     QStringList expected;
@@ -383,8 +383,8 @@ void TestLinkEndToEnd::lateAnswerCarriesARequest() {
     QVERIFY(road.start());
     QTRY_COMPARE(road.server.connectionCount(), 1);
     // The check tick finds the socket connected and counts the connection up.
-    QTRY_VERIFY(road.form.state.Connected);
-    QVERIFY(!road.form.state.AwaitingAnswer);
+    QTRY_VERIFY(road.workstation->link()->session().connected);
+    QVERIFY(!road.workstation->link()->session().awaitingAnswer);
     road.env.boxes.expectWarning(kRequestBox + QStringLiteral("Поздняя"));
     QVERIFY(road.server.send(QStringLiteral("OK|Поздняя|0|Финал")));
     QTRY_VERIFY(road.env.boxes.allShown());
@@ -407,7 +407,7 @@ void TestLinkEndToEnd::enterAfterSendingNeverCloses() {
     QVERIFY(road.start());
     road.form.show();
     QVERIFY(QTest::qWaitForWindowActive(&road.form));
-    QTRY_VERIFY(road.form.state.Connected);
+    QTRY_VERIFY(road.workstation->link()->session().connected);
     road.env.boxes.expectWarning(kRequestBox + QStringLiteral("Enter"));
     QVERIFY(road.server.send(QStringLiteral("memberEnter|0|G")));
     QTRY_VERIFY(road.env.boxes.allShown());
@@ -456,7 +456,7 @@ void TestLinkEndToEnd::judgeNameTakesNoFieldSeparator() {
     QCOMPARE(name->text(), QStringLiteral("Соколова Елена"));
 
     // The mark message keeps its six fields.
-    QTRY_VERIFY(road.form.state.Connected);
+    QTRY_VERIFY(road.workstation->link()->session().connected);
     road.env.boxes.expectWarning();
     QVERIFY(road.server.send(QStringLiteral("memberИмя|0|G")));
     QTRY_VERIFY(road.env.boxes.allShown());

@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 #include "form/Twips.h"
 #include "form/frmClient.h"
+#include "link/Link.h"
 #include "platform/AppError.h"
 #include "platform/BuildSettings.h"
 #include "platform/SystemServices.h"
@@ -198,7 +199,7 @@ void StartupTest::freshWindowShowsItsStartState() {
     QVERIFY(!f.Command6->isEnabled());
     QCOMPARE(f.Command6->text(), QStringLiteral("Нет обновлений"));
     QVERIFY(!f.mnuCheckUpdates->isEnabled());
-    QVERIFY(!f.state.Connected);
+    QVERIFY(!b.workstation->link()->session().connected);
     QVERIFY(!f.Timer1->isActive());
     QVERIFY(f.Timer2->isActive());
     QCOMPARE(f.Timer1->interval(), 1000);
