@@ -74,7 +74,16 @@ int main(int argc, char *argv[]) {
         void FormatSendText() override {}
         void SaveResults(const SentMark &) override {}
         void PlayBeep() override {}
-        void chooseSport(int index) override { form.setListIndex(form.Combo2, index); }
+        int chosenSport() const override { return form.Combo2->currentIndex(); }
+        int chosenWorkstation() const override { return form.Combo1->currentIndex(); }
+        QString chosenWorkstationName() const override { return form.Combo1->currentText(); }
+        bool chooseSport(int index) override {
+            if (index < 0 || index >= form.Combo2->count())
+                return false;
+            form.setListIndex(form.Combo2, index);
+            return true;
+        }
+        void showWorkstationChoice() override {}
     } calls(form);
     QObject::connect(&form, &frmClient::sportChosen, &form, [&] {
         form.Combo1->clear();

@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 #include "MarkRules.h"
+#include "form/TabControl.h"
 #include "form/frmClient.h"
 #include "platform/MessageBoxes.h"
 
@@ -47,8 +48,8 @@ bool isEditingKey(const QKeyEvent *event) {
 } // namespace
 
 JudgingControls JudgingControls::of(frmClient &f) {
-    return {*f.Combo2, *f.Combo1,   *f.Label5,   *f.Label10, f.promptLine(), *f.txtSend,
-            *f.Command1, f.Command3, f.Command7, *f.Text1, *f.Text2,       f.state};
+    return {*f.Combo2,  *f.Combo1,  *f.Label5, *f.Label10, f.promptLine(), *f.txtSend, *f.Command1,
+            f.Command3, f.Command7, *f.Text1,  *f.Text2,   *f.SSTab1,      f.state};
 }
 
 Judging::Judging(const JudgingControls &controls, MessageBoxes &boxes, QObject *parent)
@@ -85,6 +86,32 @@ void Judging::showChosenWorkstation() {
     QFont font = m_c.Label5.font();
     font.setPointSize(catalogue::labelPointSize(m_c.Combo2.currentIndex(), m_c.Combo1.currentIndex()));
     m_c.Label5.setFont(font);
+}
+
+int Judging::chosenSport() const {
+    return m_c.Combo2.currentIndex();
+}
+
+int Judging::chosenWorkstation() const {
+    return m_c.Combo1.currentIndex();
+}
+
+QString Judging::chosenWorkstationName() const {
+    return m_c.Combo1.currentText();
+}
+
+bool Judging::chooseSport(int index) {
+    if (index < 0 || index >= m_c.Combo2.count())
+        return false;
+    m_c.Combo2.setCurrentIndex(index);
+    FillJudges();
+    return true;
+}
+
+void Judging::showWorkstationChoice() {
+    m_c.Combo1.setFocus(Qt::OtherFocusReason);
+    m_c.SSTab1.setCurrentIndex(0);
+    m_c.Combo1.setFocus(Qt::OtherFocusReason); // once its page shows
 }
 
 void Judging::FormatSendText() {

@@ -13,23 +13,25 @@ class QPushButton;
 namespace velmora {
 
 class MessageBoxes;
+class TabControl;
 class frmClient;
 struct WorkstationState;
 
 // The controls of the main window that judging reads and sets, and the
 // workstation state it shares with the others.
 struct JudgingControls {
-    QComboBox &Combo2;                          // sport list
-    QComboBox &Combo1;                          // workstation list
-    QLabel &Label5;                             // the chosen workstation, large
-    QLabel &Label10;                            // group line
-    QLabel &promptLine;                         // panel 1 of the status bar
-    QLineEdit &txtSend;                         // mark box
-    QPushButton &Command1;                      // send button
+    QComboBox &Combo2;                             // sport list
+    QComboBox &Combo1;                             // workstation list
+    QLabel &Label5;                                // the chosen workstation, large
+    QLabel &Label10;                               // group line
+    QLabel &promptLine;                            // panel 1 of the status bar
+    QLineEdit &txtSend;                            // mark box
+    QPushButton &Command1;                         // send button
     const std::array<QPushButton *, 12> &Command3; // keypad
     const std::array<QPushButton *, 4> &Command7;  // copy and paste buttons of the two names
-    QLineEdit &Text1;                           // server name
-    QLineEdit &Text2;                           // judge's name
+    QLineEdit &Text1;                              // server name
+    QLineEdit &Text2;                              // judge's name
+    TabControl &SSTab1;                            // the pages
     WorkstationState &state;
 
     static JudgingControls of(frmClient &form);
@@ -45,6 +47,16 @@ public:
 
     // Rebuilds the workstation list for the chosen sport; no workstation stays chosen.
     void FillJudges();
+
+    // The sport and the workstation chosen (-1: none), as the lists show them.
+    int chosenSport() const;
+    int chosenWorkstation() const;
+    QString chosenWorkstationName() const;
+    // Chooses a sport as the judge's choice does: the workstation list is
+    // refilled and no workstation stays chosen. False when there is no such sport.
+    bool chooseSport(int index);
+    // The settings page in front, the focus on the workstation list.
+    void showWorkstationChoice();
     // Normalises the mark box in place (may ask the over-100 question).
     void FormatSendText();
 

@@ -52,5 +52,4 @@ QString applyOver100Answer(const QString &text, bool yes);
 // become empty, a lone "," becomes ",,00".
 QString normaliseMark(const QString &text);
 
-
 } // namespace velmora::marks

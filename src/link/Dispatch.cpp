@@ -12,7 +12,6 @@
 #include "platform/MessageBoxes.h"
 #include "platform/SteadyClock.h"
 
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -252,12 +251,11 @@ void Dispatch::endConnection() {
 
 void Dispatch::rejectMark() {
     m_view.playSignal();
-    const QString warning = QStringLiteral("Поле ") + m_c.Combo1.currentText() +
+    const QString warning = QStringLiteral("Поле ") + m_calls.chosenWorkstationName() +
                             QStringLiteral(" недопустимо для оценки выступления ") + m_c.txtOutput.text() +
                             QStringLiteral("!\r") +
                             QStringLiteral("Измените настройки рабочего места и повторите отправку!");
-    m_c.SSTab1.setCurrentIndex(0);
-    m_c.Combo1.setFocus(Qt::OtherFocusReason);
+    m_calls.showWorkstationChoice();
     m_boxes.warning(warning);
 }
 
@@ -268,14 +266,13 @@ void Dispatch::showRequest(const QString &text, RequestForm form) {
     if (!request.hasField(1))
         throw missingField();
     const double sport = request.sportValue();
-    if (sport != static_cast<double>(m_c.Combo2.currentIndex())) {
+    if (sport != static_cast<double>(m_calls.chosenSport())) {
         const double rounded = wire::roundHalfEven(sport);
         if (!std::isfinite(rounded) || rounded < -32768.0 || rounded > 32767.0)
             throw AppError(kErrOverflow, QStringLiteral("Overflow"));
         const int index = static_cast<int>(rounded);
-        if (index < 0 || index >= m_c.Combo2.count())
+        if (!m_calls.chooseSport(index))
             throw AppError(kErrInvalidProperty, QStringLiteral("Invalid property value"));
-        m_calls.chooseSport(index);
     }
 
     // The athlete already shown: nothing more to do.

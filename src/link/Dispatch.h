@@ -7,7 +7,6 @@
 #include <QString>
 #include <QTimer>
 
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,8 +34,6 @@ class Dispatch {
 public:
     struct Controls {
         WorkstationState &state;
-        QComboBox &Combo2;     // sport list
-        QComboBox &Combo1;     // workstation list
         QLineEdit &txtOutput;  // athlete box
         QLabel &Label10;       // group line
         QLineEdit &txtSend;    // mark box

@@ -4,7 +4,6 @@
 #include "platform/AppError.h"
 #include "platform/ClientSocket.h"
 
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -16,11 +15,10 @@ Link::Link(const LinkControls &c, ClientSocket &socket, MessageBoxes &boxes, Lin
     : QObject(parent), m_socket(socket), m_outbox(socket, m_session),
       m_view(c.Label6, c.prompt, c.Check1, c.Timer1, calls, m_outbox),
       m_lifecycle({c.state, c.Text1, c.Label10}, m_view, socket, boxes, m_session, m_outbox, steadyClock),
-      m_dispatch({c.state, c.Combo2, c.Combo1, c.txtOutput, c.Label10, c.txtSend, c.Command1, c.SSTab1},
-                 m_view, socket, boxes, calls, m_session, m_outbox, steadyClock),
-      m_sending({c.state, c.Text2, c.Combo1, c.Text3, c.Text4, c.txtOutput, c.txtSend, c.Label10, c.Combo2,
-                 c.Command1, c.SSTab1},
-                m_view, socket, boxes, calls, m_session, m_outbox, clock) {
+      m_dispatch({c.state, c.txtOutput, c.Label10, c.txtSend, c.Command1, c.SSTab1}, m_view, socket, boxes,
+                 calls, m_session, m_outbox, steadyClock),
+      m_sending({c.state, c.Text2, c.Text3, c.Text4, c.txtOutput, c.txtSend, c.Label10, c.Command1}, m_view,
+                socket, boxes, calls, m_session, m_outbox, clock) {
     connect(&c.Timer1, &QTimer::timeout, this,
             [this] { passOver([this] { m_lifecycle.ConnectToServer(); }); });
     connect(&c.Timer2, &QTimer::timeout, this, [this] {
@@ -48,8 +46,6 @@ Link::Link(const LinkControls &c, ClientSocket &socket, MessageBoxes &boxes, Lin
     const auto settingsChanged = [this] { m_session.settingsChanged(); };
     connect(&c.Text1, &QLineEdit::textChanged, this, settingsChanged);
     connect(&c.Text2, &QLineEdit::textChanged, this, settingsChanged);
-    connect(&c.Combo1, &QComboBox::currentIndexChanged, this, settingsChanged);
-    connect(&c.Combo2, &QComboBox::currentIndexChanged, this, settingsChanged);
 
     // While something sent is not yet acknowledged, the outbox looks often,
     // so that what was delivered before a cut is known as delivered.

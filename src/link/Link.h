@@ -33,6 +33,9 @@ public:
     Outbox &outbox() { return m_outbox; }
     ConnectionSession &session() { return m_session; }
 
+    // The judge chose another sport or workstation: a server that refused may think again.
+    void settingsChanged() { m_session.settingsChanged(); }
+
     // The closing message; fails (AppError 40006) when the socket is not connected.
     void SendClosing();
 

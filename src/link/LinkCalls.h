@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace velmora {
 
 struct SentMark;
@@ -16,9 +18,17 @@ public:
     virtual void SaveResults(const SentMark &mark) = 0;
     // The sound signal.
     virtual void PlayBeep() = 0;
+    // The sport and the workstation the judge has chosen (-1: none), and the
+    // workstation's name as the judge sees it.
+    virtual int chosenSport() const = 0;
+    virtual int chosenWorkstation() const = 0;
+    virtual QString chosenWorkstationName() const = 0;
     // Chooses a sport as the judge's choice does: the workstation list is
-    // refilled and no workstation stays chosen.
-    virtual void chooseSport(int index) = 0;
+    // refilled and no workstation stays chosen. False when there is no such sport.
+    virtual bool chooseSport(int index) = 0;
+    // Asks the judge to choose a workstation: the settings page in front, the
+    // focus on the workstation list.
+    virtual void showWorkstationChoice() = 0;
 };
 
 } // namespace velmora

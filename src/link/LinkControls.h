@@ -2,7 +2,6 @@
 
 #include "form/WorkstationState.h"
 
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -21,8 +20,6 @@ struct LinkControls {
     // Settings page
     QLineEdit &Text1;    // server name
     QLineEdit &Text2;    // judge's name
-    QComboBox &Combo2;   // sport list
-    QComboBox &Combo1;   // workstation list
     QPushButton &Check1; // sound switch
     QPlainTextEdit &Text3;
     QPushButton &Command5; // message to the secretary

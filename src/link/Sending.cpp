@@ -7,14 +7,12 @@
 #include "Outbox.h"
 #include "WireProtocol.h"
 #include "form/SentMark.h"
-#include "form/TabControl.h"
 #include "form/WorkstationState.h"
 #include "platform/AppError.h"
 #include "platform/ClientSocket.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -85,9 +83,9 @@ void Sending::sendMarkUntrapped() {
     // The mark as it goes, once: the wire message, the outbox and the journal all take this value.
     SentMark sent;
     sent.athlete = m_c.txtOutput.text();
-    sent.sport = m_c.Combo2.currentIndex();
-    sent.workstationIndex = m_c.Combo1.currentIndex();
-    sent.workstationName = m_c.Combo1.currentText();
+    sent.sport = m_calls.chosenSport();
+    sent.workstationIndex = m_calls.chosenWorkstation();
+    sent.workstationName = m_calls.chosenWorkstationName();
     sent.mark = m_c.txtSend.text();
     sent.judgeName = m_c.Text2.text();
     sent.group = m_c.Label10.text();
@@ -121,11 +119,9 @@ bool Sending::readyToSend() {
         m_boxes.warning(linktext::kNotConnected);
         return false;
     }
-    if (m_c.Combo1.currentIndex() == -1) {
+    if (m_calls.chosenWorkstation() == -1) {
         m_boxes.warning(linktext::kNoWorkstation);
-        m_c.Combo1.setFocus(Qt::OtherFocusReason);
-        m_c.SSTab1.setCurrentIndex(0);
-        m_c.Combo1.setFocus(Qt::OtherFocusReason); // once its page shows
+        m_calls.showWorkstationChoice();
         return false;
     }
     if (markBoxHoldsNoMark()) {
@@ -152,7 +148,7 @@ void Sending::sendText(QPlainTextEdit &box, const QString &keyword) {
     // A connection that has just dropped sends nothing and keeps the text.
     if (m_socket.State() != ClientSocket::sckConnected)
         return;
-    const QString message = wire::textMessage(keyword, m_c.Text2.text(), m_c.Combo1.currentText(),
+    const QString message = wire::textMessage(keyword, m_c.Text2.text(), m_calls.chosenWorkstationName(),
                                               wire::withWindowsLineBreaks(box.toPlainText()));
     m_socket.SendData(message);
     m_outbox.track(Outbox::What::Message, message);

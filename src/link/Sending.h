@@ -3,7 +3,6 @@
 #include <QString>
 #include <functional>
 
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -18,7 +17,6 @@ class Outbox;
 struct ConnectionSession;
 class LinkView;
 class MessageBoxes;
-class TabControl;
 struct WorkstationState;
 
 // The judge's outgoing traffic: the mark (send button) and the two text
@@ -28,15 +26,12 @@ public:
     struct Controls {
         WorkstationState &state;
         QLineEdit &Text2;      // judge's name
-        QComboBox &Combo1;     // workstation list
         QPlainTextEdit &Text3; // message to the secretary
         QPlainTextEdit &Text4; // message to the chief judge
         QLineEdit &txtOutput;  // athlete box
         QLineEdit &txtSend;    // mark box
         QLabel &Label10;       // group line
-        QComboBox &Combo2;     // sport list
         QPushButton &Command1; // send button
-        TabControl &SSTab1;
     };
 
     Sending(Controls controls, LinkView &view, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls,

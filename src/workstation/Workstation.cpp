@@ -35,16 +35,20 @@ const QString kSoundOff = QStringLiteral("Звуковой сигнал при �
 // What the link calls in the other areas.
 class LinkCallsOfWorkstation : public LinkCalls {
 public:
-    LinkCallsOfWorkstation(Workstation &workstation, frmClient &form)
-        : m_workstation(workstation), m_form(form) {}
+    explicit LinkCallsOfWorkstation(Workstation &workstation) : m_workstation(workstation) {}
     void FormatSendText() override { m_workstation.judging()->FormatSendText(); }
     void SaveResults(const SentMark &mark) override { m_workstation.journal()->SaveResults(mark); }
     void PlayBeep() override { m_workstation.PlayBeep(); }
-    void chooseSport(int index) override { m_form.setListIndex(m_form.Combo2, index); }
+    int chosenSport() const override { return m_workstation.judging()->chosenSport(); }
+    int chosenWorkstation() const override { return m_workstation.judging()->chosenWorkstation(); }
+    QString chosenWorkstationName() const override {
+        return m_workstation.judging()->chosenWorkstationName();
+    }
+    bool chooseSport(int index) override { return m_workstation.judging()->chooseSport(index); }
+    void showWorkstationChoice() override { m_workstation.judging()->showWorkstationChoice(); }
 
 private:
     Workstation &m_workstation;
-    frmClient &m_form;
 };
 
 } // namespace
@@ -67,9 +71,12 @@ Workstation::Workstation(frmClient &form, Services &services, QObject *parent)
     m_export = std::make_unique<SpreadsheetExport>(ExportControls::of(form), *services.boxes, *services.clock,
                                                    *services.wait, *services.launcher,
                                                    services.documentsFolder, services.programFolder);
-    m_linkCalls = std::make_unique<LinkCallsOfWorkstation>(*this, form);
+    m_linkCalls = std::make_unique<LinkCallsOfWorkstation>(*this);
     m_link = std::make_unique<Link>(LinkControls::of(form), *services.socket, *services.boxes, *m_linkCalls,
                                     *services.clock, systemSteadyClock());
+    // A server that refused the workstation may take it with another choice.
+    connect(&m_form, &frmClient::sportChosen, m_link.get(), &Link::settingsChanged);
+    connect(&m_form, &frmClient::workstationChosen, m_link.get(), &Link::settingsChanged);
     m_updates = std::make_unique<Updates>(
         UpdateControls{form, form.state.Vers, form.state.DontAsk, *form.Command6, *form.mnuCheckUpdates},
         UpdateServices{*services.http, *services.network, *services.updateSignature, *services.launcher,

@@ -82,7 +82,21 @@ struct LinkFixture : LinkCalls {
         savedMarks << mark;
     }
     void PlayBeep() override { ++beeps; }
-    void chooseSport(int index) override { form.setListIndex(form.Combo2, index); }
+    // The judging area's choice, as the lists show it.
+    int chosenSport() const override { return form.Combo2->currentIndex(); }
+    int chosenWorkstation() const override { return form.Combo1->currentIndex(); }
+    QString chosenWorkstationName() const override { return form.Combo1->currentText(); }
+    bool chooseSport(int index) override {
+        if (index < 0 || index >= form.Combo2->count())
+            return false;
+        form.setListIndex(form.Combo2, index);
+        return true;
+    }
+    void showWorkstationChoice() override {
+        form.Combo1->setFocus(Qt::OtherFocusReason);
+        form.SSTab1->setCurrentIndex(0);
+        form.Combo1->setFocus(Qt::OtherFocusReason);
+    }
 
     LinkFixture() {
         env.services.socket = &socket;
