@@ -34,7 +34,7 @@ void ConnectionLifecycle::ConnectToServer() {
     QString failure;
     try {
         // Only an empty name counts as none; a name of blanks is tried.
-        const QString host = m_c.Text1.text();
+        const QString host = m_c.serverName.text();
         if (m_socket.State() == ClientSocket::sckConnected || host.isEmpty())
             return;
         // An attempt under way over a slow link is not cut short, and a
@@ -54,7 +54,8 @@ void ConnectionLifecycle::ConnectToServer() {
         const AppError error = failureOf(e);
         if (error.number() == ClientSocket::kErrBadServerName)
             failure = QStringLiteral("Ошибка ") + QString::number(error.number()) +
-                      QStringLiteral(" ,некорректное имя сервера ") + m_c.Text1.text() + QStringLiteral("!");
+                      QStringLiteral(" ,некорректное имя сервера ") + m_c.serverName.text() +
+                      QStringLiteral("!");
         else
             failure = failureText(e, u" ,");
     }
@@ -84,7 +85,7 @@ void ConnectionLifecycle::CheckConnection() {
     if (!m_view.showsDownLook())
         m_view.playSignal();
     m_view.showDownLook();
-    m_c.Label10.clear();
+    m_c.groupLine.clear();
     m_session.awaitingAnswer = false;
     m_session.connected = false;
     m_outbox.connectionEnded();

@@ -45,8 +45,8 @@ class ConnectionLifecycle {
 public:
     struct Controls {
         WorkstationState &state;
-        QLineEdit &Text1; // server name
-        QLabel &Label10;  // group line
+        QLineEdit &serverName;
+        QLabel &groupLine;
     };
 
     // A connection attempt is given this long before a new one replaces it

@@ -190,7 +190,7 @@ void Dispatch::handle(const Queued &queued) {
         return;
     case wire::Kind::Get:
         m_view.playSignal();
-        m_c.txtSend.clear();
+        m_c.markBox.clear();
         return;
     case wire::Kind::NotReplay:
     case wire::Kind::Other:
@@ -205,7 +205,7 @@ void Dispatch::refuse() {
     m_outbox.connectionEnded();
     m_socket.Close();
     m_view.showDownLook();
-    m_c.Label10.clear();
+    m_c.groupLine.clear();
     m_session.awaitingAnswer = false;
     m_session.connected = false;
     m_view.showDownPrompt();
@@ -227,7 +227,7 @@ void Dispatch::accept() {
     m_outbox.resend();
     m_view.playSignal();
     m_view.showUpLook();
-    m_c.Label10.clear();
+    m_c.groupLine.clear();
     m_view.setPrompt(linktext::kPromptWaiting);
 }
 
@@ -238,21 +238,21 @@ void Dispatch::endConnection() {
     m_queue.clear();
     m_queuedChars = 0;
     m_view.showDownLook();
-    m_c.Label10.clear();
+    m_c.groupLine.clear();
     m_session.awaitingAnswer = false;
     m_session.connected = false;
     m_view.playSignal();
-    m_c.txtOutput.clear();
+    m_c.athlete.clear();
     m_view.showDownPrompt();
     // Emptied a second time after the prompt, as the server's end has always done; deliberate.
-    m_c.Label10.clear();
+    m_c.groupLine.clear();
     m_view.enableReconnect();
 }
 
 void Dispatch::rejectMark() {
     m_view.playSignal();
     const QString warning = QStringLiteral("Поле ") + m_calls.chosenWorkstationName() +
-                            QStringLiteral(" недопустимо для оценки выступления ") + m_c.txtOutput.text() +
+                            QStringLiteral(" недопустимо для оценки выступления ") + m_c.athlete.text() +
                             QStringLiteral("!\r") +
                             QStringLiteral("Измените настройки рабочего места и повторите отправку!");
     m_calls.showWorkstationChoice();
@@ -277,25 +277,25 @@ void Dispatch::showRequest(const QString &text, RequestForm form) {
 
     // The athlete already shown: nothing more to do.
     const QString athlete = request.athlete();
-    if (m_c.txtOutput.text() == athlete)
+    if (m_c.athlete.text() == athlete)
         return;
     // A group that ran to the end of the read may go on in the next one.
     m_groupMayGoOn = request.fieldCount() == 3;
     m_openGroup = request.hasField(2) ? text.section(QLatin1Char('|'), 2, 2) : QString();
 
     // The new athlete, the group and the prompt.
-    m_c.txtOutput.setText(athlete);
-    m_c.txtSend.clear();
+    m_c.athlete.setText(athlete);
+    m_c.markBox.clear();
     if (!request.hasField(2))
         throw missingField();
     m_c.state.CurrentGroup = request.group();
     m_view.setPrompt(linktext::kPromptEnterMark);
-    m_c.Label10.setText(m_c.state.CurrentGroup + QStringLiteral(". "));
+    m_c.groupLine.setText(m_c.state.CurrentGroup + QStringLiteral(". "));
 
     // Ready to send; the mark page in front; the judge is told.
     if (form == RequestForm::Answer)
-        m_c.Command1.setEnabled(true);
-    m_c.SSTab1.setCurrentIndex(1);
+        m_c.sendButton.setEnabled(true);
+    m_c.pages.setCurrentIndex(1);
     m_view.playSignal();
     {
         const QScopedValueRollback<bool> open(m_requestBoxOpen, true);
@@ -306,7 +306,7 @@ void Dispatch::showRequest(const QString &text, RequestForm form) {
     // A request for a new athlete opens a new mark once its box is closed,
     // whether it came by itself or inside the connection answer.
     m_c.state.MarkSent = false;
-    m_c.Command1.setEnabled(true);
+    m_c.sendButton.setEnabled(true);
 }
 
 void Dispatch::completeGroup(const QString &rest) {
@@ -317,7 +317,7 @@ void Dispatch::completeGroup(const QString &rest) {
     m_openGroup += bar < 0 ? rest : rest.left(bar);
     m_groupMayGoOn = bar < 0;
     m_c.state.CurrentGroup = wire::trimBlanks(m_openGroup);
-    m_c.Label10.setText(m_c.state.CurrentGroup + QStringLiteral(". "));
+    m_c.groupLine.setText(m_c.state.CurrentGroup + QStringLiteral(". "));
 }
 
 } // namespace velmora

@@ -34,11 +34,11 @@ class Dispatch {
 public:
     struct Controls {
         WorkstationState &state;
-        QLineEdit &txtOutput;  // athlete box
-        QLabel &Label10;       // group line
-        QLineEdit &txtSend;    // mark box
-        QPushButton &Command1; // send button
-        TabControl &SSTab1;
+        QLineEdit &athlete;
+        QLabel &groupLine;
+        QLineEdit &markBox;
+        QPushButton &sendButton;
+        TabControl &pages;
     };
 
     Dispatch(Controls controls, LinkView &view, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls,

@@ -13,15 +13,17 @@ namespace velmora {
 Link::Link(const LinkControls &c, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls,
            const Clock &clock, const SteadyClock &steadyClock, QObject *parent)
     : QObject(parent), m_socket(socket), m_outbox(socket, m_session),
-      m_view(c.Label6, c.prompt, c.Check1, c.Timer1, calls, m_outbox),
-      m_lifecycle({c.state, c.Text1, c.Label10}, m_view, socket, boxes, m_session, m_outbox, steadyClock),
-      m_dispatch({c.state, c.txtOutput, c.Label10, c.txtSend, c.Command1, c.SSTab1}, m_view, socket, boxes,
+      m_view(c.indicator, c.prompt, c.soundSwitch, c.reconnectTimer, calls, m_outbox),
+      m_lifecycle({c.state, c.serverName, c.groupLine}, m_view, socket, boxes, m_session, m_outbox,
+                  steadyClock),
+      m_dispatch({c.state, c.athlete, c.groupLine, c.markBox, c.sendButton, c.pages}, m_view, socket, boxes,
                  calls, m_session, m_outbox, steadyClock),
-      m_sending({c.state, c.Text2, c.Text3, c.Text4, c.txtOutput, c.txtSend, c.Label10, c.Command1}, m_view,
-                socket, boxes, calls, m_session, m_outbox, clock) {
-    connect(&c.Timer1, &QTimer::timeout, this,
+      m_sending({c.state, c.judgeName, c.toSecretary, c.toChiefJudge, c.athlete, c.markBox, c.groupLine,
+                 c.sendButton},
+                m_view, socket, boxes, calls, m_session, m_outbox, clock) {
+    connect(&c.reconnectTimer, &QTimer::timeout, this,
             [this] { passOver([this] { m_lifecycle.ConnectToServer(); }); });
-    connect(&c.Timer2, &QTimer::timeout, this, [this] {
+    connect(&c.checkTimer, &QTimer::timeout, this, [this] {
         passOver([this] { m_lifecycle.CheckConnection(); });
         watchAcknowledgement();
     });
@@ -29,23 +31,23 @@ Link::Link(const LinkControls &c, ClientSocket &socket, MessageBoxes &boxes, Lin
         passOver([this] { m_dispatch.takeArrival(); });
         watchAcknowledgement();
     });
-    connect(&c.Command1, &QPushButton::clicked, this, [this] {
+    connect(&c.sendButton, &QPushButton::clicked, this, [this] {
         passOver([this] { m_sending.sendMark(); });
         watchAcknowledgement();
     });
-    connect(&c.Command5, &QPushButton::clicked, this, [this] {
+    connect(&c.sendToSecretary, &QPushButton::clicked, this, [this] {
         passOver([this] { m_sending.sendToSecretary(); });
         watchAcknowledgement();
     });
-    connect(&c.Command8, &QPushButton::clicked, this, [this] {
+    connect(&c.sendToChiefJudge, &QPushButton::clicked, this, [this] {
         passOver([this] { m_sending.sendToChiefJudge(); });
         watchAcknowledgement();
     });
 
     // A server that refused may think again when the judge changes what it refused.
     const auto settingsChanged = [this] { m_session.settingsChanged(); };
-    connect(&c.Text1, &QLineEdit::textChanged, this, settingsChanged);
-    connect(&c.Text2, &QLineEdit::textChanged, this, settingsChanged);
+    connect(&c.serverName, &QLineEdit::textChanged, this, settingsChanged);
+    connect(&c.judgeName, &QLineEdit::textChanged, this, settingsChanged);
 
     // While something sent is not yet acknowledged, the outbox looks often,
     // so that what was delivered before a cut is known as delivered.

@@ -13,29 +13,29 @@ namespace velmora {
 class TabControl;
 class frmClient;
 
-// The window's controls and the workstation state that the link reads and
-// writes, named as the window's inventory names them.
+// The window's controls that show the link's state, and the state it shares,
+// named by what they are for.
 struct LinkControls {
     WorkstationState &state;
     // Settings page
-    QLineEdit &Text1;    // server name
-    QLineEdit &Text2;    // judge's name
-    QPushButton &Check1; // sound switch
-    QPlainTextEdit &Text3;
-    QPushButton &Command5; // message to the secretary
-    QPlainTextEdit &Text4;
-    QPushButton &Command8; // message to the chief judge
+    QLineEdit &serverName;
+    QLineEdit &judgeName;
+    QPushButton &soundSwitch;
+    QPlainTextEdit &toSecretary;
+    QPushButton &sendToSecretary;
+    QPlainTextEdit &toChiefJudge;
+    QPushButton &sendToChiefJudge;
     // Mark page
-    QLineEdit &txtOutput;  // athlete box
-    QLabel &Label10;       // group line
-    QLineEdit &txtSend;    // mark box
-    QPushButton &Command1; // send button
+    QLineEdit &athlete;
+    QLabel &groupLine;
+    QLineEdit &markBox;
+    QPushButton &sendButton;
     // Around the pages
-    TabControl &SSTab1;
-    QLabel &Label6; // connection indicator
+    TabControl &pages;
+    QLabel &indicator;
     QLabel &prompt; // the status bar's prompt line
-    QTimer &Timer1; // reconnect timer
-    QTimer &Timer2; // check timer
+    QTimer &reconnectTimer;
+    QTimer &checkTimer;
 
     // The ones of the main window.
     static LinkControls of(frmClient &form);

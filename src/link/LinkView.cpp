@@ -21,35 +21,35 @@ void paintBackground(QLabel &label, const QColor &color) {
 } // namespace
 
 void LinkView::playSignal() {
-    if (m_Check1.isChecked())
+    if (m_soundSwitch.isChecked())
         m_calls.PlayBeep();
 }
 
 void LinkView::showUpLook() {
-    m_Label6.setText(linktext::kIndicatorUp);
-    paintBackground(m_Label6, QColor(0, 128, 0));
+    m_indicator.setText(linktext::kIndicatorUp);
+    paintBackground(m_indicator, QColor(0, 128, 0));
 }
 
 void LinkView::showDownLook() {
-    paintBackground(m_Label6, QColor(255, 0, 0));
-    m_Label6.setText(linktext::kIndicatorDown);
+    paintBackground(m_indicator, QColor(255, 0, 0));
+    m_indicator.setText(linktext::kIndicatorDown);
 }
 
 bool LinkView::showsUpLook() const {
-    return m_Label6.text() == linktext::kIndicatorUp;
+    return m_indicator.text() == linktext::kIndicatorUp;
 }
 
 bool LinkView::showsDownLook() const {
-    return m_Label6.text() == linktext::kIndicatorDown;
+    return m_indicator.text() == linktext::kIndicatorDown;
 }
 
 void LinkView::enableReconnect() {
-    if (!m_Timer1.isActive())
-        m_Timer1.start();
+    if (!m_reconnectTimer.isActive())
+        m_reconnectTimer.start();
 }
 
 void LinkView::disableReconnect() {
-    m_Timer1.stop();
+    m_reconnectTimer.stop();
 }
 
 QString LinkView::prompt() const {

@@ -15,10 +15,10 @@ class Outbox;
 // indicator, the prompt line, the reconnect timer and the sound signal.
 class LinkView {
 public:
-    LinkView(QLabel &Label6, QLabel &prompt, QPushButton &Check1, QTimer &Timer1, LinkCalls &calls,
-             const Outbox &outbox)
-        : m_Label6(Label6), m_prompt(prompt), m_Check1(Check1), m_Timer1(Timer1), m_calls(calls),
-          m_outbox(outbox) {}
+    LinkView(QLabel &indicator, QLabel &prompt, QPushButton &soundSwitch, QTimer &reconnectTimer,
+             LinkCalls &calls, const Outbox &outbox)
+        : m_indicator(indicator), m_prompt(prompt), m_soundSwitch(soundSwitch),
+          m_reconnectTimer(reconnectTimer), m_calls(calls), m_outbox(outbox) {}
 
     // The sound signal, only with the sound switch on.
     void playSignal();
@@ -37,10 +37,10 @@ public:
     void showDownPrompt();
 
 private:
-    QLabel &m_Label6;
+    QLabel &m_indicator;
     QLabel &m_prompt;
-    QPushButton &m_Check1;
-    QTimer &m_Timer1;
+    QPushButton &m_soundSwitch;
+    QTimer &m_reconnectTimer;
     LinkCalls &m_calls;
     const Outbox &m_outbox;
 };

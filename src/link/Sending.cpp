@@ -35,7 +35,7 @@ void Sending::reportFailure(int number, const QString &description) {
 }
 
 bool Sending::markBoxHoldsNoMark() const {
-    const QString mark = m_c.txtSend.text();
+    const QString mark = m_c.markBox.text();
     return mark.isEmpty() || mark == kNoMarkText;
 }
 
@@ -53,17 +53,17 @@ void Sending::sendMark() {
 }
 
 void Sending::sendToSecretary() {
-    trapped([&] { sendText(m_c.Text3, wire::kToSecretary); });
+    trapped([&] { sendText(m_c.toSecretary, wire::kToSecretary); });
 }
 
 void Sending::sendToChiefJudge() {
-    trapped([&] { sendText(m_c.Text4, wire::kToChiefJudge); });
+    trapped([&] { sendText(m_c.toChiefJudge, wire::kToChiefJudge); });
 }
 
 void Sending::sendMarkUntrapped() {
     // A mark already went for this request.
     if (m_c.state.MarkSent &&
-        !m_boxes.question(QStringLiteral("Вы уже отправили оценку по ") + m_c.txtOutput.text() +
+        !m_boxes.question(QStringLiteral("Вы уже отправили оценку по ") + m_c.athlete.text() +
                           QStringLiteral(". Хотите отправить повторно?")))
         return;
 
@@ -82,13 +82,13 @@ void Sending::sendMarkUntrapped() {
 
     // The mark as it goes, once: the wire message, the outbox and the journal all take this value.
     SentMark sent;
-    sent.athlete = m_c.txtOutput.text();
+    sent.athlete = m_c.athlete.text();
     sent.sport = m_calls.chosenSport();
     sent.workstationIndex = m_calls.chosenWorkstation();
     sent.workstationName = m_calls.chosenWorkstationName();
-    sent.mark = m_c.txtSend.text();
-    sent.judgeName = m_c.Text2.text();
-    sent.group = m_c.Label10.text();
+    sent.mark = m_c.markBox.text();
+    sent.judgeName = m_c.judgeName.text();
+    sent.group = m_c.groupLine.text();
     sent.moment = m_clock.now();
     const QString message = wire::markMessage(sent.workstationIndex, sent.mark, sent.judgeName, sent.athlete,
                                               sent.workstationName);
@@ -102,19 +102,19 @@ void Sending::sendMarkUntrapped() {
     // mark box before the send button is disabled, which would otherwise hand
     // it on to the next button in line (closing the workstation on Enter).
     m_c.state.MarkSent = true;
-    m_c.txtSend.setFocus(Qt::OtherFocusReason);
-    m_c.Command1.setEnabled(false);
+    m_c.markBox.setFocus(Qt::OtherFocusReason);
+    m_c.sendButton.setEnabled(false);
     m_view.setPrompt(linktext::kPromptWaiting);
 
     // Stored in the results database. A failure is reported by the trap and
     // leaves the mark in its box, so the judge sees which mark was not stored.
     m_calls.SaveResults(sent);
-    m_c.txtSend.clear();
+    m_c.markBox.clear();
 }
 
 bool Sending::readyToSend() {
-    if (m_c.txtSend.text() == kNoMarkText)
-        m_c.txtSend.clear();
+    if (m_c.markBox.text() == kNoMarkText)
+        m_c.markBox.clear();
     if (!m_session.connected) {
         m_boxes.warning(linktext::kNotConnected);
         return false;
@@ -125,11 +125,11 @@ bool Sending::readyToSend() {
         return false;
     }
     if (markBoxHoldsNoMark()) {
-        m_c.txtSend.clear();
+        m_c.markBox.clear();
         m_boxes.warning(linktext::kEnterMark);
         return false;
     }
-    if (m_c.txtOutput.text().isEmpty()) {
+    if (m_c.athlete.text().isEmpty()) {
         m_boxes.warning(linktext::kNoAthlete);
         return false;
     }
@@ -148,7 +148,7 @@ void Sending::sendText(QPlainTextEdit &box, const QString &keyword) {
     // A connection that has just dropped sends nothing and keeps the text.
     if (m_socket.State() != ClientSocket::sckConnected)
         return;
-    const QString message = wire::textMessage(keyword, m_c.Text2.text(), m_calls.chosenWorkstationName(),
+    const QString message = wire::textMessage(keyword, m_c.judgeName.text(), m_calls.chosenWorkstationName(),
                                               wire::withWindowsLineBreaks(box.toPlainText()));
     m_socket.SendData(message);
     m_outbox.track(Outbox::What::Message, message);

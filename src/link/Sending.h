@@ -25,13 +25,13 @@ class Sending {
 public:
     struct Controls {
         WorkstationState &state;
-        QLineEdit &Text2;      // judge's name
-        QPlainTextEdit &Text3; // message to the secretary
-        QPlainTextEdit &Text4; // message to the chief judge
-        QLineEdit &txtOutput;  // athlete box
-        QLineEdit &txtSend;    // mark box
-        QLabel &Label10;       // group line
-        QPushButton &Command1; // send button
+        QLineEdit &judgeName;
+        QPlainTextEdit &toSecretary;
+        QPlainTextEdit &toChiefJudge;
+        QLineEdit &athlete;
+        QLineEdit &markBox;
+        QLabel &groupLine;
+        QPushButton &sendButton;
     };
 
     Sending(Controls controls, LinkView &view, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls,
@@ -40,9 +40,9 @@ public:
           m_outbox(outbox), m_clock(clock) {}
 
     // The send buttons' handlers; each reports its failure in a warning box.
-    void sendMark();         // Command1
-    void sendToSecretary();  // Command5
-    void sendToChiefJudge(); // Command8
+    void sendMark();
+    void sendToSecretary();
+    void sendToChiefJudge();
 
 private:
     void sendMarkUntrapped();
