@@ -54,64 +54,65 @@ JudgingControls JudgingControls::of(frmClient &f) {
 
 Judging::Judging(const JudgingControls &controls, MessageBoxes &boxes, QObject *parent)
     : QObject(parent), m_c(controls), m_boxes(boxes) {
-    for (int i = 0; i < static_cast<int>(m_c.Command3.size()); ++i)
-        connect(m_c.Command3[static_cast<size_t>(i)], &QPushButton::clicked, this,
+    for (int i = 0; i < static_cast<int>(m_c.keypad.size()); ++i)
+        connect(m_c.keypad[static_cast<size_t>(i)], &QPushButton::clicked, this,
                 [this, i] { keyMarkDigit(i); });
-    for (int i = 0; i < static_cast<int>(m_c.Command7.size()); ++i)
-        connect(m_c.Command7[static_cast<size_t>(i)], &QPushButton::clicked, this,
+    for (int i = 0; i < static_cast<int>(m_c.copyPasteButtons.size()); ++i)
+        connect(m_c.copyPasteButtons[static_cast<size_t>(i)], &QPushButton::clicked, this,
                 [this, i] { copyOrPasteName(i); });
-    m_c.txtSend.installEventFilter(this);
+    m_c.markBox.installEventFilter(this);
 }
 
 void Judging::FillJudges() {
-    m_c.Combo1.clear();
-    m_c.Combo1.addItems(catalogue::workstations(m_c.Combo2.currentIndex()));
+    m_c.workstationList.clear();
+    m_c.workstationList.addItems(catalogue::workstations(m_c.sportList.currentIndex()));
     {
-        // Clearing the selection from code does not raise Combo1's Click.
-        const QSignalBlocker quiet(m_c.Combo1);
-        m_c.Combo1.setCurrentIndex(-1);
+        // Clearing the selection from code is no choice of the judge's.
+        const QSignalBlocker quiet(m_c.workstationList);
+        m_c.workstationList.setCurrentIndex(-1);
     }
-    m_c.Label5.setText(m_c.Combo1.currentText());
+    m_c.workstationLabel.setText(m_c.workstationList.currentText());
 }
 
 void Judging::showChosenWorkstation() {
-    m_c.Label5.setText(m_c.Combo1.currentText());
+    m_c.workstationLabel.setText(m_c.workstationList.currentText());
     if (!m_c.state.CurrentGroup.isEmpty()) {
         m_c.promptLine.setText(QStringLiteral("Введите и отправьте оценку"));
-        m_c.Label10.setText(m_c.state.CurrentGroup + QStringLiteral(". "));
+        m_c.groupLine.setText(m_c.state.CurrentGroup + QStringLiteral(". "));
     }
-    m_c.txtSend.clear();
+    m_c.markBox.clear();
     m_c.state.MarkSent = false;
-    m_c.Command1.setEnabled(true);
-    QFont font = m_c.Label5.font();
-    font.setPointSize(catalogue::labelPointSize(m_c.Combo2.currentIndex(), m_c.Combo1.currentIndex()));
-    m_c.Label5.setFont(font);
+    m_c.sendButton.setEnabled(true);
+    QFont font = m_c.workstationLabel.font();
+    font.setPointSize(
+        catalogue::labelPointSize(m_c.sportList.currentIndex(), m_c.workstationList.currentIndex()));
+    m_c.workstationLabel.setFont(font);
 }
 
 int Judging::chosenSport() const {
-    return m_c.Combo2.currentIndex();
+    return m_c.sportList.currentIndex();
 }
 
 int Judging::chosenWorkstation() const {
-    return m_c.Combo1.currentIndex();
+    return m_c.workstationList.currentIndex();
 }
 
 QString Judging::chosenWorkstationName() const {
-    return m_c.Combo1.currentText();
+    return m_c.workstationList.currentText();
 }
 
 bool Judging::chooseSport(int index) {
-    if (index < 0 || index >= m_c.Combo2.count())
+    if (index < 0 || index >= m_c.sportList.count())
         return false;
-    m_c.Combo2.setCurrentIndex(index);
+    m_c.sportList.setCurrentIndex(index);
     FillJudges();
     return true;
 }
 
 void Judging::showWorkstationChoice() {
-    m_c.Combo1.setFocus(Qt::OtherFocusReason);
-    m_c.SSTab1.setCurrentIndex(0);
-    m_c.Combo1.setFocus(Qt::OtherFocusReason); // once its page shows
+    m_c.workstationList.setFocus(Qt::OtherFocusReason);
+    m_c.pages.setCurrentIndex(0);
+    m_c.workstationList.setFocus(Qt::OtherFocusReason); // once its page shows
 }
 
 void Judging::FormatSendText() {
@@ -122,7 +123,7 @@ void Judging::FormatSendText() {
         return;
     const QScopedValueRollback<bool> running(m_formatting, true);
 
-    QLineEdit &box = m_c.txtSend;
+    QLineEdit &box = m_c.markBox;
     const QString text = box.text();
     if (marks::needsOver100Question(text)) {
         const bool yes = m_boxes.question(marks::kOver100Question);
@@ -137,13 +138,13 @@ void Judging::FormatSendText() {
 }
 
 void Judging::keyMarkDigit(int key) {
-    m_c.txtSend.setText(marks::applyKeypadKey(m_c.txtSend.text(), key));
+    m_c.markBox.setText(marks::applyKeypadKey(m_c.markBox.text(), key));
 }
 
 void Judging::copyOrPasteName(int button) {
     // Buttons 0 and 1 copy and paste the server name, 2 and 3 the judge's name.
     QClipboard *clipboard = QGuiApplication::clipboard();
-    QLineEdit &target = button < 2 ? m_c.Text1 : m_c.Text2;
+    QLineEdit &target = button < 2 ? m_c.serverName : m_c.judgeName;
     if (button == 0 || button == 2) {
         clipboard->clear();
         clipboard->setText(target.text());
@@ -154,7 +155,7 @@ void Judging::copyOrPasteName(int button) {
 }
 
 bool Judging::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == &m_c.txtSend) {
+    if (watched == &m_c.markBox) {
         if (event->type() == QEvent::KeyPress)
             return filterMarkBoxKey(static_cast<QKeyEvent *>(event));
         if (event->type() == QEvent::InputMethod)
@@ -168,8 +169,8 @@ bool Judging::filterMarkBoxKey(QKeyEvent *event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // Enter goes on to the send button (whose focus hook normalises the
         // mark) but never sends by itself; with the button disabled it does nothing.
-        if (m_c.Command1.isEnabled())
-            m_c.Command1.setFocus(Qt::TabFocusReason);
+        if (m_c.sendButton.isEnabled())
+            m_c.sendButton.setFocus(Qt::TabFocusReason);
         return true;
     }
     if (isEditingKey(event))
@@ -181,12 +182,12 @@ bool Judging::filterMarkBoxKey(QKeyEvent *event) {
     if (typed.size() != 1)
         return true; // several characters at once: none of them is a digit alone
 
-    const QChar result = marks::filterTypedChar(typed.at(0), m_c.txtSend.text().contains(QLatin1Char(',')));
+    const QChar result = marks::filterTypedChar(typed.at(0), m_c.markBox.text().contains(QLatin1Char(',')));
     if (result.isNull())
         return true;
     if (result == typed.at(0))
         return false;
-    m_c.txtSend.insert(QString(result)); // a mapped key types its comma
+    m_c.markBox.insert(QString(result)); // a mapped key types its comma
     return true;
 }
 
@@ -195,7 +196,7 @@ void Judging::filterMarkBoxInput(QInputMethodEvent *event) {
     const QString commit = event->commitString();
     if (commit.isEmpty())
         return;
-    bool hasComma = m_c.txtSend.text().contains(QLatin1Char(','));
+    bool hasComma = m_c.markBox.text().contains(QLatin1Char(','));
     QString kept;
     for (QChar c : commit) {
         const QChar result = marks::filterTypedChar(c, hasComma);

@@ -17,21 +17,21 @@ class TabControl;
 class frmClient;
 struct WorkstationState;
 
-// The controls of the main window that judging reads and sets, and the
-// workstation state it shares with the others.
+// The controls of the main window that show the judge's choices and the mark,
+// named by what they are for, and the state judging shares with the others.
 struct JudgingControls {
-    QComboBox &Combo2;                             // sport list
-    QComboBox &Combo1;                             // workstation list
-    QLabel &Label5;                                // the chosen workstation, large
-    QLabel &Label10;                               // group line
-    QLabel &promptLine;                            // panel 1 of the status bar
-    QLineEdit &txtSend;                            // mark box
-    QPushButton &Command1;                         // send button
-    const std::array<QPushButton *, 12> &Command3; // keypad
-    const std::array<QPushButton *, 4> &Command7;  // copy and paste buttons of the two names
-    QLineEdit &Text1;                              // server name
-    QLineEdit &Text2;                              // judge's name
-    TabControl &SSTab1;                            // the pages
+    QComboBox &sportList;
+    QComboBox &workstationList;
+    QLabel &workstationLabel; // the chosen workstation, large
+    QLabel &groupLine;
+    QLabel &promptLine; // panel 1 of the status bar
+    QLineEdit &markBox;
+    QPushButton &sendButton;
+    const std::array<QPushButton *, 12> &keypad;
+    const std::array<QPushButton *, 4> &copyPasteButtons; // of the server's and the judge's names
+    QLineEdit &serverName;
+    QLineEdit &judgeName;
+    TabControl &pages;
     WorkstationState &state;
 
     static JudgingControls of(frmClient &form);
@@ -60,11 +60,11 @@ public:
     // Normalises the mark box in place (may ask the over-100 question).
     void FormatSendText();
 
-    // Shows the chosen workstation and opens the mark entry for it (Combo1's Click).
+    // Shows the chosen workstation and opens the mark entry for it (a workstation chosen).
     void showChosenWorkstation();
-    // A keypad key types its digit or comma, or clears the mark (Command3's Click).
+    // A keypad key types its digit or comma, or clears the mark.
     void keyMarkDigit(int key);
-    // Copies a name to the clipboard or pastes it from there (Command7's Click).
+    // Copies a name to the clipboard or pastes it from there (the buttons beside the names).
     void copyOrPasteName(int button);
 
 protected:
