@@ -3,7 +3,7 @@
 #include "FormLayout.h"
 #include "ScalableWindow.h"
 #include "TabControl.h"
-#include "WorkstationState.h"
+#include "SharedState.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,7 +34,7 @@ public:
     explicit frmClient(QWidget *parent = nullptr);
     ~frmClient() override;
 
-    WorkstationState state;
+    SharedState state;
 
     // Under the pages
     TabControl *SSTab1;

@@ -15,7 +15,7 @@ namespace velmora {
 class MessageBoxes;
 class TabControl;
 class frmClient;
-struct WorkstationState;
+struct SharedState;
 
 // The controls of the main window that show the judge's choices and the mark,
 // named by what they are for, and the state judging shares with the others.
@@ -32,7 +32,7 @@ struct JudgingControls {
     QLineEdit &serverName;
     QLineEdit &judgeName;
     TabControl &pages;
-    WorkstationState &state;
+    SharedState &state;
 
     static JudgingControls of(frmClient &form);
 };

@@ -4,7 +4,7 @@
 #include "LinkView.h"
 #include "Outbox.h"
 #include "WireProtocol.h"
-#include "form/WorkstationState.h"
+#include "form/SharedState.h"
 #include "platform/AppError.h"
 #include "platform/ClientSocket.h"
 #include "platform/MessageBoxes.h"

@@ -13,7 +13,7 @@ class LinkView;
 class MessageBoxes;
 class Outbox;
 class SteadyClock;
-struct WorkstationState;
+struct SharedState;
 
 // What the link knows of the connection beyond the workstation state.
 struct ConnectionSession {
@@ -44,7 +44,7 @@ struct ConnectionSession {
 class ConnectionLifecycle {
 public:
     struct Controls {
-        WorkstationState &state;
+        SharedState &state;
         QLineEdit &serverName;
         QLabel &groupLine;
     };

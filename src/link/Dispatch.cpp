@@ -6,7 +6,7 @@
 #include "LinkView.h"
 #include "Outbox.h"
 #include "form/TabControl.h"
-#include "form/WorkstationState.h"
+#include "form/SharedState.h"
 #include "platform/AppError.h"
 #include "platform/ClientSocket.h"
 #include "platform/MessageBoxes.h"

@@ -21,7 +21,7 @@ class Outbox;
 class SteadyClock;
 class TabControl;
 struct ConnectionSession;
-struct WorkstationState;
+struct SharedState;
 
 // Handles what the competition server sends: the connection answer, its
 // requests for marks, messages, rejections and the end of the connection.
@@ -33,7 +33,7 @@ struct WorkstationState;
 class Dispatch {
 public:
     struct Controls {
-        WorkstationState &state;
+        SharedState &state;
         QLineEdit &athlete;
         QLabel &groupLine;
         QLineEdit &markBox;

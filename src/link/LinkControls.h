@@ -1,6 +1,6 @@
 #pragma once
 
-#include "form/WorkstationState.h"
+#include "form/SharedState.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,7 +16,7 @@ class frmClient;
 // The window's controls that show the link's state, and the state it shares,
 // named by what they are for.
 struct LinkControls {
-    WorkstationState &state;
+    SharedState &state;
     // Settings page
     QLineEdit &serverName;
     QLineEdit &judgeName;

@@ -7,7 +7,7 @@
 #include "Outbox.h"
 #include "WireProtocol.h"
 #include "form/SentMark.h"
-#include "form/WorkstationState.h"
+#include "form/SharedState.h"
 #include "platform/AppError.h"
 #include "platform/ClientSocket.h"
 #include "platform/Clock.h"

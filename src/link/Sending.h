@@ -17,14 +17,14 @@ class Outbox;
 struct ConnectionSession;
 class LinkView;
 class MessageBoxes;
-struct WorkstationState;
+struct SharedState;
 
 // The judge's outgoing traffic: the mark (send button) and the two text
 // messages (to the secretary and to the chief judge).
 class Sending {
 public:
     struct Controls {
-        WorkstationState &state;
+        SharedState &state;
         QLineEdit &judgeName;
         QPlainTextEdit &toSecretary;
         QPlainTextEdit &toChiefJudge;

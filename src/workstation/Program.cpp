@@ -1,6 +1,6 @@
 #include "Program.h"
 
-#include "Workstation.h"
+#include "Assembly.h"
 #include "form/frmClient.h"
 #include "platform/BuildSettings.h"
 #include "platform/HttpClient.h"
@@ -100,7 +100,7 @@ int runProgram(const ProgramOptions &options) {
     services.arguments = QCoreApplication::arguments().mid(1);
 
     frmClient form;
-    Workstation workstation(form, services);
+    Assembly workstation(form, services);
     if (!workstation.start())
         return 0;
     centreOnScreen(form);

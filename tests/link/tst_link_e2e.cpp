@@ -13,7 +13,7 @@
 #include "link/WireProtocol.h"
 #include "platform/TcpClientSocket.h"
 #include "platform/Windows1251.h"
-#include "workstation/Workstation.h"
+#include "workstation/Assembly.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -52,7 +52,7 @@ struct Road {
     TcpClientSocket socket;
     FakeCompetitionServer server;
     frmClient form;
-    std::unique_ptr<Workstation> workstation;
+    std::unique_ptr<Assembly> workstation;
 
     int checkTicks = 0;
     int reconnectTicks = 0;
@@ -74,7 +74,7 @@ struct Road {
                                {QStringLiteral("JudgeName"), QStringLiteral("Соколова Елена")},
                                {QStringLiteral("Sports"), QStringLiteral("0")},
                                {QStringLiteral("Judge"), QStringLiteral("6")}};
-        workstation = std::make_unique<Workstation>(form, env.services);
+        workstation = std::make_unique<Assembly>(form, env.services);
     }
     ~Road() {
         // Closing the window in the test's teardown asks nothing.

@@ -5,7 +5,7 @@
 // on the bare window and on the window assembled with its subsystems.
 #include "TestEnvironment.h"
 #include "form/frmClient.h"
-#include "workstation/Workstation.h"
+#include "workstation/Assembly.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -177,7 +177,7 @@ class AccessibilityTest : public QObject {
 
     TestEnvironment *m_env = nullptr;
     std::unique_ptr<frmClient> m_form;
-    std::unique_ptr<Workstation> m_workstation;
+    std::unique_ptr<Assembly> m_workstation;
 
     // The window shown and active on the given page, as the judge has it.
     frmClient &window(int page) {
@@ -185,7 +185,7 @@ class AccessibilityTest : public QObject {
         m_env = new TestEnvironment;
         m_form = std::make_unique<frmClient>();
         if (assembled) {
-            m_workstation = std::make_unique<Workstation>(*m_form, m_env->services);
+            m_workstation = std::make_unique<Assembly>(*m_form, m_env->services);
             if (!m_workstation->start())
                 qFatal("the workstation did not start");
         }

@@ -7,7 +7,7 @@
 #include "platform/BuildSettings.h"
 #include "platform/SystemServices.h"
 #include "workstation/Program.h"
-#include "workstation/Workstation.h"
+#include "workstation/Assembly.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -34,13 +34,13 @@ const QString kCloseQuestion = QStringLiteral("Вы действительно �
 struct Bench {
     TestEnvironment env;
     std::unique_ptr<frmClient> form;
-    std::unique_ptr<Workstation> workstation;
+    std::unique_ptr<Assembly> workstation;
 
     explicit Bench(const QMap<QString, QString> &stored = {}, const QStringList &arguments = {}) {
         env.settings.values = stored;
         env.services.arguments = arguments;
         form = std::make_unique<frmClient>();
-        workstation = std::make_unique<Workstation>(*form, env.services);
+        workstation = std::make_unique<Assembly>(*form, env.services);
     }
     bool start() { return workstation->start(); }
     // Closes the window as the close box does; true when it closed.

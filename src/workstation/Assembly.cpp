@@ -1,4 +1,4 @@
-#include "Workstation.h"
+#include "Assembly.h"
 
 #include "form/Twips.h"
 #include "form/WindowScaling.h"
@@ -33,9 +33,9 @@ const QString kSoundOn = QStringLiteral("Звуковой сигнал при п
 const QString kSoundOff = QStringLiteral("Звуковой сигнал при поступлении сообщений выключен");
 
 // What the link calls in the other areas.
-class LinkCallsOfWorkstation : public LinkCalls {
+class LinkCallsOfAssembly : public LinkCalls {
 public:
-    explicit LinkCallsOfWorkstation(Workstation &workstation) : m_workstation(workstation) {}
+    explicit LinkCallsOfAssembly(Assembly &workstation) : m_workstation(workstation) {}
     void FormatSendText() override { m_workstation.judging()->FormatSendText(); }
     void SaveResults(const SentMark &mark) override { m_workstation.journal()->SaveResults(mark); }
     void PlayBeep() override { m_workstation.PlayBeep(); }
@@ -48,15 +48,15 @@ public:
     void showWorkstationChoice() override { m_workstation.judging()->showWorkstationChoice(); }
 
 private:
-    Workstation &m_workstation;
+    Assembly &m_workstation;
 };
 
 } // namespace
 
-Workstation::Workstation(frmClient &form, Services &services, QObject *parent)
+Assembly::Assembly(frmClient &form, Services &services, QObject *parent)
     : QObject(parent), m_form(form), m_services(services) {
-    connect(&m_form, &frmClient::closeRequested, this, &Workstation::unload);
-    connect(&m_form, &frmClient::soundSwitched, this, &Workstation::showSoundSwitch);
+    connect(&m_form, &frmClient::closeRequested, this, &Assembly::unload);
+    connect(&m_form, &frmClient::soundSwitched, this, &Assembly::showSoundSwitch);
 
     m_scaling = std::make_unique<WindowScaling>(form, *form.mnuCheckUpdates, *form.mnuExit);
     connect(&m_form, &frmClient::resized, m_scaling.get(), &WindowScaling::followWindowSize);
@@ -71,7 +71,7 @@ Workstation::Workstation(frmClient &form, Services &services, QObject *parent)
     m_export = std::make_unique<SpreadsheetExport>(ExportControls::of(form), *services.boxes, *services.clock,
                                                    *services.wait, *services.launcher,
                                                    services.documentsFolder, services.programFolder);
-    m_linkCalls = std::make_unique<LinkCallsOfWorkstation>(*this);
+    m_linkCalls = std::make_unique<LinkCallsOfAssembly>(*this);
     m_link = std::make_unique<Link>(LinkControls::of(form), *services.socket, *services.boxes, *m_linkCalls,
                                     *services.clock, systemSteadyClock());
     // A server that refused the workstation may take it with another choice.
@@ -85,13 +85,13 @@ Workstation::Workstation(frmClient &form, Services &services, QObject *parent)
 
 // The window may outlive the workstation (tests): every connection to it has
 // the workstation or one of its areas as context, so none calls back after this.
-Workstation::~Workstation() = default;
+Assembly::~Assembly() = default;
 
-QString Workstation::updaterPath(const QString &programFolder) {
+QString Assembly::updaterPath(const QString &programFolder) {
     return QDir(programFolder).filePath(QStringLiteral("UpdateVelmora.exe"));
 }
 
-int Workstation::readInt(const QString &key, int defaultValue, int lowest, int highest, int notValid) const {
+int Assembly::readInt(const QString &key, int defaultValue, int lowest, int highest, int notValid) const {
     // A stored value that is not a whole number, or lies outside what the
     // control can take, is read as notValid (by default the key's default).
     bool ok = false;
@@ -101,7 +101,7 @@ int Workstation::readInt(const QString &key, int defaultValue, int lowest, int h
     return value;
 }
 
-int Workstation::readSize(const QString &key, int defaultValue) const {
+int Assembly::readSize(const QString &key, int defaultValue) const {
     // A window size is stored as a number of twips, which may carry a fraction;
     // anything else, or a size no screen has, is read as the key's default.
     bool ok = false;
@@ -112,7 +112,7 @@ int Workstation::readSize(const QString &key, int defaultValue) const {
     return static_cast<int>(std::lround(value));
 }
 
-bool Workstation::start() {
+bool Assembly::start() {
     frmClient &f = m_form;
 
     // Version text and caption.
@@ -189,7 +189,7 @@ bool Workstation::start() {
     return true;
 }
 
-void Workstation::restoreSettings() {
+void Assembly::restoreSettings() {
     frmClient &f = m_form;
     SettingsStore &s = *m_services.settings;
     f.Text1->setText(s.read(QStringLiteral("Server"), QString()));
@@ -210,17 +210,17 @@ void Workstation::restoreSettings() {
     m_loadingSettings = false;
 }
 
-void Workstation::showSoundSwitch() {
+void Assembly::showSoundSwitch() {
     m_form.Check1->setText(m_form.soundSwitchValue() == 1 ? kSoundOn : kSoundOff);
     if (!m_loadingSettings)
         m_form.SSTab1->setFocus(Qt::OtherFocusReason);
 }
 
-void Workstation::PlayBeep() {
+void Assembly::PlayBeep() {
     m_services.sound->play(QDir(m_services.programFolder).filePath(QStringLiteral("Beep.wav")));
 }
 
-void Workstation::unload(bool &cancel) {
+void Assembly::unload(bool &cancel) {
     frmClient &f = m_form;
     if (!f.state.DontAsk) {
         const bool yes =

@@ -17,17 +17,17 @@ class WindowScaling;
 
 // The life of the main window: builds the subsystems around it, runs the
 // start sequence, the close sequence and the sound signal.
-class Workstation : public QObject {
+class Assembly : public QObject {
     Q_OBJECT
 public:
-    Workstation(frmClient &form, Services &services, QObject *parent = nullptr);
-    ~Workstation() override;
+    Assembly(frmClient &form, Services &services, QObject *parent = nullptr);
+    ~Assembly() override;
 
     // The start sequence. Returns false when the program must end at once
     // (another instance already runs); the window is then not to be shown.
     bool start();
 
-    // The sound signal: plays Beep.wav from the program's folder to its end.
+    // The sound signal: starts Beep.wav from the program's folder and returns.
     void PlayBeep();
 
     // Folder and name of the updater that a finished update leaves behind.
