@@ -72,8 +72,8 @@ template <typename W> W *named(W *widget, const QString &name) {
     return widget;
 }
 
-QPushButton *handButton(QWidget *parent, const QString &name, const QString &caption = QString()) {
-    auto *b = named(new QPushButton(caption, parent), name);
+QPushButton *handButton(QWidget *parent, const QString &caption = QString()) {
+    auto *b = new QPushButton(caption, parent);
     b->setCursor(Qt::PointingHandCursor);
     // Enter presses the button that has the focus, as on the judge's other
     // programs: Enter in the mark box moves to the send button, a second Enter sends.
@@ -113,7 +113,7 @@ frmClient::frmClient(QWidget *parent) : QMainWindow(parent) {
     m_client->setObjectName(QStringLiteral("clientArea"));
     setCentralWidget(m_client);
 
-    SSTab1 = named(new TabControl(m_client), QStringLiteral("SSTab1"));
+    SSTab1 = new TabControl(m_client);
     buildSettingsPage(
         SSTab1->addPage(picture(QStringLiteral("tab_settings")), QStringLiteral("  Настройки")));
     buildMarkPage(SSTab1->addPage(picture(QStringLiteral("tab_mark")), QStringLiteral("  Оценка")));
@@ -121,13 +121,12 @@ frmClient::frmClient(QWidget *parent) : QMainWindow(parent) {
         SSTab1->addPage(picture(QStringLiteral("tab_table")), QStringLiteral("   Таблица оценок")));
     SSTab1->tabBar()->setIconSize(QSize(16, 16));
 
-    Label6 = named(new QLabel(QStringLiteral("Соединение с сервером не установлено"), m_client),
-                   QStringLiteral("Label6"));
+    Label6 = new QLabel(QStringLiteral("Соединение с сервером не установлено"), m_client);
     Label6->setAlignment(Qt::AlignCenter);
     Label6->setFont(sansFont(9.75, true));
     setColors(Label6, QPalette::Window, QColor(255, 0, 0), QPalette::WindowText, Qt::white);
 
-    Command2 = handButton(m_client, QStringLiteral("Command2"), QStringLiteral("Закрыть рабочее место"));
+    Command2 = handButton(m_client, QStringLiteral("Закрыть рабочее место"));
     Command2->setFont(sansFont(9.75, true));
     setColors(Command2, QPalette::Button, scrollBarColour());
 
@@ -149,6 +148,7 @@ frmClient::frmClient(QWidget *parent) : QMainWindow(parent) {
 
     buildMenus();
     buildStatusBar();
+    nameObjects();
     nameControls();
     orderTabs();
     buildFocusRing();
@@ -180,13 +180,12 @@ frmClient::~frmClient() {
 
 void frmClient::buildSettingsPage(QWidget *page) {
     const QColor navy(0, 0, 128);
-    Frame1 = named(new FrameBox(QStringLiteral("Настройки соединения"), page), QStringLiteral("Frame1"));
+    Frame1 = new FrameBox(QStringLiteral("Настройки соединения"), page);
 
-    Label1 = named(new QLabel(QStringLiteral("Вид спорта"), Frame1), QStringLiteral("Label1"));
-    Combo2 = named(new QComboBox(Frame1), QStringLiteral("Combo2"));
-    Label4 =
-        named(new QLabel(QStringLiteral("Рабочее место (судья/бригада)"), Frame1), QStringLiteral("Label4"));
-    Combo1 = named(new QComboBox(Frame1), QStringLiteral("Combo1"));
+    Label1 = new QLabel(QStringLiteral("Вид спорта"), Frame1);
+    Combo2 = new QComboBox(Frame1);
+    Label4 = new QLabel(QStringLiteral("Рабочее место (судья/бригада)"), Frame1);
+    Combo1 = new QComboBox(Frame1);
     for (QComboBox *c : {Combo2, Combo1}) {
         c->setEditable(false);
         c->setFont(sansFont(12, true));
@@ -198,12 +197,12 @@ void frmClient::buildSettingsPage(QWidget *page) {
         c->setCursor(Qt::PointingHandCursor);
     }
 
-    Label8 = named(new QLabel(QStringLiteral("Имя судьи"), Frame1), QStringLiteral("Label8"));
-    Text2 = named(new QLineEdit(Frame1), QStringLiteral("Text2"));
+    Label8 = new QLabel(QStringLiteral("Имя судьи"), Frame1);
+    Text2 = new QLineEdit(Frame1);
     Text2->setFont(sansFont(9.75, true));
     Text2->setValidator(new NoFieldSeparator(Text2));
-    Label3 = named(new QLabel(QStringLiteral("Имя или IP сервера"), Frame1), QStringLiteral("Label3"));
-    Text1 = named(new QLineEdit(Frame1), QStringLiteral("Text1"));
+    Label3 = new QLabel(QStringLiteral("Имя или IP сервера"), Frame1);
+    Text1 = new QLineEdit(Frame1);
     Text1->setFont(sansFont(8.25, true));
     for (QLineEdit *t : {Text1, Text2}) {
         setColors(t, QPalette::Base, toolTipBackground(), QPalette::Text, navy);
@@ -212,15 +211,14 @@ void frmClient::buildSettingsPage(QWidget *page) {
     const QString tips[4] = {QStringLiteral("Копировать имя сервера"), QStringLiteral("Вставить имя сервера"),
                              QStringLiteral("Копировать имя судьи"), QStringLiteral("Вставить имя судьи")};
     for (int i = 0; i < 4; ++i) {
-        QPushButton *b = handButton(Frame1, QStringLiteral("Command7(%1)").arg(i));
+        QPushButton *b = handButton(Frame1);
         b->setToolTip(tips[i]);
         b->setIcon(picture(i % 2 == 0 ? QStringLiteral("copy") : QStringLiteral("paste")));
         b->setIconSize(QSize(16, 16));
         Command7[static_cast<size_t>(i)] = b;
     }
 
-    Check1 = handButton(Frame1, QStringLiteral("Check1"),
-                        QStringLiteral("Звуковой сигнал при поступлении сообщений включен"));
+    Check1 = handButton(Frame1, QStringLiteral("Звуковой сигнал при поступлении сообщений включен"));
     Check1->setCheckable(true);
     // A check box: Space toggles it, Enter does not.
     Check1->setAutoDefault(false);
@@ -231,14 +229,13 @@ void frmClient::buildSettingsPage(QWidget *page) {
     Check1->setToolTip(QStringLiteral("Включить/Выключить звуковой сигнал при приеме/отправке уведомлений"));
     setColors(Check1, QPalette::Button, QColor(192, 255, 255));
 
-    Frame5 = named(new FrameBox(QStringLiteral("Сообщение Секретарю"), Frame1), QStringLiteral("Frame5"));
-    Text3 = named(new QPlainTextEdit(Frame5), QStringLiteral("Text3"));
-    Command5 = handButton(Frame5, QStringLiteral("Command5"), QStringLiteral("Отправить"));
+    Frame5 = new FrameBox(QStringLiteral("Сообщение Секретарю"), Frame1);
+    Text3 = new QPlainTextEdit(Frame5);
+    Command5 = handButton(Frame5, QStringLiteral("Отправить"));
     Command5->setToolTip(QStringLiteral("Отправить сообщение Секретарю"));
-    Frame7 =
-        named(new FrameBox(QStringLiteral("Сообщение Главному судье"), Frame1), QStringLiteral("Frame7"));
-    Text4 = named(new QPlainTextEdit(Frame7), QStringLiteral("Text4"));
-    Command8 = handButton(Frame7, QStringLiteral("Command8"), QStringLiteral("Отправить"));
+    Frame7 = new FrameBox(QStringLiteral("Сообщение Главному судье"), Frame1);
+    Text4 = new QPlainTextEdit(Frame7);
+    Command8 = handButton(Frame7, QStringLiteral("Отправить"));
     Command8->setToolTip(QStringLiteral("Отправить сообщение Главному судье"));
     for (QPlainTextEdit *t : {Text3, Text4}) {
         setColors(t, QPalette::Base, toolTipBackground());
@@ -251,7 +248,7 @@ void frmClient::buildSettingsPage(QWidget *page) {
         setColors(b, QPalette::Button, QColor(255, 255, 192));
     }
 
-    Command6 = handButton(Frame1, QStringLiteral("Command6"), QStringLiteral("Нет обновлений"));
+    Command6 = handButton(Frame1, QStringLiteral("Нет обновлений"));
     Command6->setFont(sansFont(8.25, true));
     Command6->setToolTip(QStringLiteral("Установить обновления"));
     QIcon updateIcon;
@@ -279,16 +276,16 @@ void frmClient::buildSettingsPage(QWidget *page) {
 }
 
 void frmClient::buildMarkPage(QWidget *page) {
-    Frame2 = named(new FrameBox(page), QStringLiteral("Frame2"));
+    Frame2 = new FrameBox(page);
     setColors(Frame2, QPalette::Window, toolTipBackground());
 
-    Label5 = named(new QLabel(QStringLiteral("DA1 DA2"), Frame2), QStringLiteral("Label5"));
+    Label5 = new QLabel(QStringLiteral("DA1 DA2"), Frame2);
     Label5->setAlignment(Qt::AlignCenter);
     Label5->setFrameShape(QFrame::Box);
     Label5->setFont(serifFont(48));
     setColors(Label5, QPalette::Window, QColor(), QPalette::WindowText, QColor(0, 0, 255));
 
-    txtOutput = named(new QLineEdit(Frame2), QStringLiteral("txtOutput"));
+    txtOutput = new QLineEdit(Frame2);
     txtOutput->setReadOnly(true);
     // The name is compared with the next request's: it is kept whole, however long.
     txtOutput->setMaxLength(std::numeric_limits<int>::max());
@@ -298,24 +295,24 @@ void frmClient::buildMarkPage(QWidget *page) {
     txtOutput->setFont(sansFont(13.5, false));
     setColors(txtOutput, QPalette::Base, QColor(128, 255, 255), QPalette::Text, QColor(0, 128, 0));
 
-    Picture2 = named(new QFrame(Frame2), QStringLiteral("Picture2"));
+    Picture2 = new QFrame(Frame2);
     setColors(Picture2, QPalette::Window, QColor(128, 128, 255));
-    Label10 = named(new QLabel(Picture2), QStringLiteral("Label10"));
+    Label10 = new QLabel(Picture2);
     Label10->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label10->setFont(sansFont(8.25, true));
     setColors(Label10, QPalette::Window, QColor(), QPalette::WindowText, highlightTextColour());
 
-    Frame3 = named(new FrameBox(QStringLiteral("Оценка"), Frame2), QStringLiteral("Frame3"));
+    Frame3 = new FrameBox(QStringLiteral("Оценка"), Frame2);
     setColors(Frame3, QPalette::Window, toolTipBackground());
 
-    txtSend = named(new QLineEdit(Frame3), QStringLiteral("txtSend"));
+    txtSend = new QLineEdit(Frame3);
     txtSend->setAlignment(Qt::AlignCenter);
     txtSend->setFont(sansFont(18, true));
     setColors(txtSend, QPalette::Base, QColor(192, 255, 192), QPalette::Text, QColor(0, 0, 192));
 
     for (int i = 0; i < 12; ++i) {
         const QString caption = i < 10 ? QString::number(i) : (i == 10 ? QStringLiteral(",") : QString());
-        QPushButton *key = handButton(Frame3, QStringLiteral("Command3(%1)").arg(i), caption);
+        QPushButton *key = handButton(Frame3, caption);
         // A keypad key keeps the focus after a click; Enter then must not key it again.
         key->setAutoDefault(false);
         key->setFont(sansFont(i == 11 ? 9.75 : 13.5, true));
@@ -327,7 +324,7 @@ void frmClient::buildMarkPage(QWidget *page) {
         Command3[static_cast<size_t>(i)] = key;
     }
 
-    Command1 = handButton(Frame3, QStringLiteral("Command1"), QStringLiteral("Отправить оценку"));
+    Command1 = handButton(Frame3, QStringLiteral("Отправить оценку"));
     Command1->setIcon(picture(QStringLiteral("send_mark")));
     Command1->setIconSize(QSize(28, 28));
     Command1->setFont(sansFont(12, true));
@@ -336,24 +333,24 @@ void frmClient::buildMarkPage(QWidget *page) {
 }
 
 void frmClient::buildTablePage(QWidget *page) {
-    Frame4 = named(new FrameBox(QStringLiteral("Отправленные оценки"), page), QStringLiteral("Frame4"));
-    Picture1 = named(new QFrame(Frame4), QStringLiteral("Picture1"));
+    Frame4 = new FrameBox(QStringLiteral("Отправленные оценки"), page);
+    Picture1 = new QFrame(Frame4);
     setColors(Picture1, QPalette::Window, threeDLightColour());
 
     const QString labels[2] = {QStringLiteral("Дата:"), QStringLiteral("Спортсмен:")};
     for (size_t i = 0; i < 2; ++i) {
-        Label7[i] = named(new QLabel(labels[i], Picture1), QStringLiteral("Label7(%1)").arg(i));
-        Combo3[i] = named(new QComboBox(Picture1), QStringLiteral("Combo3(%1)").arg(i));
+        Label7[i] = new QLabel(labels[i], Picture1);
+        Combo3[i] = new QComboBox(Picture1);
         Combo3[i]->setEditable(false);
         Combo3[i]->setCursor(Qt::PointingHandCursor);
     }
 
-    Command4 = handButton(Picture1, QStringLiteral("Command4"));
+    Command4 = handButton(Picture1);
     Command4->setToolTip(QStringLiteral("Выгрузить в Excel"));
     Command4->setIcon(picture(QStringLiteral("spreadsheet")));
     Command4->setIconSize(QSize(18, 18));
 
-    ListView1 = named(new QTreeView(Frame4), QStringLiteral("ListView1"));
+    ListView1 = new QTreeView(Frame4);
     ListView1->setRootIsDecorated(false);
     ListView1->setUniformRowHeights(true);
     ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -529,6 +526,17 @@ void frmClient::setListIndex(QComboBox *combo, int index) {
         emit journalFilterChosen(1);
 }
 
+void frmClient::nameObjects() {
+#define VELMORA_OBJECT_NAME(Kind, name) name->setObjectName(QStringLiteral(#name));
+#define VELMORA_OBJECT_NAME_ARRAY(Kind, name, count)                                                         \
+    for (size_t i = 0; i < (count); ++i)                                                                     \
+        name[i]->setObjectName(QStringLiteral(#name "(%1)").arg(i));
+    VELMORA_PLACED_CONTROLS(VELMORA_OBJECT_NAME)
+    VELMORA_PLACED_CONTROL_ARRAYS(VELMORA_OBJECT_NAME_ARRAY)
+#undef VELMORA_OBJECT_NAME
+#undef VELMORA_OBJECT_NAME_ARRAY
+}
+
 void frmClient::applyLayout(const FormLayout &f) {
     auto place = [this](QWidget *w, const QRect &tw) {
         QRect px = twipsRectToPixels(tw);
@@ -539,49 +547,14 @@ void frmClient::applyLayout(const FormLayout &f) {
             px.setWidth(qMax(px.width(), label->sizeHint().width()));
         w->setGeometry(px);
     };
-    place(SSTab1, f.SSTab1);
-    place(Label6, f.Label6);
-    place(Command2, f.Command2);
-
-    place(Frame1, f.Frame1);
-    place(Label1, f.Label1);
-    place(Combo2, f.Combo2);
-    place(Label4, f.Label4);
-    place(Combo1, f.Combo1);
-    place(Label8, f.Label8);
-    place(Text2, f.Text2);
-    place(Label3, f.Label3);
-    place(Text1, f.Text1);
-    for (size_t i = 0; i < 4; ++i)
-        place(Command7[i], f.Command7[i]);
-    place(Check1, f.Check1);
-    place(Frame5, f.Frame5);
-    place(Text3, f.Text3);
-    place(Command5, f.Command5);
-    place(Frame7, f.Frame7);
-    place(Text4, f.Text4);
-    place(Command8, f.Command8);
-    place(Command6, f.Command6);
-
-    place(Frame2, f.Frame2);
-    place(Label5, f.Label5);
-    place(txtOutput, f.txtOutput);
-    place(Picture2, f.Picture2);
-    place(Label10, f.Label10);
-    place(Frame3, f.Frame3);
-    place(txtSend, f.txtSend);
-    place(Command1, f.Command1);
-    for (size_t i = 0; i < 12; ++i)
-        place(Command3[i], f.Command3[i]);
-
-    place(Frame4, f.Frame4);
-    place(Picture1, f.Picture1);
-    for (size_t i = 0; i < 2; ++i) {
-        place(Label7[i], f.Label7[i]);
-        place(Combo3[i], f.Combo3[i]);
-    }
-    place(Command4, f.Command4);
-    place(ListView1, f.ListView1);
+#define VELMORA_PLACE(Kind, name) place(name, f.name);
+#define VELMORA_PLACE_ARRAY(Kind, name, count)                                                               \
+    for (size_t i = 0; i < (count); ++i)                                                                     \
+        place(name[i], f.name[i]);
+    VELMORA_PLACED_CONTROLS(VELMORA_PLACE)
+    VELMORA_PLACED_CONTROL_ARRAYS(VELMORA_PLACE_ARRAY)
+#undef VELMORA_PLACE
+#undef VELMORA_PLACE_ARRAY
 }
 
 int frmClient::menuBarHeightPx() const {

@@ -2,8 +2,8 @@
 
 #include "FormLayout.h"
 #include "ScalableWindow.h"
-#include "TabControl.h"
 #include "SharedState.h"
+#include "TabControl.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,50 +36,14 @@ public:
 
     SharedState state;
 
-    // Under the pages
-    TabControl *SSTab1;
-    QLabel *Label6;
-    QPushButton *Command2;
+    // The placed controls (see VELMORA_PLACED_CONTROLS in FormLayout.h).
+#define VELMORA_CONTROL_MEMBER(Kind, name) Kind *name = nullptr;
+#define VELMORA_CONTROL_ARRAY_MEMBER(Kind, name, count) std::array<Kind *, count> name{};
+    VELMORA_PLACED_CONTROLS(VELMORA_CONTROL_MEMBER)
+    VELMORA_PLACED_CONTROL_ARRAYS(VELMORA_CONTROL_ARRAY_MEMBER)
+#undef VELMORA_CONTROL_MEMBER
+#undef VELMORA_CONTROL_ARRAY_MEMBER
     QStatusBar *sbStatusBar;
-
-    // Settings page
-    QGroupBox *Frame1;
-    QLabel *Label1;
-    QComboBox *Combo2;
-    QLabel *Label4;
-    QComboBox *Combo1;
-    QLabel *Label8;
-    QLineEdit *Text2;
-    QLabel *Label3;
-    QLineEdit *Text1;
-    std::array<QPushButton *, 4> Command7;
-    QPushButton *Check1; // check box drawn as a toggle button: checked is value 1
-    QGroupBox *Frame5;
-    QPlainTextEdit *Text3;
-    QPushButton *Command5;
-    QGroupBox *Frame7;
-    QPlainTextEdit *Text4;
-    QPushButton *Command8;
-    QPushButton *Command6;
-
-    // Mark page
-    QGroupBox *Frame2;
-    QLabel *Label5;
-    QLineEdit *txtOutput;
-    QFrame *Picture2;
-    QLabel *Label10;
-    QGroupBox *Frame3;
-    QLineEdit *txtSend;
-    std::array<QPushButton *, 12> Command3;
-    QPushButton *Command1;
-
-    // Sent-marks page
-    QGroupBox *Frame4;
-    QFrame *Picture1;
-    std::array<QLabel *, 2> Label7;
-    std::array<QComboBox *, 2> Combo3;
-    QPushButton *Command4;
-    QTreeView *ListView1; // its header until the journal gives it rows
 
     // Not in the visible layout
     QTimer *Timer1;          // reconnect timer
@@ -100,13 +64,17 @@ public:
     // Panel 1 of the status bar: the prompt line.
     QString prompt() const;
     void setPrompt(const QString &text);
-    QLabel &promptLine() const { return *m_promptPanel; }
+    QLabel &promptLine() const {
+        return *m_promptPanel;
+    }
 
     // The connection indicator's background (its caption is Label6's text).
     QColor label6Background() const;
 
     // Value of the sound switch: 1 on, 0 off.
-    int soundSwitchValue() const { return Check1->isChecked() ? 1 : 0; }
+    int soundSwitchValue() const {
+        return Check1->isChecked() ? 1 : 0;
+    }
 
     // Sets a drop-down list's selection from code and raises its Click
     // handling exactly as a judge's choice does (index -1 clears it quietly).
@@ -120,7 +88,9 @@ public:
     // Outer size in twips: the client area plus the fixed non-client allowance.
     QSize outerSizeTwips() const override;
     void setOuterSizeTwips(int widthTw, int heightTw) override;
-    Qt::WindowStates sizeState() const override { return windowState(); }
+    Qt::WindowStates sizeState() const override {
+        return windowState();
+    }
 
     // A picture shipped with the program (resources/icons/<name>.svg).
     static QIcon picture(const QString &name);
@@ -152,6 +122,7 @@ private:
     void buildTablePage(QWidget *page);
     void buildMenus();
     void buildStatusBar();
+    void nameObjects();
     void nameControls();
     void orderTabs();
     void buildFocusRing();
