@@ -35,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     require(versionNumbers(manifest->version).has_value());
     require(compareVersions(manifest->version, manifest->version) == 0);
 
-    const QByteArray again = "product=" + manifest->product.toUtf8() + "\nversion=" + manifest->version.toUtf8() +
-                             "\nsize=" + QByteArray::number(manifest->size) +
-                             "\nsha256=" + manifest->sha256.toHex() + "\n";
+    const QByteArray again =
+        "product=" + manifest->product.toUtf8() + "\nversion=" + manifest->version.toUtf8() +
+        "\nsize=" + QByteArray::number(manifest->size) + "\nsha256=" + manifest->sha256.toHex() + "\n";
     const std::optional<UpdateManifest> reread = parseUpdateManifest(again);
     require(reread.has_value());
     require(reread->product == manifest->product && reread->version == manifest->version &&

@@ -37,7 +37,8 @@ bool shortParts(const QString &version) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    const QString page = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const QString page =
+        QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const QString cut = cutSiteVersion(page);
     require(cut.isEmpty() || (cut.startsWith(kVersionTag) && cut.size() <= 20 && page.contains(cut)));
     require(!cut.contains(QLatin1Char(')')));

@@ -94,7 +94,8 @@ QDate momentDay(qint64 moment) {
 }
 
 QTime momentTime(qint64 moment) {
-    return moment == kNoMoment ? QTime() : QTime::fromMSecsSinceStartOfDay(static_cast<int>(moment % kMsPerDay));
+    return moment == kNoMoment ? QTime()
+                               : QTime::fromMSecsSinceStartOfDay(static_cast<int>(moment % kMsPerDay));
 }
 
 QDateTime parseStoredDateTime(const QString &text) {

@@ -31,7 +31,8 @@ bool walkChunks(QByteArrayView span, int depth, int maxListDepth,
         const QByteArrayView body = span.sliced(bodyAt, size);
         if (idIs(header, "LIST")) {
             // The list's body starts with its type; a list too short for one holds nothing.
-            if (size >= 4 && depth < maxListDepth && !walkChunks(body.sliced(4), depth + 1, maxListDepth, visit))
+            if (size >= 4 && depth < maxListDepth &&
+                !walkChunks(body.sliced(4), depth + 1, maxListDepth, visit))
                 return false;
         } else if (visit(RiffChunk{header.first(4), body, depth}) == RiffWalk::Stop) {
             return false;

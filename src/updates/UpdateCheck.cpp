@@ -37,7 +37,8 @@ void UpdateCheck::send() {
     passOver([&] { r.setRequestHeader(QStringLiteral("Keep-Alive"), QStringLiteral("300")); });
     passOver([&] { r.setRequestHeader(QStringLiteral("Connection"), QStringLiteral("keep-alive")); });
     passOver([&] {
-        r.setRequestHeader(QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded"));
+        r.setRequestHeader(QStringLiteral("Content-Type"),
+                           QStringLiteral("application/x-www-form-urlencoded"));
     });
     passOver([&] { r.send(); });
 }

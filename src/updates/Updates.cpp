@@ -21,7 +21,8 @@ const QString kNoUpdates = QStringLiteral("Нет обновлений");
 } // namespace
 
 Updates::Updates(UpdateControls controls, UpdateServices services, QObject *parent)
-    : QObject(parent), m_controls(controls), m_services(std::move(services)), m_site(UpdateSite::fromBuild()) {
+    : QObject(parent), m_controls(controls), m_services(std::move(services)),
+      m_site(UpdateSite::fromBuild()) {
     connect(&m_controls.Command6, &QPushButton::clicked, this, &Updates::openUpdateWindow);
     connect(&m_controls.mnuCheckUpdates, &QAction::triggered, this, &Updates::openUpdateWindow);
 }
@@ -51,11 +52,11 @@ bool Updates::eventFilter(QObject *watched, QEvent *event) {
         m_controls.mainWindow.removeEventFilter(this);
         // The check waits for the site while handing events over; it starts
         // when the event loop would otherwise sleep, not inside the painting.
-        m_whenIdle = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-                             [this] {
-                                 disconnect(m_whenIdle);
-                                 QMetaObject::invokeMethod(this, &Updates::CheckUpdates, Qt::QueuedConnection);
-                             });
+        m_whenIdle = connect(
+            QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                disconnect(m_whenIdle);
+                QMetaObject::invokeMethod(this, &Updates::CheckUpdates, Qt::QueuedConnection);
+            });
     }
     return QObject::eventFilter(watched, event);
 }
@@ -74,7 +75,8 @@ void Updates::openUpdateWindow() {
     try {
         UpdateCheck check(m_services.http, m_services.wait, m_site.programsPage());
         const UpdateVerifier verifier(m_services.signature);
-        UpdateDownload download(m_services.http, m_services.clock, verifier, m_site, m_services.programFolder);
+        UpdateDownload download(m_services.http, m_services.clock, verifier, m_site,
+                                m_services.programFolder);
         frmCheckUpdates window(m_controls.mainWindow,
                                frmCheckUpdates::Work{m_controls.vers, m_controls.dontAsk, m_services.boxes,
                                                      m_services.network, m_services.launcher, check, download,

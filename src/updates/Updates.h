@@ -23,11 +23,11 @@ class Wait;
 
 // The parts of the main window the updates touch.
 struct UpdateControls {
-    QWidget &mainWindow;          // owns the update window; closed for the hand-over
-    const QString &vers;          // the program's version text
-    bool &dontAsk;                // closing asks no question
-    QPushButton &Command6;        // the update command's button
-    QAction &mnuCheckUpdates;     // the update command's menu item
+    QWidget &mainWindow;      // owns the update window; closed for the hand-over
+    const QString &vers;      // the program's version text
+    bool &dontAsk;            // closing asks no question
+    QPushButton &Command6;    // the update command's button
+    QAction &mnuCheckUpdates; // the update command's menu item
 };
 
 // The services the updates use.

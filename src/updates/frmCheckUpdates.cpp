@@ -109,8 +109,8 @@ void frmCheckUpdates::checkWithProgress() {
     ProgressBar1->setMaximum(UpdateCheck::kAttempts);
 
     for (;;) {
-        const UpdateCheck::Result result =
-            m_work.check.look(m_work.mainWindowOpen, [this](int attempt) { ProgressBar1->setValue(attempt); });
+        const UpdateCheck::Result result = m_work.check.look(
+            m_work.mainWindowOpen, [this](int attempt) { ProgressBar1->setValue(attempt); });
         if (result == UpdateCheck::Result::Answered)
             break;
         if (result == UpdateCheck::Result::Stopped) {
@@ -169,12 +169,12 @@ void frmCheckUpdates::downloadAndHandOver() {
             showCannotDownload();
         }
     } catch (const AppError &error) {
-        m_work.boxes.critical(QStringLiteral("Ошибка ") + QString::number(error.number()) + QStringLiteral(": ") +
-                              error.description());
+        m_work.boxes.critical(QStringLiteral("Ошибка ") + QString::number(error.number()) +
+                              QStringLiteral(": ") + error.description());
         closeWindow();
     } catch (const std::exception &error) {
-        m_work.boxes.critical(QStringLiteral("Ошибка ") + QString::number(kGeneralError) + QStringLiteral(": ") +
-                              QString::fromLocal8Bit(error.what()));
+        m_work.boxes.critical(QStringLiteral("Ошибка ") + QString::number(kGeneralError) +
+                              QStringLiteral(": ") + QString::fromLocal8Bit(error.what()));
         closeWindow();
     }
 }

@@ -22,8 +22,8 @@ class frmCheckUpdates : public QWidget {
 public:
     // What the window drives and whom it asks.
     struct Work {
-        const QString &vers;  // the program's version text
-        bool &dontAsk;        // set before the main window closes for the hand-over
+        const QString &vers; // the program's version text
+        bool &dontAsk;       // set before the main window closes for the hand-over
         MessageBoxes &boxes;
         NetworkStatus &network;
         Launcher &launcher;

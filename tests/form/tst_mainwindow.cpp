@@ -311,8 +311,9 @@ void MainWindowTest::sentMarksColumns() {
         const Column &col = columns[c];
         QCOMPARE(header->headerData(c, Qt::Horizontal).toString(), col.title);
         QCOMPARE(f.ListView1->columnWidth(c), twipsToPixels(col.widthTw));
-        const auto align = Qt::Alignment(header->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) &
-                           Qt::AlignHorizontal_Mask;
+        const auto align =
+            Qt::Alignment(header->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) &
+            Qt::AlignHorizontal_Mask;
         QCOMPARE(align, col.align);
     }
 }
@@ -425,7 +426,8 @@ void MainWindowTest::disabledUpdateButtonIsReadable() {
     const QColor titleBar = app.color(QPalette::Active, QPalette::Highlight);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         QCOMPARE(p.color(group, QPalette::Button), titleBar);
-        QCOMPARE(p.color(group, QPalette::ButtonText), app.color(QPalette::Active, QPalette::HighlightedText));
+        QCOMPARE(p.color(group, QPalette::ButtonText),
+                 app.color(QPalette::Active, QPalette::HighlightedText));
     }
     QPushButton plain(f.Command6->text(), f.Command6->parentWidget());
     plain.setGeometry(f.Command6->geometry());

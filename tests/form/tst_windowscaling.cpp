@@ -268,17 +268,18 @@ void tst_WindowScaling::everyControlInsideTheClientArea() {
             QVERIFY(client->geometry().bottom() < m_form->statusBar()->geometry().top());
             for (QWidget *control : controls) {
                 const QRect area(control->mapTo(client, QPoint(0, 0)), control->size());
-                QVERIFY2(client->rect().contains(area),
-                         qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 runs past the client area %6x%7 at %8x%9")
-                                        .arg(control->objectName())
-                                        .arg(area.x())
-                                        .arg(area.y())
-                                        .arg(area.width())
-                                        .arg(area.height())
-                                        .arg(client->width())
-                                        .arg(client->height())
-                                        .arg(w)
-                                        .arg(h)));
+                QVERIFY2(
+                    client->rect().contains(area),
+                    qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 runs past the client area %6x%7 at %8x%9")
+                                   .arg(control->objectName())
+                                   .arg(area.x())
+                                   .arg(area.y())
+                                   .arg(area.width())
+                                   .arg(area.height())
+                                   .arg(client->width())
+                                   .arg(client->height())
+                                   .arg(w)
+                                   .arg(h)));
             }
             QCOMPARE(m_form->Combo3[1]->geometry().right() + 1, m_form->Command4->x());
         }

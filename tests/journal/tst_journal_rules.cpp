@@ -163,8 +163,10 @@ void TestJournalRules::shortDate() {
 void TestJournalRules::storedMoment_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QDateTime>("moment"); // invalid: no moment
-    QTest::addRow("stored form") << "2024-12-14 10:30:05.250" << QDateTime(QDate(2024, 12, 14), QTime(10, 30, 5, 250));
-    QTest::addRow("without milliseconds") << "2024-12-14 10:30:05" << QDateTime(QDate(2024, 12, 14), QTime(10, 30, 5));
+    QTest::addRow("stored form") << "2024-12-14 10:30:05.250"
+                                 << QDateTime(QDate(2024, 12, 14), QTime(10, 30, 5, 250));
+    QTest::addRow("without milliseconds")
+        << "2024-12-14 10:30:05" << QDateTime(QDate(2024, 12, 14), QTime(10, 30, 5));
     QTest::addRow("midnight") << "2024-12-15 00:00:00.000" << QDateTime(QDate(2024, 12, 15), QTime(0, 0));
     QTest::addRow("ISO with T") << "2024-12-14T10:30:05" << QDateTime(QDate(2024, 12, 14), QTime(10, 30, 5));
     QTest::addRow("no such day") << "2024-02-30 10:00:00.000" << QDateTime();
@@ -193,7 +195,8 @@ void TestJournalRules::storedMoment() {
     QCOMPARE(velmora::journal::momentTime(read), moment.time());
     QCOMPARE(velmora::journal::parseStoredDateTime(text), moment);
     // The view's texts are those of the moment as a date-time.
-    QCOMPARE(velmora::journal::generalDateTime(read, kRussian), velmora::journal::generalDateTime(moment, kRussian));
+    QCOMPARE(velmora::journal::generalDateTime(read, kRussian),
+             velmora::journal::generalDateTime(moment, kRussian));
     QCOMPARE(velmora::journal::sortKey(read, kRussian), velmora::journal::sortKey(moment, kRussian));
     // Later moments are larger numbers.
     QVERIFY(velmora::journal::storedMoment(velmora::journal::storedDateTime(moment.addMSecs(1))) > read);
@@ -203,14 +206,22 @@ void TestJournalRules::textCollatorOrder_data() {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
     QTest::addColumn<int>("order"); // -1: first comes first, 0: equal
-    QTest::addRow("capital beside small") << "анна" << "Борис" << -1;
-    QTest::addRow("case is no difference") << "Анна" << "анна" << 0;
-    QTest::addRow("Ё beside Е, before Ж") << "Ёлкина" << "Жукова" << -1;
-    QTest::addRow("Е and Ё by the next letter") << "Ёжикова" << "Елина" << -1;
-    QTest::addRow("е and Ё by the next letter") << "Елина" << "ёлкина" << -1;
-    QTest::addRow("Я last") << "Яна" << "ёж" << 1;
-    QTest::addRow("Cyrillic before Latin") << "Яна" << "Anna" << -1;
-    QTest::addRow("shorter first") << "Ан" << "Анна" << -1;
+    QTest::addRow("capital beside small") << "анна"
+                                          << "Борис" << -1;
+    QTest::addRow("case is no difference") << "Анна"
+                                           << "анна" << 0;
+    QTest::addRow("Ё beside Е, before Ж") << "Ёлкина"
+                                          << "Жукова" << -1;
+    QTest::addRow("Е and Ё by the next letter") << "Ёжикова"
+                                                << "Елина" << -1;
+    QTest::addRow("е and Ё by the next letter") << "Елина"
+                                                << "ёлкина" << -1;
+    QTest::addRow("Я last") << "Яна"
+                            << "ёж" << 1;
+    QTest::addRow("Cyrillic before Latin") << "Яна"
+                                           << "Anna" << -1;
+    QTest::addRow("shorter first") << "Ан"
+                                   << "Анна" << -1;
 }
 
 void TestJournalRules::textCollatorOrder() {

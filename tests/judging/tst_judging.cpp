@@ -1,8 +1,8 @@
 #include "TestEnvironment.h"
+#include "form/frmClient.h"
 #include "judging/Catalogue.h"
 #include "judging/Judging.h"
 #include "judging/MarkRules.h"
-#include "form/frmClient.h"
 
 #include <QApplication>
 #include <QClipboard>

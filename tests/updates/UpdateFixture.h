@@ -49,7 +49,8 @@ struct UpdateFixture {
     }
 
     // A manifest in the maker's form for this updater.
-    static QByteArray manifestFor(const QByteArray &updater, const QString &version = QStringLiteral("TQ.1.8"),
+    static QByteArray manifestFor(const QByteArray &updater,
+                                  const QString &version = QStringLiteral("TQ.1.8"),
                                   const QString &product = QStringLiteral("Velmora")) {
         return "product=" + product.toUtf8() + "\nversion=" + version.toUtf8() +
                "\nsize=" + QByteArray::number(updater.size()) +
@@ -87,7 +88,8 @@ struct UpdateFixture {
     frmClient form;
     Updates updates{
         UpdateControls{form, form.state.Vers, form.state.DontAsk, *form.Command6, *form.mnuCheckUpdates},
-        UpdateServices{http, env.network, verifier, env.launcher, env.wait, clock, env.boxes, env.folder.path()}};
+        UpdateServices{http, env.network, verifier, env.launcher, env.wait, clock, env.boxes,
+                       env.folder.path()}};
     int unloads = 0;
     bool dontAskAtUnload = false;
 };

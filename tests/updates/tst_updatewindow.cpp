@@ -253,13 +253,15 @@ private slots:
         if (fault == "same")
             version = QStringLiteral("TQ.1.7");
         QByteArray manifest = UpdateFixture::manifestFor(
-            kUpdater, version, fault == "otherProduct" ? QStringLiteral("Velmora Server") : QStringLiteral("Velmora"));
+            kUpdater, version,
+            fault == "otherProduct" ? QStringLiteral("Velmora Server") : QStringLiteral("Velmora"));
         if (fault == "wrongSize")
             manifest.replace("size=" + QByteArray::number(kUpdater.size()),
                              "size=" + QByteArray::number(kUpdater.size() + 1));
         if (fault == "wrongHash")
-            manifest = UpdateFixture::manifestFor(kUpdater + "x").replace(
-                "size=" + QByteArray::number(kUpdater.size() + 1), "size=" + QByteArray::number(kUpdater.size()));
+            manifest = UpdateFixture::manifestFor(kUpdater + "x")
+                           .replace("size=" + QByteArray::number(kUpdater.size() + 1),
+                                    "size=" + QByteArray::number(kUpdater.size()));
         if (fault == "bigManifest")
             manifest += "note=" + QByteArray(5000, 'n') + "\n";
         QByteArray sig = (fault == "otherKey" ? other : f.keys).sign(manifest);
@@ -278,9 +280,11 @@ private slots:
         if (fault == "noUpdater")
             f.site.serveText(QStringLiteral("/gallery/UpdateVelmora.txt"), "<h1>Not found</h1>", 404);
         if (fault == "noManifest")
-            f.site.serveText(QStringLiteral("/gallery/UpdateVelmora.txt.manifest"), "<h1>Not found</h1>", 404);
+            f.site.serveText(QStringLiteral("/gallery/UpdateVelmora.txt.manifest"), "<h1>Not found</h1>",
+                             404);
         if (fault == "noSignature")
-            f.site.serveText(QStringLiteral("/gallery/UpdateVelmora.txt.manifest.sig"), "<h1>Not found</h1>", 404);
+            f.site.serveText(QStringLiteral("/gallery/UpdateVelmora.txt.manifest.sig"), "<h1>Not found</h1>",
+                             404);
         if (fault == "cutShort")
             f.site.serveRaw(QStringLiteral("/gallery/UpdateVelmora.txt"),
                             "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(kUpdater.size()) +
@@ -470,8 +474,9 @@ private slots:
         QStringList paths;
         for (const FakeUpdateSite::Request &r : f.site.requests())
             paths << QString::fromLatin1(r.path);
-        QCOMPARE(paths, (QStringList{"/progs/", "/gallery/UpdateVelmora.txt.manifest",
-                                     "/gallery/UpdateVelmora.txt.manifest.sig", "/gallery/UpdateVelmora.txt"}));
+        QCOMPARE(paths,
+                 (QStringList{"/progs/", "/gallery/UpdateVelmora.txt.manifest",
+                              "/gallery/UpdateVelmora.txt.manifest.sig", "/gallery/UpdateVelmora.txt"}));
     }
 };
 

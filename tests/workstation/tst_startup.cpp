@@ -6,8 +6,8 @@
 #include "platform/AppError.h"
 #include "platform/BuildSettings.h"
 #include "platform/SystemServices.h"
-#include "workstation/Program.h"
 #include "workstation/Assembly.h"
+#include "workstation/Program.h"
 
 #include <QDir>
 #include <QEventLoop>
