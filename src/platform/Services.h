@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 namespace velmora {
 
@@ -38,5 +39,24 @@ struct Services {
     // Command-line arguments after the program's name.
     QStringList arguments;
 };
+
+// The services of a set that holds one of each under these names (the
+// program's real ones, the tests' fakes), wired the one way both use.
+template <typename Set> Services servicesOf(Set &set, QString programFolder) {
+    Services services;
+    services.boxes = &set.boxes;
+    services.settings = &set.settings;
+    services.sound = &set.sound;
+    services.wait = &set.wait;
+    services.clock = &set.clock;
+    services.instanceGuard = &set.instanceGuard;
+    services.launcher = &set.launcher;
+    services.socket = &set.socket;
+    services.http = &set.http;
+    services.network = &set.network;
+    services.updateSignature = &set.updateSignature;
+    services.programFolder = std::move(programFolder);
+    return services;
+}
 
 } // namespace velmora

@@ -40,6 +40,24 @@ void waitUntilExposed(QWidget &window) {
     QCoreApplication::processEvents();
 }
 
+// The real services of the program, one of each.
+struct SystemServiceSet {
+    explicit SystemServiceSet(const QString &programFolder)
+        : instanceGuard(LockFileInstanceGuard::defaultLockPath(), programFolder),
+          updateSignature(updatePublicKeyPem()) {}
+    QtMessageBoxes boxes;
+    QSettingsStore settings;
+    AlsaSound sound;
+    EventLoopWait wait;
+    SystemClock clock;
+    LockFileInstanceGuard instanceGuard;
+    DesktopLauncher launcher;
+    TcpClientSocket socket;
+    QtHttpClient http;
+    SystemNetworkStatus network;
+    Ed25519Verifier updateSignature;
+};
+
 } // namespace
 
 std::optional<QString> commandLineAnswer(const QStringList &arguments) {
@@ -72,31 +90,8 @@ int runProgram(const ProgramOptions &options) {
 
     TerminationRequests termination;
 
-    QtMessageBoxes boxes;
-    QSettingsStore settings;
-    AlsaSound sound;
-    EventLoopWait wait;
-    SystemClock clock;
-    LockFileInstanceGuard instanceGuard(LockFileInstanceGuard::defaultLockPath(), programFolder);
-    DesktopLauncher launcher;
-    TcpClientSocket socket;
-    QtHttpClient http;
-    SystemNetworkStatus network;
-    Ed25519Verifier updateSignature(updatePublicKeyPem());
-
-    Services services;
-    services.boxes = &boxes;
-    services.settings = &settings;
-    services.sound = &sound;
-    services.wait = &wait;
-    services.clock = &clock;
-    services.instanceGuard = &instanceGuard;
-    services.launcher = &launcher;
-    services.socket = &socket;
-    services.http = &http;
-    services.network = &network;
-    services.updateSignature = &updateSignature;
-    services.programFolder = programFolder;
+    SystemServiceSet real(programFolder);
+    Services services = servicesOf(real, programFolder);
     services.arguments = QCoreApplication::arguments().mid(1);
 
     frmClient form;
