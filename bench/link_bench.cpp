@@ -174,7 +174,7 @@ int main(int argc, char *argv[]) {
         if (withMark) {
             form.txtSend->setText(QStringLiteral("9,75"));
             form.Command1->setEnabled(true);
-            form.state.MarkSent = false;
+            form.state.markSent = false;
             form.txtOutput->setText(QStringLiteral("В обрыв %1").arg(i));
             form.Command1->click();
         }

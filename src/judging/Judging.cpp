@@ -76,12 +76,12 @@ void Judging::FillJudges() {
 
 void Judging::showChosenWorkstation() {
     m_c.workstationLabel.setText(m_c.workstationList.currentText());
-    if (!m_c.state.CurrentGroup.isEmpty()) {
+    if (!m_c.state.currentGroup.isEmpty()) {
         m_c.promptLine.setText(QStringLiteral("Введите и отправьте оценку"));
-        m_c.groupLine.setText(m_c.state.CurrentGroup + QStringLiteral(". "));
+        m_c.groupLine.setText(m_c.state.currentGroup + QStringLiteral(". "));
     }
     m_c.markBox.clear();
-    m_c.state.MarkSent = false;
+    m_c.state.markSent = false;
     m_c.sendButton.setEnabled(true);
     QFont font = m_c.workstationLabel.font();
     font.setPointSize(

@@ -288,9 +288,9 @@ void Dispatch::showRequest(const QString &text, RequestForm form) {
     m_c.markBox.clear();
     if (!request.hasField(2))
         throw missingField();
-    m_c.state.CurrentGroup = request.group();
+    m_c.state.currentGroup = request.group();
     m_view.setPrompt(linktext::kPromptEnterMark);
-    m_c.groupLine.setText(m_c.state.CurrentGroup + QStringLiteral(". "));
+    m_c.groupLine.setText(m_c.state.currentGroup + QStringLiteral(". "));
 
     // Ready to send; the mark page in front; the judge is told.
     if (form == RequestForm::Answer)
@@ -305,7 +305,7 @@ void Dispatch::showRequest(const QString &text, RequestForm form) {
 
     // A request for a new athlete opens a new mark once its box is closed,
     // whether it came by itself or inside the connection answer.
-    m_c.state.MarkSent = false;
+    m_c.state.markSent = false;
     m_c.sendButton.setEnabled(true);
 }
 
@@ -316,8 +316,8 @@ void Dispatch::completeGroup(const QString &rest) {
     const qsizetype bar = rest.indexOf(QLatin1Char('|'));
     m_openGroup += bar < 0 ? rest : rest.left(bar);
     m_groupMayGoOn = bar < 0;
-    m_c.state.CurrentGroup = wire::trimBlanks(m_openGroup);
-    m_c.groupLine.setText(m_c.state.CurrentGroup + QStringLiteral(". "));
+    m_c.state.currentGroup = wire::trimBlanks(m_openGroup);
+    m_c.groupLine.setText(m_c.state.currentGroup + QStringLiteral(". "));
 }
 
 } // namespace velmora

@@ -62,7 +62,7 @@ void Sending::sendToChiefJudge() {
 
 void Sending::sendMarkUntrapped() {
     // A mark already went for this request.
-    if (m_c.state.MarkSent &&
+    if (m_c.state.markSent &&
         !m_boxes.question(QStringLiteral("Вы уже отправили оценку по ") + m_c.athlete.text() +
                           QStringLiteral(". Хотите отправить повторно?")))
         return;
@@ -101,7 +101,7 @@ void Sending::sendMarkUntrapped() {
     // second click asks before sending it again. The focus goes back to the
     // mark box before the send button is disabled, which would otherwise hand
     // it on to the next button in line (closing the workstation on Enter).
-    m_c.state.MarkSent = true;
+    m_c.state.markSent = true;
     m_c.markBox.setFocus(Qt::OtherFocusReason);
     m_c.sendButton.setEnabled(false);
     m_view.setPrompt(linktext::kPromptWaiting);

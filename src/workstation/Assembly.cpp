@@ -78,7 +78,8 @@ Assembly::Assembly(frmClient &form, Services &services, QObject *parent)
     connect(&m_form, &frmClient::sportChosen, m_link.get(), &Link::settingsChanged);
     connect(&m_form, &frmClient::workstationChosen, m_link.get(), &Link::settingsChanged);
     m_updates = std::make_unique<Updates>(
-        UpdateControls{form, form.state.Vers, form.state.DontAsk, *form.Command6, *form.mnuCheckUpdates},
+        UpdateControls{form, form.state.versionText, form.state.closeWithoutQuestion, *form.Command6,
+                       *form.mnuCheckUpdates},
         UpdateServices{*services.http, *services.network, *services.updateSignature, *services.launcher,
                        *services.wait, systemSteadyClock(), *services.boxes, services.programFolder});
 }
@@ -116,8 +117,9 @@ bool Assembly::start() {
     frmClient &f = m_form;
 
     // Version text and caption.
-    f.state.Vers = programVersion();
-    f.setWindowTitle(QStringLiteral("Velmora v.") + f.state.Vers + QStringLiteral(". Рабочее место судьи"));
+    f.state.versionText = programVersion();
+    f.setWindowTitle(QStringLiteral("Velmora v.") + f.state.versionText +
+                     QStringLiteral(". Рабочее место судьи"));
 
     // Window size from the settings.
     const int height = readSize(QStringLiteral("MeHeight"), kDefaultOuterHeightTw);
@@ -126,7 +128,7 @@ bool Assembly::start() {
 
     // Refusal of a second instance.
     if (m_services.instanceGuard->anotherInstanceRunning()) {
-        f.state.DontAsk = true;
+        f.state.closeWithoutQuestion = true;
         m_refused = true;
         m_services.boxes->critical(QStringLiteral("Программа ") + kAppTitle +
                                    QStringLiteral(" уже запущена!"));
@@ -162,7 +164,7 @@ bool Assembly::start() {
     // The message after an update has been installed.
     if (m_services.arguments == QStringList{QStringLiteral("U")}) {
         m_services.boxes->information(QStringLiteral("Обновления установлены, текущая версия программы: ") +
-                                      f.state.Vers + QStringLiteral(". ") + QStringLiteral("\r\r") +
+                                      f.state.versionText + QStringLiteral(". ") + QStringLiteral("\r\r") +
                                       QStringLiteral("Изменения в версии можно посмотреть на сайте '") +
                                       updateSiteHost() +
                                       QStringLiteral("' на страничке 'Новое в версиях'. "));
@@ -222,7 +224,7 @@ void Assembly::PlayBeep() {
 
 void Assembly::unload(bool &cancel) {
     frmClient &f = m_form;
-    if (!f.state.DontAsk) {
+    if (!f.state.closeWithoutQuestion) {
         const bool yes =
             m_services.boxes->question(QStringLiteral("Вы действительно хотите закрыть рабочее место ") +
                                        f.Combo1->currentText() + QStringLiteral("?"));

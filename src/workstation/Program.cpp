@@ -109,7 +109,7 @@ int runProgram(const ProgramOptions &options) {
     // hand-over does: the settings are written, and no question is asked,
     // for nobody may be there to answer it.
     QObject::connect(&termination, &TerminationRequests::requested, &form, [&form] {
-        form.state.DontAsk = true;
+        form.state.closeWithoutQuestion = true;
         form.close();
     });
     termination.listen();

@@ -268,7 +268,7 @@ void TestLink::checkGoesDownKeepingTheAthlete() {
     fx.requestShown();
     fx.lifecycle().CheckConnection();
     fx.form.txtSend->setText(QStringLiteral("9,5"));
-    fx.form.state.MarkSent = true;
+    fx.form.state.markSent = true;
     fx.beeps = 0;
     fx.socket.state = ClientSocket::sckClosed; // the connection dropped
     fx.lifecycle().CheckConnection();
@@ -276,10 +276,10 @@ void TestLink::checkGoesDownKeepingTheAthlete() {
     QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
     QCOMPARE(fx.form.label6Background(), kRed);
     QVERIFY(fx.form.Label10->text().isEmpty());
-    QCOMPARE(fx.form.state.CurrentGroup, QStringLiteral("Юниоры"));
+    QCOMPARE(fx.form.state.currentGroup, QStringLiteral("Юниоры"));
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Иванова Мария"));
     QCOMPARE(fx.form.txtSend->text(), QStringLiteral("9,5"));
-    QVERIFY(fx.form.state.MarkSent);
+    QVERIFY(fx.form.state.markSent);
     QCOMPARE(fx.form.prompt(), kPromptConnect);
     QVERIFY(fx.form.Timer1->isActive());
 }
@@ -430,7 +430,7 @@ void TestLink::acceptanceWithARequestResetsTheRepeatGuard() {
     fx.form.Text1->setText(QStringLiteral("server"));
     fx.lifecycle().ConnectToServer();
     fx.socket.state = ClientSocket::sckConnected;
-    fx.form.state.MarkSent = true;
+    fx.form.state.markSent = true;
     fx.form.txtSend->setText(QStringLiteral("5"));
     bool enabledDuringBox = false;
     fx.env.boxes.whileShown = [&] { enabledDuringBox = fx.form.Command1->isEnabled(); };
@@ -441,12 +441,12 @@ void TestLink::acceptanceWithARequestResetsTheRepeatGuard() {
     QCOMPARE(fx.beeps, 2);
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Петров Пётр"));
     QVERIFY(fx.form.txtSend->text().isEmpty());
-    QCOMPARE(fx.form.state.CurrentGroup, QStringLiteral("Взрослые"));
+    QCOMPARE(fx.form.state.currentGroup, QStringLiteral("Взрослые"));
     QCOMPARE(fx.form.Label10->text(), QStringLiteral("Взрослые. "));
     QCOMPARE(fx.form.prompt(), kPromptEnterMark);
     QCOMPARE(fx.form.SSTab1->currentIndex(), 1);
     // A request for a new athlete is a new mark, however it came.
-    QVERIFY(!fx.form.state.MarkSent);
+    QVERIFY(!fx.form.state.markSent);
     fx.form.setListIndex(fx.form.Combo1, 6);
     fx.form.txtSend->setText(QStringLiteral("9,00"));
     fx.sending().sendMark();
@@ -458,13 +458,13 @@ void TestLink::acceptanceFollowedByARequestInTheSameRead() {
     fx.form.Text1->setText(QStringLiteral("server"));
     fx.lifecycle().ConnectToServer();
     fx.socket.state = ClientSocket::sckConnected;
-    fx.form.state.MarkSent = true;
+    fx.form.state.markSent = true;
     fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Сидоров"));
     fx.socket.arrive(QStringLiteral("OKmemberСидоров|0|Дети"));
     QVERIFY(fx.env.boxes.allShown());
     QVERIFY(fx.link->session().connected);
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Сидоров"));
-    QVERIFY(!fx.form.state.MarkSent); // a request of its own
+    QVERIFY(!fx.form.state.markSent); // a request of its own
     QVERIFY(fx.form.Command1->isEnabled());
 }
 
@@ -493,7 +493,7 @@ void TestLink::lateAnswer() {
     fx.lifecycle().ConnectToServer();
     fx.socket.state = ClientSocket::sckConnected;
     fx.lifecycle().CheckConnection(); // clears AwaitingAnswer; the connection counts as up
-    fx.form.state.MarkSent = true;
+    fx.form.state.markSent = true;
     fx.beeps = 0;
     if (!box.isEmpty())
         fx.env.boxes.expectWarning(box);
@@ -504,7 +504,7 @@ void TestLink::lateAnswer() {
     QCOMPARE(fx.link->session().connected, connected);
     QCOMPARE(fx.form.Timer1->isActive(), !connected);
     QCOMPARE(fx.beeps, athlete.isEmpty() ? 0 : 1);
-    QCOMPARE(fx.form.state.MarkSent, athlete.isEmpty()); // only a request for a new athlete resets it
+    QCOMPARE(fx.form.state.markSent, athlete.isEmpty()); // only a request for a new athlete resets it
     QCOMPARE(fx.form.Command1->isEnabled(), !athlete.isEmpty());
 
     // Only the first read is the answer; an "OK|" later on still carries a request, "NO" is nothing.
@@ -536,7 +536,7 @@ void TestLink::serverCancels() {
     QCOMPARE(fx.beeps, 1);
     QVERIFY(fx.form.txtOutput->text().isEmpty());
     QVERIFY(fx.form.Label10->text().isEmpty());
-    QCOMPARE(fx.form.state.CurrentGroup, QStringLiteral("Юниоры"));
+    QCOMPARE(fx.form.state.currentGroup, QStringLiteral("Юниоры"));
     QCOMPARE(fx.form.prompt(), kPromptConnect);
     QVERIFY(fx.form.Timer1->isActive());
     QCOMPARE(fx.env.boxes.shown().size(), 0);
@@ -619,14 +619,14 @@ void TestLink::requestForANewAthlete() {
     LinkFixture fx;
     fx.connectAccepted();
     fx.form.setListIndex(fx.form.Combo1, 2);
-    fx.form.state.MarkSent = true;
+    fx.form.state.markSent = true;
     fx.form.txtSend->setText(QStringLiteral("7"));
     bool enabledDuringBox = true;
     bool markSentDuringBox = false;
     QString athleteDuringBox;
     fx.env.boxes.whileShown = [&] {
         enabledDuringBox = fx.form.Command1->isEnabled();
-        markSentDuringBox = fx.form.state.MarkSent;
+        markSentDuringBox = fx.form.state.markSent;
         athleteDuringBox = fx.form.txtOutput->text();
     };
     fx.form.Command1->setEnabled(false);
@@ -637,9 +637,9 @@ void TestLink::requestForANewAthlete() {
     QVERIFY(!enabledDuringBox);
     QVERIFY(markSentDuringBox);
     QVERIFY(fx.form.Command1->isEnabled());
-    QVERIFY(!fx.form.state.MarkSent);
+    QVERIFY(!fx.form.state.markSent);
     QVERIFY(fx.form.txtSend->text().isEmpty());
-    QCOMPARE(fx.form.state.CurrentGroup, QStringLiteral("Группа 2"));
+    QCOMPARE(fx.form.state.currentGroup, QStringLiteral("Группа 2"));
     QCOMPARE(fx.form.Label10->text(), QStringLiteral("Группа 2. "));
     QCOMPARE(fx.form.prompt(), kPromptEnterMark);
     QCOMPARE(fx.form.SSTab1->currentIndex(), 1);
@@ -650,14 +650,14 @@ void TestLink::requestForANewAthlete() {
 void TestLink::requestForTheAthleteShown() {
     LinkFixture fx;
     fx.requestShown();
-    fx.form.state.MarkSent = true;
+    fx.form.state.markSent = true;
     fx.form.txtSend->setText(QStringLiteral("8,5"));
     fx.socket.arrive(QStringLiteral("memberИванова Мария|0|Другая группа"));
     QCOMPARE(fx.beeps, 0);
     QCOMPARE(fx.env.boxes.shown().size(), 0);
-    QVERIFY(fx.form.state.MarkSent);
+    QVERIFY(fx.form.state.markSent);
     QCOMPARE(fx.form.txtSend->text(), QStringLiteral("8,5"));
-    QCOMPARE(fx.form.state.CurrentGroup, QStringLiteral("Юниоры"));
+    QCOMPARE(fx.form.state.currentGroup, QStringLiteral("Юниоры"));
 }
 
 void TestLink::requestSwitchesTheSport_data() {
@@ -721,7 +721,7 @@ void TestLink::requestThatCannotBeCompleted() {
     LinkFixture fx;
     fx.requestShown(QStringLiteral("Прежний"));
     fx.form.txtSend->setText(QStringLiteral("9,5"));
-    fx.form.state.MarkSent = true;
+    fx.form.state.markSent = true;
     fx.form.Command1->setEnabled(false);
     fx.env.boxes.expectWarning(kReceiveError + error);
     fx.socket.arrive(message);
@@ -730,8 +730,8 @@ void TestLink::requestThatCannotBeCompleted() {
     QCOMPARE(fx.form.txtOutput->text(), athlete);
     QCOMPARE(fx.form.txtSend->text().isEmpty(), !markKept);
     QCOMPARE(fx.form.Combo2->currentIndex(), sport);
-    QCOMPARE(fx.form.state.CurrentGroup, QStringLiteral("Юниоры"));
-    QVERIFY(fx.form.state.MarkSent);
+    QCOMPARE(fx.form.state.currentGroup, QStringLiteral("Юниоры"));
+    QVERIFY(fx.form.state.markSent);
     QVERIFY(!fx.form.Command1->isEnabled());
     QVERIFY(fx.link->session().connected);
 }
@@ -764,13 +764,13 @@ void TestLink::messagesSharingARead() {
     LinkFixture fx;
     fx.connectAccepted();
     fx.form.setListIndex(fx.form.Combo1, 0);
-    fx.form.state.MarkSent = true;
+    fx.form.state.markSent = true;
     fx.env.boxes.expectWarning(kRequestBox + athlete);
     fx.socket.arrive(read);
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.form.txtOutput->text(), athlete);
-    QCOMPARE(fx.form.state.CurrentGroup, group);
-    QVERIFY(!fx.form.state.MarkSent);
+    QCOMPARE(fx.form.state.currentGroup, group);
+    QVERIFY(!fx.form.state.markSent);
     QVERIFY(fx.form.Command1->isEnabled());
     QCOMPARE(fx.beeps, beeps);
 }
@@ -822,7 +822,7 @@ void TestLink::requestCutAcrossReads() {
     QCOMPARE(fx.env.boxes.texts().last(), kRequestBox + athlete);
     QCOMPARE(fx.env.boxes.texts().count(kRequestBox + athlete), 1);
     QCOMPARE(fx.form.txtOutput->text(), athlete);
-    QCOMPARE(fx.form.state.CurrentGroup, group);
+    QCOMPARE(fx.form.state.currentGroup, group);
     QCOMPARE(fx.form.Label10->text(), group + QStringLiteral(". "));
     QCOMPARE(fx.dispatch().queued(), 0);
 }
@@ -843,7 +843,7 @@ void TestLink::sendsTheMark() {
     QCOMPARE(fx.sentAtSave.last(), expected); // stored after it went
     QVERIFY(fx.form.txtSend->text().isEmpty());
     QCOMPARE(fx.form.prompt(), kPromptWaiting);
-    QVERIFY(fx.form.state.MarkSent);
+    QVERIFY(fx.form.state.markSent);
     QVERIFY(!fx.form.Command1->isEnabled());
     QCOMPARE(fx.env.boxes.shown().size(), 0);
 
@@ -906,7 +906,7 @@ void TestLink::sendChecksInOrder() {
     QCOMPARE(fx.form.txtSend->text(), markAfter);
     QCOMPARE(fx.form.SSTab1->currentIndex(), page);
     QVERIFY(fx.form.Command1->isEnabled());
-    QVERIFY(!fx.form.state.MarkSent);
+    QVERIFY(!fx.form.state.markSent);
 }
 
 void TestLink::repeatQuestion_data() {
@@ -958,7 +958,7 @@ void TestLink::normalisationLeavingNoMarkSendsNothing() {
     QCOMPARE(fx.socket.sent.size(), sent);
     QVERIFY(fx.saved.isEmpty());
     QVERIFY(fx.form.txtSend->text().isEmpty());
-    QVERIFY(!fx.form.state.MarkSent);
+    QVERIFY(!fx.form.state.markSent);
     QVERIFY(fx.form.Command1->isEnabled());
     QCOMPARE(fx.form.prompt(), kPromptEnterMark);
     // The judge keys the mark again and it goes.
@@ -1000,7 +1000,7 @@ void TestLink::serverChangesWhileTheNormalisationAsks() {
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.socket.sent.size(), sent);
     QVERIFY(fx.saved.isEmpty());
-    QVERIFY(!fx.form.state.MarkSent);
+    QVERIFY(!fx.form.state.markSent);
     QCOMPARE(fx.form.txtOutput->text(), athlete);
 }
 
@@ -1024,7 +1024,7 @@ void TestLink::failedSendKeepsTheMark() {
     QVERIFY(fx.env.boxes.allShown());
     QVERIFY(fx.saved.isEmpty());
     QCOMPARE(fx.form.txtSend->text(), QStringLiteral("9,50"));
-    QVERIFY(!fx.form.state.MarkSent);
+    QVERIFY(!fx.form.state.markSent);
     QVERIFY(fx.form.Command1->isEnabled());
     QCOMPARE(fx.form.prompt(), kPromptEnterMark);
 }
@@ -1041,7 +1041,7 @@ void TestLink::failedStoreStillCountsTheMarkAsSent() {
     QVERIFY(fx.env.boxes.allShown());
     const QString mark = QStringLiteral("mark6|9,50||Иванова Мария|E1|");
     QCOMPARE(fx.socket.sent.last(), mark);
-    QVERIFY(fx.form.state.MarkSent);
+    QVERIFY(fx.form.state.markSent);
     QVERIFY(!fx.form.Command1->isEnabled());
     QCOMPARE(fx.form.prompt(), kPromptWaiting);
     QCOMPARE(fx.form.txtSend->text(), QStringLiteral("9,50")); // the mark not stored stays in sight
@@ -1398,7 +1398,7 @@ void TestLink::burstWhileBoxesAreOpen() {
     QCOMPARE(nesting.deepest(), deepest);
     QCOMPARE(fx.dispatch().queued(), 0);
     QCOMPARE(fx.form.txtOutput->text(), athlete);
-    QCOMPARE(fx.form.state.CurrentGroup, group);
+    QCOMPARE(fx.form.state.currentGroup, group);
     QVERIFY(fx.form.txtSend->text().isEmpty());
     QCOMPARE(fx.link->session().connected, !dropWhileQueued);
     QCOMPARE(fx.form.Label10->text(), group + QStringLiteral(". "));

@@ -78,7 +78,7 @@ struct Road {
     }
     ~Road() {
         // Closing the window in the test's teardown asks nothing.
-        form.state.DontAsk = true;
+        form.state.closeWithoutQuestion = true;
     }
 
     // The start sequence against the loopback server, with short ticks.

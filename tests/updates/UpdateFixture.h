@@ -17,11 +17,11 @@ namespace velmora::test {
 // site on loopback whose answers come when the test says.
 struct UpdateFixture {
     UpdateFixture() {
-        form.state.Vers = QStringLiteral("TQ.1.7");
+        form.state.versionText = QStringLiteral("TQ.1.7");
         updates.setSite(UpdateSite{site.base()});
         QObject::connect(&form, &frmClient::closeRequested, &form, [this](bool &) {
             ++unloads;
-            dontAskAtUnload = form.state.DontAsk;
+            dontAskAtUnload = form.state.closeWithoutQuestion;
         });
         form.show();
     }
@@ -86,10 +86,10 @@ struct UpdateFixture {
     Ed25519Verifier verifier{keys.publicPem()};
     SteppingClock clock;
     frmClient form;
-    Updates updates{
-        UpdateControls{form, form.state.Vers, form.state.DontAsk, *form.Command6, *form.mnuCheckUpdates},
-        UpdateServices{http, env.network, verifier, env.launcher, env.wait, clock, env.boxes,
-                       env.folder.path()}};
+    Updates updates{UpdateControls{form, form.state.versionText, form.state.closeWithoutQuestion,
+                                   *form.Command6, *form.mnuCheckUpdates},
+                    UpdateServices{http, env.network, verifier, env.launcher, env.wait, clock, env.boxes,
+                                   env.folder.path()}};
     int unloads = 0;
     bool dontAskAtUnload = false;
 };

@@ -90,7 +90,7 @@ void StartupTest::emptySettingsGiveTheDefaults() {
     const frmClient &f = *b.form;
     QCOMPARE(f.windowTitle(),
              QStringLiteral("Velmora v.") + programVersion() + QStringLiteral(". Рабочее место судьи"));
-    QCOMPARE(f.state.Vers, programVersion());
+    QCOMPARE(f.state.versionText, programVersion());
     QCOMPARE(f.outerSizeTwips(), QSize(6810, 8115));
     QCOMPARE(f.Text1->text(), QString());
     QCOMPARE(f.Text2->text(), QString());
@@ -316,7 +316,7 @@ void StartupTest::secondInstanceIsRefused() {
     b.env.boxes.expectCritical(QStringLiteral("Программа Velmora уже запущена!"));
     QVERIFY(!b.start());
     QVERIFY(b.env.boxes.allShown());
-    QVERIFY(b.form->state.DontAsk);
+    QVERIFY(b.form->state.closeWithoutQuestion);
     // It filled no list and makes no connection attempt.
     QCOMPARE(b.form->Combo2->count(), 0);
     QVERIFY(!b.form->Timer1->isActive());
