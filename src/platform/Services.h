@@ -9,6 +9,7 @@ class MessageBoxes;
 class SettingsStore;
 class Sound;
 class Wait;
+class Timers;
 class Clock;
 class InstanceGuard;
 class Launcher;
@@ -24,6 +25,7 @@ struct Services {
     SettingsStore *settings = nullptr;
     Sound *sound = nullptr;
     Wait *wait = nullptr;
+    Timers *timers = nullptr;
     Clock *clock = nullptr;
     InstanceGuard *instanceGuard = nullptr;
     Launcher *launcher = nullptr;

@@ -58,6 +58,7 @@ int runProgram(const ProgramOptions &options) {
     QSettingsStore settings;
     AlsaSound sound;
     EventLoopWait wait;
+    QtTimers timers;
     SystemClock clock;
     LockFileInstanceGuard instanceGuard(LockFileInstanceGuard::defaultLockPath(), programFolder);
     DesktopLauncher launcher;
@@ -71,6 +72,7 @@ int runProgram(const ProgramOptions &options) {
     services.settings = &settings;
     services.sound = &sound;
     services.wait = &wait;
+    services.timers = &timers;
     services.clock = &clock;
     services.instanceGuard = &instanceGuard;
     services.launcher = &launcher;

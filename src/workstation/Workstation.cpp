@@ -80,7 +80,7 @@ Workstation::Workstation(frmClient &form, Services &services, QObject *parent)
     m_updates = std::make_unique<Updates>(
         UpdateControls{form, form.state.Vers, form.state.DontAsk, *form.Command6, *form.mnuCheckUpdates},
         UpdateServices{*services.http, *services.network, *services.updateSignature, *services.launcher,
-                       *services.wait, systemSteadyClock(), *services.boxes, services.programFolder});
+                       *services.timers, systemSteadyClock(), *services.boxes, services.programFolder});
 }
 
 // The window may outlive the workstation (tests): every connection to it has
@@ -248,6 +248,8 @@ void Workstation::unload(bool &cancel) {
         passOver([&] { s.write(QStringLiteral("MeWidth"), QString::number(outer.width())); });
     }
     passOver([this] { m_link->SendClosing(); });
+    // The one honest pass of pending events: the closing message leaves
+    // before the program ends.
     passOver([this] { m_services.wait->processEventsOnce(); });
 }
 

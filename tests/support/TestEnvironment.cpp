@@ -7,6 +7,7 @@ TestEnvironment::TestEnvironment() {
     services.settings = &settings;
     services.sound = &sound;
     services.wait = &wait;
+    services.timers = &timers;
     services.clock = &clock;
     services.instanceGuard = &instanceGuard;
     services.launcher = &launcher;

@@ -32,13 +32,14 @@ private slots:
         QTest::addRow("CR LF line ends, no last line end")
             << "product=Velmora\r\nversion=TQ.1.8\r\nsize=1234\r\nsha256=" + kHash << true << qint64(1234);
         QTest::addRow("order free, unknown keys ignored")
-            << "sha256=" + kHash + "\nnote=a=b\nsize=99\n\nversion=TQ.2.10\nproduct=Velmora\n" << true
-            << qint64(99);
+            << "sha256=" + kHash + "\nnote=a=b\nsize=99\n\nversion=TQ.2.10\nproduct=Velmora\n"
+            << true << qint64(99);
         QTest::addRow("byte-order mark") << "\xEF\xBB\xBF" + good << true << qint64(1234);
-        QTest::addRow("upper-case hash") << "product=Velmora\nversion=TQ.1.8\nsize=1\nsha256=" + QByteArray(64, 'F')
-                                         << true << qint64(1);
+        QTest::addRow("upper-case hash")
+            << "product=Velmora\nversion=TQ.1.8\nsize=1\nsha256=" + QByteArray(64, 'F') << true << qint64(1);
         QTest::addRow("empty") << QByteArray() << false << qint64(0);
-        QTest::addRow("product missing") << "version=TQ.1.8\nsize=1234\nsha256=" + kHash << false << qint64(0);
+        QTest::addRow("product missing")
+            << "version=TQ.1.8\nsize=1234\nsha256=" + kHash << false << qint64(0);
         QTest::addRow("key given twice") << good + "size=1\n" << false << qint64(0);
         QTest::addRow("version without minor")
             << "product=Velmora\nversion=TQ.18\nsize=1\nsha256=" + kHash << false << qint64(0);
@@ -56,16 +57,18 @@ private slots:
             << "product=Velmora\nversion=XX.1.8\nsize=1\nsha256=" + kHash << false << qint64(0);
         QTest::addRow("size zero") << "product=Velmora\nversion=TQ.1.8\nsize=0\nsha256=" + kHash << false
                                    << qint64(0);
-        QTest::addRow("size negative") << "product=Velmora\nversion=TQ.1.8\nsize=-5\nsha256=" + kHash << false
-                                       << qint64(0);
-        QTest::addRow("size not a number") << "product=Velmora\nversion=TQ.1.8\nsize=12k\nsha256=" + kHash
-                                           << false << qint64(0);
+        QTest::addRow("size negative")
+            << "product=Velmora\nversion=TQ.1.8\nsize=-5\nsha256=" + kHash << false << qint64(0);
+        QTest::addRow("size not a number")
+            << "product=Velmora\nversion=TQ.1.8\nsize=12k\nsha256=" + kHash << false << qint64(0);
         QTest::addRow("size beyond any file")
-            << "product=Velmora\nversion=TQ.1.8\nsize=99999999999999999999\nsha256=" + kHash << false << qint64(0);
-        QTest::addRow("hash too short") << "product=Velmora\nversion=TQ.1.8\nsize=1\nsha256=" + QByteArray(63, 'a')
-                                        << false << qint64(0);
+            << "product=Velmora\nversion=TQ.1.8\nsize=99999999999999999999\nsha256=" + kHash << false
+            << qint64(0);
+        QTest::addRow("hash too short")
+            << "product=Velmora\nversion=TQ.1.8\nsize=1\nsha256=" + QByteArray(63, 'a') << false << qint64(0);
         QTest::addRow("hash not hexadecimal")
-            << "product=Velmora\nversion=TQ.1.8\nsize=1\nsha256=" + QByteArray(63, 'a') + "g" << false << qint64(0);
+            << "product=Velmora\nversion=TQ.1.8\nsize=1\nsha256=" + QByteArray(63, 'a') + "g" << false
+            << qint64(0);
     }
     void parse() {
         QFETCH(QByteArray, text);
@@ -163,7 +166,7 @@ private slots:
             QVERIFY(QFile::link(real, path));
         if (change == "missing")
             QVERIFY(QFile::remove(path));
-        QCOMPARE(UpdateVerifier::fileMatches(path, manifest), matches);
+        QCOMPARE(UpdateVerifier::openChecked(path, manifest).has_value(), matches);
     }
 
     // Sightings of (seconds since the start, bytes by then); the download may
@@ -179,8 +182,10 @@ private slots:
             << Sightings{{10, 1'000'000}, {20, 2'000'000}, {50, 2'000'000}} << false;
         QTest::addRow("stalled less than 30 s")
             << Sightings{{10, 1'000'000}, {20, 2'000'000}, {45, 2'000'000}} << true;
-        QTest::addRow("steady 2 KiB/s") << Sightings{{30, 60 * 1024}, {60, 120 * 1024}, {90, 180 * 1024}} << true;
-        QTest::addRow("steady 2 KiB/s at ten minutes") << Sightings{{300, 600 * 1024}, {600, 1200 * 1024}} << false;
+        QTest::addRow("steady 2 KiB/s")
+            << Sightings{{30, 60 * 1024}, {60, 120 * 1024}, {90, 180 * 1024}} << true;
+        QTest::addRow("steady 2 KiB/s at ten minutes")
+            << Sightings{{300, 600 * 1024}, {600, 1200 * 1024}} << false;
         QTest::addRow("just under ten minutes") << Sightings{{300, 600 * 1024}, {599, 1198 * 1024}} << true;
     }
     void deadline() {

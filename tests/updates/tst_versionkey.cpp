@@ -261,13 +261,14 @@ private slots:
         write(QStringLiteral("UpdateVelmora.txt"), updater);
         QProcess publish;
         publish.setWorkingDirectory(dir.path());
-        publish.start(QStringLiteral("sh"),
-                      {"-ec", "printf 'product=Velmora\\nversion=%s\\nsize=%s\\nsha256=%s\\n' TQ.1.8 "
-                              "\"$(stat -c %s UpdateVelmora.txt)\" \"$(sha256sum UpdateVelmora.txt | cut -d' ' -f1)\" "
-                              "> UpdateVelmora.txt.manifest\n" +
-                                  openssl +
-                                  " pkeyutl -sign -inkey update_private.pem -rawin "
-                                  "-in UpdateVelmora.txt.manifest -out UpdateVelmora.txt.manifest.sig"});
+        publish.start(
+            QStringLiteral("sh"),
+            {"-ec", "printf 'product=Velmora\\nversion=%s\\nsize=%s\\nsha256=%s\\n' TQ.1.8 "
+                    "\"$(stat -c %s UpdateVelmora.txt)\" \"$(sha256sum UpdateVelmora.txt | cut -d' ' -f1)\" "
+                    "> UpdateVelmora.txt.manifest\n" +
+                        openssl +
+                        " pkeyutl -sign -inkey update_private.pem -rawin "
+                        "-in UpdateVelmora.txt.manifest -out UpdateVelmora.txt.manifest.sig"});
         QVERIFY(publish.waitForFinished(30'000));
         QCOMPARE(publish.exitCode(), 0);
         const auto read = [&](const QString &name) {
@@ -275,12 +276,12 @@ private slots:
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         };
         const Ed25519Verifier ed25519(keys.publicPem());
-        const std::optional<UpdateManifest> manifest =
-            UpdateVerifier(ed25519).accept(read(QStringLiteral("UpdateVelmora.txt.manifest")),
-                                           read(QStringLiteral("UpdateVelmora.txt.manifest.sig")),
-                                           QStringLiteral("TQ.1.7"));
+        const std::optional<UpdateManifest> manifest = UpdateVerifier(ed25519).accept(
+            read(QStringLiteral("UpdateVelmora.txt.manifest")),
+            read(QStringLiteral("UpdateVelmora.txt.manifest.sig")), QStringLiteral("TQ.1.7"));
         QVERIFY(manifest);
-        QVERIFY(UpdateVerifier::fileMatches(dir.filePath(QStringLiteral("UpdateVelmora.txt")), *manifest));
+        QVERIFY(UpdateVerifier::openChecked(dir.filePath(QStringLiteral("UpdateVelmora.txt")), *manifest)
+                    .has_value());
     }
 
     void builtInKeyIsEd25519() { QVERIFY(Ed25519Verifier(updatePublicKeyPem()).hasValidKey()); }
