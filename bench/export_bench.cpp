@@ -28,7 +28,6 @@ namespace {
 
 class EventsWait : public Wait {
 public:
-    void sleepSeconds(double) override {}
     void processEventsOnce() override { QCoreApplication::processEvents(); }
 };
 

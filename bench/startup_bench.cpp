@@ -64,7 +64,9 @@ int runChild(int argc, char *argv[]) {
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
         tick.start(10);
-        QTimer::singleShot(2000, qApp, &QCoreApplication::quit);
+        // exit(), not quit(): quitting closes the windows, and the close
+        // sequence would wait for its question.
+        QTimer::singleShot(2000, qApp, [] { QCoreApplication::exit(0); });
         QApplication::exec();
         std::printf("held_ms=%lld\n", static_cast<long long>(longest));
         std::fflush(stdout);

@@ -4,10 +4,10 @@
 
 #include "AppError.h"
 
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -98,11 +98,10 @@ public:
         : m_manager(manager), m_maxAnswer(maxAnswer) {}
     ~QtHttpRequest() override { abandon(); }
 
-    void open(const QString &method, const QUrl &url, bool async) override {
+    void open(const QString &method, const QUrl &url) override {
         abandon();
         m_method = method.toLatin1();
         m_url = url;
-        m_async = async;
         m_headers.clear();
         m_complete = false;
         m_failed = false;
@@ -129,12 +128,6 @@ public:
         m_reply = m_manager.sendCustomRequest(request, m_method);
         limitSize(m_reply, m_maxAnswer);
         QObject::connect(m_reply, &QNetworkReply::finished, m_context.get(), [this] { onFinished(); });
-        if (!m_async) {
-            QEventLoop loop;
-            QObject::connect(m_reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-            if (m_reply && !m_reply->isFinished())
-                loop.exec(QEventLoop::ExcludeUserInputEvents);
-        }
     }
 
     bool failed() const override { return m_failed; }
@@ -175,7 +168,6 @@ private:
     qint64 m_maxAnswer;
     QByteArray m_method;
     QUrl m_url;
-    bool m_async = true;
     bool m_opened = false;
     QList<QPair<QByteArray, QByteArray>> m_headers;
     std::unique_ptr<QObject> m_context;
@@ -184,6 +176,73 @@ private:
     bool m_failed = false;
     QByteArray m_body;
     QByteArray m_charset;
+};
+
+// One GET: its body goes to the receiver as it arrives; a timer asks the
+// receiver once a second whether to go on, for a site that sends nothing.
+class QtHttpTransfer : public HttpTransfer {
+public:
+    QtHttpTransfer(QNetworkReply *reply, HttpReceiver receiver)
+        : m_reply(reply), m_receiver(std::move(receiver)) {
+        QObject::connect(reply, &QNetworkReply::readyRead, &m_context, [this] { take(); });
+        QObject::connect(reply, &QNetworkReply::finished, &m_context, [this] { finish(); });
+        QObject::connect(&m_tick, &QTimer::timeout, &m_context, [this] {
+            if (!m_given && !m_receiver.keepGoing(m_received))
+                giveUp();
+        });
+        m_tick.start(1000);
+    }
+
+    ~QtHttpTransfer() override {
+        if (QNetworkReply *reply = m_reply) {
+            QObject::disconnect(reply, nullptr, &m_context, nullptr);
+            reply->abort();
+            reply->deleteLater();
+        }
+    }
+
+private:
+    // Aborting from within the reply's own signal upsets it: the abort waits
+    // for the event loop, and nothing more is taken meanwhile.
+    void giveUp() {
+        if (!m_given)
+            QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        m_given = true;
+    }
+
+    void take() {
+        if (m_given)
+            return;
+        // An error page is never taken for the file.
+        if (!successStatus(m_reply))
+            return giveUp();
+        const QByteArray piece = m_reply->readAll();
+        m_received += piece.size();
+        if (m_received > m_receiver.maxBytes || (!piece.isEmpty() && !m_receiver.write(piece)) ||
+            !m_receiver.keepGoing(m_received))
+            giveUp();
+    }
+
+    void finish() {
+        m_tick.stop();
+        if (m_reply->error() == QNetworkReply::NoError)
+            take(); // what arrived together with the end
+        const bool ok = !m_given && m_reply->error() == QNetworkReply::NoError && successStatus(m_reply);
+        QNetworkReply *reply = std::exchange(m_reply, nullptr);
+        QObject::disconnect(reply, nullptr, &m_context, nullptr);
+        reply->deleteLater();
+        // Last: the receiver may destroy this transfer.
+        const std::function<void(bool)> finished = std::move(m_receiver.finished);
+        if (finished)
+            finished(ok);
+    }
+
+    QObject m_context; // every connection's context: none calls back after the transfer
+    QTimer m_tick;
+    QPointer<QNetworkReply> m_reply;
+    HttpReceiver m_receiver;
+    bool m_given = false;
+    qint64 m_received = 0;
 };
 
 } // namespace
@@ -196,69 +255,25 @@ std::unique_ptr<HttpRequest> QtHttpClient::createRequest() {
     return std::make_unique<QtHttpRequest>(*m_manager, m_maxAnswer);
 }
 
-bool QtHttpClient::get(const QUrl &url, const HttpReceiver &receiver) {
-    if (!url.isValid())
-        return false;
-    QNetworkReply *reply = m_manager->get(makeRequest(url));
-    bool given = false;
-    qint64 received = 0;
-    // Aborting from within the reply's own signal upsets it: the abort waits
-    // for the event loop, and nothing more is taken meanwhile.
-    const auto giveUp = [&] {
-        if (!given)
-            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-        given = true;
-    };
-    const auto take = [&] {
-        if (given)
-            return;
-        // An error page is never taken for the file.
-        if (!successStatus(reply))
-            return giveUp();
-        const QByteArray piece = reply->readAll();
-        received += piece.size();
-        if (received > receiver.maxBytes || (!piece.isEmpty() && !receiver.write(piece)) ||
-            !receiver.keepGoing(received))
-            giveUp();
-    };
-    const QMetaObject::Connection taking = QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
-    // A site that sends nothing at all is looked at once a second too.
-    QTimer tick;
-    tick.setInterval(1000);
-    QObject::connect(&tick, &QTimer::timeout, reply, [&] {
-        if (!given && !receiver.keepGoing(received))
-            giveUp();
-    });
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // Timers and the server link keep working; the judge's input waits.
-    if (!reply->isFinished()) {
-        tick.start();
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    tick.stop();
-    if (reply->error() == QNetworkReply::NoError)
-        take(); // what arrived together with the end
-    const bool ok = !given && reply->error() == QNetworkReply::NoError && successStatus(reply);
-    QObject::disconnect(taking);
-    reply->deleteLater();
-    return ok;
+std::unique_ptr<HttpTransfer> QtHttpClient::get(const QUrl &url, HttpReceiver receiver) {
+    return std::make_unique<QtHttpTransfer>(m_manager->get(makeRequest(url)), std::move(receiver));
 }
 
-bool HttpClient::fetch(const QUrl &url, qint64 maxBytes, const std::function<bool(qint64)> &keepGoing,
-                       QByteArray &body) {
-    body.clear();
+std::unique_ptr<HttpTransfer> HttpClient::fetch(const QUrl &url, qint64 maxBytes,
+                                                std::function<bool(qint64)> keepGoing,
+                                                std::function<void(bool, const QByteArray &)> finished) {
+    auto body = std::make_shared<QByteArray>();
     HttpReceiver receiver;
     receiver.maxBytes = maxBytes;
-    receiver.write = [&body](QByteArrayView piece) {
-        body.append(piece);
+    receiver.write = [body](QByteArrayView piece) {
+        body->append(piece);
         return true;
     };
-    receiver.keepGoing = keepGoing;
-    const bool ok = get(url, receiver);
-    if (!ok)
-        body.clear();
-    return ok;
+    receiver.keepGoing = std::move(keepGoing);
+    receiver.finished = [body, finished = std::move(finished)](bool ok) {
+        finished(ok, ok ? *body : QByteArray());
+    };
+    return get(url, std::move(receiver));
 }
 
 } // namespace velmora

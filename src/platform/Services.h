@@ -10,6 +10,7 @@ class MessageBoxes;
 class SettingsStore;
 class Sound;
 class Wait;
+class Timers;
 class Clock;
 class InstanceGuard;
 class Launcher;
@@ -25,6 +26,7 @@ struct Services {
     SettingsStore *settings = nullptr;
     Sound *sound = nullptr;
     Wait *wait = nullptr;
+    Timers *timers = nullptr;
     Clock *clock = nullptr;
     InstanceGuard *instanceGuard = nullptr;
     Launcher *launcher = nullptr;
@@ -48,6 +50,7 @@ template <typename Set> Services servicesOf(Set &set, QString programFolder) {
     services.settings = &set.settings;
     services.sound = &set.sound;
     services.wait = &set.wait;
+    services.timers = &set.timers;
     services.clock = &set.clock;
     services.instanceGuard = &set.instanceGuard;
     services.launcher = &set.launcher;

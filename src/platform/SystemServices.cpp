@@ -6,13 +6,12 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 namespace velmora {
@@ -76,20 +75,32 @@ void QSettingsStore::write(const QString &key, const QString &value) {
                                           .arg(key, QDir::toNativeSeparators(settings.fileName())));
 }
 
-void EventLoopWait::sleepSeconds(double seconds) {
-    QElapsedTimer clock; // monotonic
-    clock.start();
-    const qint64 total = static_cast<qint64>(seconds * 1000.0);
-    while (clock.elapsed() < total) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        const qint64 left = total - clock.elapsed();
-        if (left > 0)
-            QThread::msleep(static_cast<unsigned long>(qMin<qint64>(left, 10)));
-    }
-}
-
 void EventLoopWait::processEventsOnce() {
     QCoreApplication::processEvents();
+}
+
+namespace {
+
+class QtRepeatingTimer : public RepeatingTimer {
+public:
+    QtRepeatingTimer() { m_timer.setTimerType(Qt::PreciseTimer); }
+    void start(std::chrono::milliseconds interval, std::function<void()> onTimeout) override {
+        QObject::disconnect(m_connection);
+        m_connection = QObject::connect(&m_timer, &QTimer::timeout, &m_timer, std::move(onTimeout));
+        m_timer.start(interval);
+    }
+    void stop() override { m_timer.stop(); }
+    bool running() const override { return m_timer.isActive(); }
+
+private:
+    QTimer m_timer;
+    QMetaObject::Connection m_connection;
+};
+
+} // namespace
+
+std::unique_ptr<RepeatingTimer> QtTimers::create() {
+    return std::make_unique<QtRepeatingTimer>();
 }
 
 LockFileInstanceGuard::LockFileInstanceGuard(const QString &userLockPath, const QString &programFolder)

@@ -6,6 +6,7 @@
 #include "MessageBoxes.h"
 #include "SettingsStore.h"
 #include "SoundSignal.h"
+#include "Timers.h"
 #include "Wait.h"
 
 #include <QLockFile>
@@ -33,11 +34,16 @@ private:
     std::unique_ptr<QSettings> m_settings;
 };
 
-// Waits on a monotonic clock while the program's events are handled.
+// One pass of the program's pending events.
 class EventLoopWait : public Wait {
 public:
-    void sleepSeconds(double seconds) override;
     void processEventsOnce() override;
+};
+
+// Repeating timers on the toolkit's precise timers.
+class QtTimers : public Timers {
+public:
+    std::unique_ptr<RepeatingTimer> create() override;
 };
 
 class SystemClock : public Clock {

@@ -2,11 +2,13 @@
 
 namespace velmora {
 
-// Waits while the program's pending events are handled (timers and the socket keep working).
+// One pass of the program's pending events, for the two places that need the
+// screen up to date before they go on: the export's progress window, painted
+// before the export holds the program, and the close sequence, whose closing
+// message must leave before the program ends. Nothing else waits this way.
 class Wait {
 public:
     virtual ~Wait() = default;
-    virtual void sleepSeconds(double seconds) = 0;
     // Hands the pending events to the toolkit once.
     virtual void processEventsOnce() = 0;
 };

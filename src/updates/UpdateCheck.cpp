@@ -2,7 +2,7 @@
 
 #include "VersionKey.h"
 #include "platform/HttpClient.h"
-#include "platform/Wait.h"
+#include "platform/Timers.h"
 
 namespace velmora {
 
@@ -19,10 +19,11 @@ template <typename F> void passOver(F &&step) {
 
 } // namespace
 
-UpdateCheck::UpdateCheck(HttpClient &http, Wait &wait, QUrl programsPage)
-    : m_http(http), m_wait(wait), m_programsPage(std::move(programsPage)) {}
+UpdateCheck::UpdateCheck(HttpClient &http, Timers &timers, QUrl programsPage, std::function<bool()> wanted,
+                         QObject *parent)
+    : QObject(parent), m_http(http), m_programsPage(std::move(programsPage)), m_wanted(std::move(wanted)),
+      m_looks(timers.create()) {}
 
-// Abandons a request still under way.
 UpdateCheck::~UpdateCheck() = default;
 
 void UpdateCheck::send() {
@@ -32,7 +33,7 @@ void UpdateCheck::send() {
     if (!m_request)
         return;
     HttpRequest &r = *m_request;
-    passOver([&] { r.open(QStringLiteral("GET"), m_programsPage, true); });
+    passOver([&] { r.open(QStringLiteral("GET"), m_programsPage); });
     passOver([&] { r.setRequestHeader(QStringLiteral("Accept-Charset"), QStringLiteral("windows-1251")); });
     passOver([&] { r.setRequestHeader(QStringLiteral("Keep-Alive"), QStringLiteral("300")); });
     passOver([&] { r.setRequestHeader(QStringLiteral("Connection"), QStringLiteral("keep-alive")); });
@@ -43,32 +44,43 @@ void UpdateCheck::send() {
     passOver([&] { r.send(); });
 }
 
-bool UpdateCheck::ended() const {
+bool UpdateCheck::requestEnded() const {
     return !m_request || m_request->failed() || m_complete;
 }
 
-UpdateCheck::Result UpdateCheck::look(const std::function<bool()> &wanted,
-                                      const std::function<void(int)> &emptyLook) {
-    if (ended())
+void UpdateCheck::start() {
+    if (requestEnded())
         send();
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        m_wait.sleepSeconds(1);
-        if (!wanted())
-            return Result::Stopped;
-        if (m_request) {
-            passOver([&] {
-                m_pageText = m_request->responseText();
-                m_complete = true;
-            });
-        }
-        if (!m_pageText.isEmpty())
-            return Result::Answered;
-        if (ended())
-            return Result::NoAnswer;
-        if (emptyLook)
-            emptyLook(attempt);
+    m_attempt = 0;
+    m_looks->start(kLookInterval, [this] { look(); });
+}
+
+bool UpdateCheck::running() const {
+    return m_looks->running();
+}
+
+void UpdateCheck::look() {
+    ++m_attempt;
+    if (!m_wanted())
+        return end(Result::Stopped);
+    if (m_request) {
+        passOver([&] {
+            m_pageText = m_request->responseText();
+            m_complete = true;
+        });
     }
-    return Result::NoAnswer;
+    if (!m_pageText.isEmpty())
+        return end(Result::Answered);
+    if (requestEnded())
+        return end(Result::NoAnswer);
+    emit emptyLook(m_attempt);
+    if (m_attempt >= kAttempts)
+        end(Result::NoAnswer);
+}
+
+void UpdateCheck::end(Result result) {
+    m_looks->stop();
+    emit ended(result);
 }
 
 QString UpdateCheck::siteVersion() const {

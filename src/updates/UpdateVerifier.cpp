@@ -38,8 +38,4 @@ std::optional<OpenedProgram> UpdateVerifier::openChecked(const QString &path,
     return program;
 }
 
-bool UpdateVerifier::fileMatches(const QString &path, const UpdateManifest &manifest) {
-    return openChecked(path, manifest).has_value();
-}
-
 } // namespace velmora

@@ -30,8 +30,6 @@ public:
     // that open file, in pieces); empty otherwise. Start it through the
     // result, so that what runs is what was checked.
     static std::optional<OpenedProgram> openChecked(const QString &path, const UpdateManifest &manifest);
-    // True when openChecked() finds the file as the manifest describes it.
-    static bool fileMatches(const QString &path, const UpdateManifest &manifest);
 
 private:
     const SignatureVerifier &m_signature;

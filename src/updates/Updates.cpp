@@ -1,8 +1,7 @@
 #include "Updates.h"
 
 #include "UpdateCheck.h"
-#include "UpdateDownload.h"
-#include "UpdateVerifier.h"
+#include "UpdateWorkflow.h"
 #include "VersionKey.h"
 #include "frmCheckUpdates.h"
 
@@ -23,14 +22,15 @@ const QString kNoUpdates = QStringLiteral("Нет обновлений");
 Updates::Updates(UpdateControls controls, UpdateServices services, QObject *parent)
     : QObject(parent), m_controls(controls), m_services(std::move(services)),
       m_site(UpdateSite::fromBuild()) {
-    connect(&m_controls.Command6, &QPushButton::clicked, this, &Updates::openUpdateWindow);
-    connect(&m_controls.mnuCheckUpdates, &QAction::triggered, this, &Updates::openUpdateWindow);
+    connect(&m_controls.updateButton, &QPushButton::clicked, this, &Updates::openUpdateWindow);
+    connect(&m_controls.updateMenuItem, &QAction::triggered, this, &Updates::openUpdateWindow);
 }
 
+// A check or an update window still at work goes with this object (as a child).
 Updates::~Updates() = default;
 
 frmCheckUpdates *Updates::updateWindow() const {
-    return m_window;
+    return m_workflow ? m_workflow->window() : nullptr;
 }
 
 bool Updates::mainWindowOpen() const {
@@ -38,9 +38,22 @@ bool Updates::mainWindowOpen() const {
 }
 
 void Updates::CheckUpdates() {
-    UpdateCheck check(m_services.http, m_services.wait, m_site.programsPage());
-    if (check.look([this] { return mainWindowOpen(); }) == UpdateCheck::Result::Answered)
-        setUpdateCommand(isNewerVersion(check.siteVersion(), m_controls.vers));
+    if (m_startupCheck)
+        return;
+    m_startupCheck = new UpdateCheck(
+        m_services.http, m_services.timers, m_site.programsPage(), [this] { return mainWindowOpen(); }, this);
+    connect(m_startupCheck, &UpdateCheck::ended, this, &Updates::startupCheckEnded);
+    m_startupCheck->start();
+}
+
+void Updates::startupCheckEnded(UpdateCheck::Result result) {
+    UpdateCheck *check = std::exchange(m_startupCheck, nullptr);
+    if (!check)
+        return;
+    if (result == UpdateCheck::Result::Answered)
+        setUpdateCommand(isNewerVersion(check->siteVersion(), m_controls.ownVersion));
+    // Its request, if still under way, is abandoned with it once the timer's call has returned.
+    check->deleteLater();
 }
 
 void Updates::checkUpdatesWhenShown() {
@@ -50,8 +63,8 @@ void Updates::checkUpdatesWhenShown() {
 bool Updates::eventFilter(QObject *watched, QEvent *event) {
     if (watched == &m_controls.mainWindow && event->type() == QEvent::Paint) {
         m_controls.mainWindow.removeEventFilter(this);
-        // The check waits for the site while handing events over; it starts
-        // when the event loop would otherwise sleep, not inside the painting.
+        // The check starts when the event loop would otherwise sleep, not
+        // inside the painting, so that the window is on the screen first.
         m_whenIdle = connect(
             QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
                 disconnect(m_whenIdle);
@@ -63,30 +76,28 @@ bool Updates::eventFilter(QObject *watched, QEvent *event) {
 
 void Updates::setUpdateCommand(bool newerAvailable) {
     const QString &caption = newerAvailable ? kUpdateAvailable : kNoUpdates;
-    m_controls.Command6.setEnabled(newerAvailable);
-    m_controls.Command6.setText(caption);
-    m_controls.mnuCheckUpdates.setEnabled(newerAvailable);
-    m_controls.mnuCheckUpdates.setText(caption);
+    m_controls.updateButton.setEnabled(newerAvailable);
+    m_controls.updateButton.setText(caption);
+    m_controls.updateMenuItem.setEnabled(newerAvailable);
+    m_controls.updateMenuItem.setText(caption);
 }
 
 void Updates::openUpdateWindow() {
-    if (m_window)
+    if (m_workflow)
         return;
     try {
-        UpdateCheck check(m_services.http, m_services.wait, m_site.programsPage());
-        const UpdateVerifier verifier(m_services.signature);
-        UpdateDownload download(m_services.http, m_services.clock, verifier, m_site,
-                                m_services.programFolder);
-        frmCheckUpdates window(m_controls.mainWindow,
-                               frmCheckUpdates::Work{m_controls.vers, m_controls.dontAsk, m_services.boxes,
-                                                     m_services.network, m_services.launcher, check, download,
-                                                     [this] { return mainWindowOpen(); }});
-        m_window = &window;
-        window.run();
+        m_workflow = new UpdateWorkflow(m_controls, m_services, m_site, this);
+        connect(m_workflow, &UpdateWorkflow::finished, this, [this] {
+            // The work ends inside one of its own steps: it goes once that has returned.
+            if (UpdateWorkflow *workflow = std::exchange(m_workflow, nullptr))
+                workflow->deleteLater();
+        });
+        m_workflow->start();
     } catch (...) {
         // Opening the window passes over its failures; the main window goes on.
+        if (UpdateWorkflow *workflow = std::exchange(m_workflow, nullptr))
+            workflow->deleteLater();
     }
-    m_window = nullptr;
 }
 
 } // namespace velmora

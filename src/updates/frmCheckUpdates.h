@@ -4,59 +4,52 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QWidget>
-#include <functional>
 
 namespace velmora {
 
-class Launcher;
 class MessageBoxes;
-class NetworkStatus;
-class UpdateCheck;
-class UpdateDownload;
 
-// The update window: shows the check of the site with its progress, asks the
-// judge, and hands over to the updater that the download has put in place.
-// All of it happens in run(); every path ends with the window closed.
+// The update window: shows the progress of the update command and asks the
+// judge through modal boxes. It has no close button; it closes when the work
+// is done.
 class frmCheckUpdates : public QWidget {
     Q_OBJECT
 public:
-    // What the window drives and whom it asks.
-    struct Work {
-        const QString &vers; // the program's version text
-        bool &dontAsk;       // set before the main window closes for the hand-over
-        MessageBoxes &boxes;
-        NetworkStatus &network;
-        Launcher &launcher;
-        UpdateCheck &check;
-        UpdateDownload &download;
-        std::function<bool()> mainWindowOpen; // closing the main window ends the check
-    };
-
-    frmCheckUpdates(QWidget &owner, Work work);
+    frmCheckUpdates(QWidget &owner, MessageBoxes &boxes, QString ownVersion);
     ~frmCheckUpdates() override;
 
-    QLabel *Label1;
-    QGroupBox *Frame1;
-    QProgressBar *ProgressBar1;
+    QLabel *statusLabel;       // "Label1"
+    QGroupBox *progressFrame;  // "Frame1"
+    QProgressBar *progressBar; // "ProgressBar1", inside the frame
 
-    // Shows the window at once and does its whole work (inventory: Form_Load).
-    void run();
+    // Shows the window at once, centred on the main window, its bar at 0.
+    void showCentred();
+    // The check begins: the bar counts its looks.
+    void showChecking();
+    void showLooks(int looks);
+
+    void tellNoInternet();
+    // After a pass without an answer: true to wait longer.
+    bool askRetry();
+    // True when the judge wants the newer version.
+    bool askToUpdate(const QString &siteVersion);
+    void tellUpToDate();
+    void tellCannotDownload();
+    void tellFailure(int number, const QString &description);
+
+    void closeWindow();
 
     // The out-of-date question for the two versions.
-    static QString outOfDateQuestion(const QString &vers, const QString &siteVersion, const QString &host);
+    static QString outOfDateQuestion(const QString &ownVersion, const QString &siteVersion,
+                                     const QString &host);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    bool internetConnected();
-    void checkWithProgress();
-    void downloadAndHandOver();
-    void showCannotDownload();
-    void closeWindow();
-
     QWidget &m_owner;
-    Work m_work;
+    MessageBoxes &m_boxes;
+    QString m_ownVersion;
     bool m_closing = false;
 };
 

@@ -81,7 +81,7 @@ Assembly::Assembly(frmClient &form, Services &services, QObject *parent)
         UpdateControls{form, form.state.versionText, form.state.closeWithoutQuestion, *form.Command6,
                        *form.mnuCheckUpdates},
         UpdateServices{*services.http, *services.network, *services.updateSignature, *services.launcher,
-                       *services.wait, systemSteadyClock(), *services.boxes, services.programFolder});
+                       *services.timers, systemSteadyClock(), *services.boxes, services.programFolder});
 }
 
 // The window may outlive the workstation (tests): every connection to it has
@@ -249,6 +249,8 @@ void Assembly::unload(bool &cancel) {
         passOver([&] { s.write(QStringLiteral("MeWidth"), QString::number(outer.width())); });
     }
     passOver([this] { m_link->SendClosing(); });
+    // The one honest pass of pending events: the closing message leaves
+    // before the program ends.
     passOver([this] { m_services.wait->processEventsOnce(); });
 }
 

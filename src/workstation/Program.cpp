@@ -49,6 +49,7 @@ struct SystemServiceSet {
     QSettingsStore settings;
     AlsaSound sound;
     EventLoopWait wait;
+    QtTimers timers;
     SystemClock clock;
     LockFileInstanceGuard instanceGuard;
     DesktopLauncher launcher;

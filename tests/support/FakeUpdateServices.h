@@ -5,6 +5,8 @@
 #include "platform/NetworkStatus.h"
 #include "platform/SignatureVerifier.h"
 
+#include <QTimer>
+
 namespace velmora::test {
 
 // A web client without a network: every request ends at once without an
@@ -17,12 +19,23 @@ public:
         ++requests;
         return std::make_unique<Request>();
     }
-    bool get(const QUrl &, const HttpReceiver &) override { return false; }
+    // Fails from the event loop, as a transfer does.
+    std::unique_ptr<HttpTransfer> get(const QUrl &, HttpReceiver receiver) override {
+        auto transfer = std::make_unique<Transfer>();
+        QTimer::singleShot(0, &transfer->context, [finished = std::move(receiver.finished)] {
+            if (finished)
+                finished(false);
+        });
+        return transfer;
+    }
 
 private:
+    struct Transfer : HttpTransfer {
+        QObject context;
+    };
     class Request : public HttpRequest {
     public:
-        void open(const QString &, const QUrl &, bool) override {}
+        void open(const QString &, const QUrl &) override {}
         void setRequestHeader(const QString &, const QString &) override {}
         void send() override {}
         QString responseText() const override { throw AppError(kGeneralError, QStringLiteral("offline")); }

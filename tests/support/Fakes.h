@@ -7,11 +7,14 @@
 #include "platform/SettingsStore.h"
 #include "platform/Sound.h"
 #include "platform/SteadyClock.h"
+#include "platform/Timers.h"
 #include "platform/Wait.h"
 
 #include <QCoreApplication>
 #include <QMap>
 #include <QStringList>
+#include <algorithm>
+#include <vector>
 
 namespace velmora::test {
 
@@ -35,25 +38,65 @@ public:
     void play(const QString &path) override { played << path; }
 };
 
-// Returns at once; each "second" hands the pending events over once and runs
-// an optional step, so tests decide what happens during a wait.
+// Counts the passes of pending events it hands over.
 class FakeWait : public Wait {
 public:
-    int seconds = 0;
     int eventRounds = 0;
-    std::function<void(int second)> onSecond;
-    void sleepSeconds(double s) override {
-        for (int i = 0; i < static_cast<int>(s); ++i) {
-            ++seconds;
-            if (onSecond)
-                onSecond(seconds);
-            QCoreApplication::processEvents();
-        }
-    }
     void processEventsOnce() override {
         ++eventRounds;
         QCoreApplication::processEvents();
     }
+};
+
+// Repeating timers that fire only when the test says: each fire() is one
+// interval of every running timer, so a test decides what happens between
+// two timeouts.
+class FakeTimers : public Timers {
+public:
+    // Timeouts delivered so far.
+    int fired = 0;
+
+    std::unique_ptr<RepeatingTimer> create() override {
+        auto timer = std::make_unique<Timer>(*this);
+        m_timers.push_back(timer.get());
+        return timer;
+    }
+    bool anyRunning() const {
+        return std::any_of(m_timers.begin(), m_timers.end(), [](const Timer *t) { return t->running(); });
+    }
+    // Fires every running timer once; false when none runs.
+    bool fire() {
+        bool any = false;
+        const std::vector<Timer *> timers = m_timers; // a timeout may make or destroy timers
+        for (Timer *t : timers) {
+            if (std::find(m_timers.begin(), m_timers.end(), t) == m_timers.end() || !t->running())
+                continue;
+            any = true;
+            ++fired;
+            const std::function<void()> onTimeout = t->onTimeout;
+            onTimeout();
+        }
+        return any;
+    }
+
+private:
+    class Timer : public RepeatingTimer {
+    public:
+        explicit Timer(FakeTimers &owner) : m_owner(owner) {}
+        ~Timer() override { std::erase(m_owner.m_timers, this); }
+        void start(std::chrono::milliseconds, std::function<void()> callback) override {
+            onTimeout = std::move(callback);
+            m_running = true;
+        }
+        void stop() override { m_running = false; }
+        bool running() const override { return m_running; }
+        std::function<void()> onTimeout;
+
+    private:
+        FakeTimers &m_owner;
+        bool m_running = false;
+    };
+    std::vector<Timer *> m_timers;
 };
 
 class FakeClock : public Clock {

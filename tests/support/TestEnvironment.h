@@ -19,6 +19,7 @@ struct TestEnvironment {
     FakeSettings settings;
     FakeSound sound;
     FakeWait wait;
+    FakeTimers timers;
     FakeClock clock;
     FakeInstanceGuard instanceGuard;
     FakeLauncher launcher;

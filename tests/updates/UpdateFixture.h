@@ -26,17 +26,31 @@ struct UpdateFixture {
         form.show();
     }
 
-    // The programs page, held back until a wait releases it.
+    // The programs page, held back until the test releases it.
     void servePage(const QString &text, int status = 200) {
         QStringEncoder encoder("windows-1251");
         site.serve(QStringLiteral("/progs/"), FakeUpdateSite::Page{status, encoder.encode(text),
                                                                    "text/html; charset=windows-1251", true});
     }
 
-    // The answer arrives during the given one-second wait: the site releases
-    // it and the events are handled until the request has it.
-    void answerDuring(int second, std::function<void(int)> alsoEachSecond = {}) {
-        env.wait.onSecond = [this, second, alsoEachSecond](int s) {
+    // Fires the running check's timer, one look a "second", until no check
+    // looks any more; `beforeLook` runs before each look, with its number.
+    void runLooks(const std::function<void(int)> &beforeLook = {}) {
+        while (env.timers.anyRunning() && env.timers.fired < 100) {
+            if (beforeLook)
+                beforeLook(env.timers.fired + 1);
+            if (QTest::currentTestFailed())
+                return;
+            env.timers.fire();
+        }
+    }
+    int looks() const { return env.timers.fired; }
+
+    // Looks until the check ends; the answer arrives during the given second:
+    // the site releases it and the events are handled until the request has
+    // it, before that second's look.
+    void answerDuring(int second, const std::function<void(int)> &alsoEachSecond = {}) {
+        runLooks([&](int s) {
             if (alsoEachSecond)
                 alsoEachSecond(s);
             if (s == 1)
@@ -45,8 +59,12 @@ struct UpdateFixture {
                 site.release();
                 QVERIFY(http.waitUntilEnded());
             }
-        };
+        });
     }
+
+    // The update window's work goes on after the check's last look
+    // (downloads, the hand-over): the events are handled until it is over.
+    void waitUntilTheWindowIsDone() { QTRY_VERIFY_WITH_TIMEOUT(updates.updateWindow() == nullptr, 20'000); }
 
     // A manifest in the maker's form for this updater.
     static QByteArray manifestFor(const QByteArray &updater,
@@ -88,7 +106,7 @@ struct UpdateFixture {
     frmClient form;
     Updates updates{UpdateControls{form, form.state.versionText, form.state.closeWithoutQuestion,
                                    *form.Command6, *form.mnuCheckUpdates},
-                    UpdateServices{http, env.network, verifier, env.launcher, env.wait, clock, env.boxes,
+                    UpdateServices{http, env.network, verifier, env.launcher, env.timers, clock, env.boxes,
                                    env.folder.path()}};
     int unloads = 0;
     bool dontAskAtUnload = false;

@@ -43,9 +43,9 @@ public:
         last = request.get();
         return request;
     }
-    bool get(const QUrl &url, const HttpReceiver &receiver) override {
+    std::unique_ptr<HttpTransfer> get(const QUrl &url, HttpReceiver receiver) override {
         ++transfers;
-        return inner.get(url, receiver);
+        return inner.get(url, std::move(receiver));
     }
     // Handles events until the last request has its answer or has failed.
     bool waitUntilEnded(int timeoutMs = 10'000) {

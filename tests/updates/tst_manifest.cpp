@@ -166,7 +166,7 @@ private slots:
             QVERIFY(QFile::link(real, path));
         if (change == "missing")
             QVERIFY(QFile::remove(path));
-        QCOMPARE(UpdateVerifier::fileMatches(path, manifest), matches);
+        QCOMPARE(UpdateVerifier::openChecked(path, manifest).has_value(), matches);
     }
 
     // Sightings of (seconds since the start, bytes by then); the download may

@@ -42,13 +42,13 @@ private slots:
         QFETCH(bool, newer);
         UpdateFixture f;
         f.servePage(page, status);
-        f.answerDuring(answerSecond);
         // The command starts in the opposite state, so that the check must set it.
         f.setUpdateCommand(!newer, newer ? kNone : kAvailable);
 
         f.updates.CheckUpdates();
+        f.answerDuring(answerSecond);
 
-        QCOMPARE(f.env.wait.seconds, answerSecond); // read at the end of the wait it came in
+        QCOMPARE(f.looks(), answerSecond); // read at the look after it came
         QCOMPARE(f.form.Command6->isEnabled(), newer);
         QCOMPARE(f.form.Command6->text(), newer ? kAvailable : kNone);
         QCOMPARE(f.form.mnuCheckUpdates->isEnabled(), newer);
@@ -60,8 +60,8 @@ private slots:
     void requestShape() {
         UpdateFixture f;
         f.servePage(QStringLiteral("(TQ.1.7)"));
-        f.answerDuring(1);
         f.updates.CheckUpdates();
+        f.answerDuring(1);
 
         QCOMPARE(f.site.requests().size(), 1);
         const FakeUpdateSite::Request r = f.site.requests().first();
@@ -97,26 +97,27 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(int, looks);
         UpdateFixture f;
-        if (kind == "held") {
+        if (kind == "held")
             f.servePage(QStringLiteral("(TQ.1.9)"));
-            f.answerDuring(11); // never within the check
-        } else {
-            if (kind == "empty")
-                f.site.serveText(QStringLiteral("/progs/"), QByteArray());
-            else if (kind == "refused")
-                f.updates.setSite(UpdateSite{QStringLiteral("http://127.0.0.1:1")});
-            else
-                f.updates.setSite(UpdateSite{QStringLiteral("http://no-such-host.invalid")});
-            f.env.wait.onSecond = [&](int second) {
-                if (second == 1)
-                    QVERIFY(f.http.waitUntilEnded());
-            };
-        }
+        else if (kind == "empty")
+            f.site.serveText(QStringLiteral("/progs/"), QByteArray());
+        else if (kind == "refused")
+            f.updates.setSite(UpdateSite{QStringLiteral("http://127.0.0.1:1")});
+        else
+            f.updates.setSite(UpdateSite{QStringLiteral("http://no-such-host.invalid")});
         f.setUpdateCommand(true, QStringLiteral("built"));
 
         f.updates.CheckUpdates();
+        if (kind == "held") {
+            f.answerDuring(11); // never within the check
+        } else {
+            f.runLooks([&](int second) {
+                if (second == 1)
+                    QVERIFY(f.http.waitUntilEnded());
+            });
+        }
 
-        QCOMPARE(f.env.wait.seconds, looks);
+        QCOMPARE(f.looks(), looks);
         QVERIFY(f.form.Command6->isEnabled());
         QCOMPARE(f.form.Command6->text(), QStringLiteral("built"));
         QCOMPARE(f.form.mnuCheckUpdates->text(), QStringLiteral("built"));
@@ -140,15 +141,15 @@ private slots:
         f.servePage(QStringLiteral("(TQ.1.8)"));
         QObject::connect(&f.form, &frmClient::closeRequested, &f.form,
                          [cancelled](bool &cancel) { cancel = cancelled; });
+        f.setUpdateCommand(false, kNone);
+
+        f.updates.CheckUpdates();
         f.answerDuring(4, [&](int second) {
             if (second == 2)
                 f.form.close();
         });
-        f.setUpdateCommand(false, kNone);
 
-        f.updates.CheckUpdates();
-
-        QCOMPARE(f.env.wait.seconds, cancelled ? 4 : 2);
+        QCOMPARE(f.looks(), cancelled ? 4 : 2);
         QCOMPARE(f.form.Command6->isEnabled(), cancelled);
         QCOMPARE(f.form.Command6->text(), cancelled ? kAvailable : kNone);
         if (!cancelled)
@@ -196,15 +197,15 @@ private slots:
         UpdateFixture f;
         f.site.serveRaw(QStringLiteral("/progs/"), raw, reset);
         QSignalSpy finished(f.http.inner.manager(), &QNetworkAccessManager::finished);
-        f.env.wait.onSecond = [&](int second) {
-            if (second == 1)
-                QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1; }, 10'000));
-        };
         f.setUpdateCommand(false, QStringLiteral("built"));
 
         f.updates.CheckUpdates();
+        f.runLooks([&](int second) {
+            if (second == 1)
+                QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1; }, 10'000));
+        });
 
-        QCOMPARE(f.env.wait.seconds, 1); // a page, or an end without one
+        QCOMPARE(f.looks(), 1); // a page, or an end without one
         QCOMPARE(f.form.Command6->isEnabled(), read);
         QCOMPARE(f.form.Command6->text(), read ? kAvailable : QStringLiteral("built"));
         QVERIFY(f.env.boxes.shown().isEmpty());
@@ -219,13 +220,13 @@ private slots:
                         "HTTP/1.1 302 Found\r\nLocation: " + other.base().toLatin1() +
                             "/new/progs/\r\nContent-Length: 0\r\n\r\n");
         QSignalSpy finished(f.http.inner.manager(), &QNetworkAccessManager::finished);
-        f.env.wait.onSecond = [&](int second) {
-            if (second == 1)
-                QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1; }, 10'000));
-        };
         f.setUpdateCommand(false, kNone);
 
         f.updates.CheckUpdates();
+        f.runLooks([&](int second) {
+            if (second == 1)
+                QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1; }, 10'000));
+        });
 
         QCOMPARE(other.requestsFor("/new/progs/"), 1);
         QVERIFY(f.form.Command6->isEnabled());
@@ -239,30 +240,35 @@ private slots:
         f.http.inner.setMaximumAnswerSize(100'000);
         f.site.serveText(QStringLiteral("/progs/"), QByteArray(200'000, 'a') + "(TQ.1.8)");
         QSignalSpy finished(f.http.inner.manager(), &QNetworkAccessManager::finished);
-        f.env.wait.onSecond = [&](int second) {
-            if (second == 1)
-                QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1; }, 10'000));
-        };
         f.setUpdateCommand(false, QStringLiteral("built"));
 
         f.updates.CheckUpdates();
+        f.runLooks([&](int second) {
+            if (second == 1)
+                QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1; }, 10'000));
+        });
 
-        QCOMPARE(f.env.wait.seconds, 1);
+        QCOMPARE(f.looks(), 1);
         QCOMPARE(f.form.Command6->text(), QStringLiteral("built"));
     }
 
-    // Timers keep firing during the waits.
+    // The check holds nothing: it returns at once, before its first look,
+    // and the program's timers run between its looks.
     void eventsHandledWhileWaiting() {
         UpdateFixture f;
         f.servePage(QStringLiteral("(TQ.1.8)"));
-        f.answerDuring(3);
         int ticks = 0;
         QTimer timer;
         timer.setInterval(0);
         QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
         timer.start();
         f.updates.CheckUpdates();
-        QVERIFY(ticks >= 3);
+        QCOMPARE(ticks, 0);
+        QCOMPARE(f.looks(), 0);
+        QTRY_VERIFY(ticks >= 3);
+        QCOMPARE(f.looks(), 0);
+        f.answerDuring(3);
+        QCOMPARE(f.form.Command6->text(), kAvailable);
     }
 };
 

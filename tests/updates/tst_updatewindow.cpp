@@ -74,7 +74,7 @@ private slots:
         QVERIFY(windowShownDuringBox);
         QCOMPARE(f.env.network.queries, 1);
         QCOMPARE(f.site.requests().size(), 0);
-        QCOMPARE(f.env.wait.seconds, 0);
+        QCOMPARE(f.looks(), 0);
         verifyNoHandOver(f);
     }
 
@@ -85,6 +85,8 @@ private slots:
         f.servePage(QStringLiteral("(TQ.1.7)"));
         f.env.boxes.expectInformation(kUpToDate);
         frmCheckUpdates *seen = nullptr;
+
+        f.updates.openUpdateWindow();
         f.answerDuring(2, [&](int second) {
             if (second != 1)
                 return;
@@ -100,15 +102,15 @@ private slots:
             QCOMPARE(w->maximumSize(), QSize(275, 97));
             const QPoint offset = w->frameGeometry().center() - f.form.frameGeometry().center();
             QVERIFY2(qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1, "centred on the main window");
-            QCOMPARE(w->Label1->text(), QStringLiteral("Проверка обновлений..."));
-            QCOMPARE(w->Label1->geometry(), QRect(4, 20, 265, 17));
-            QCOMPARE(w->Frame1->title(), QStringLiteral("Прогресс"));
-            QCOMPARE(w->Frame1->geometry(), QRect(4, 44, 265, 45));
-            QCOMPARE(w->ProgressBar1->parentWidget(), w->Frame1);
-            QCOMPARE(w->ProgressBar1->geometry(), QRect(8, 16, 249, 21));
-            QCOMPARE(w->ProgressBar1->minimum(), 0);
-            QCOMPARE(w->ProgressBar1->maximum(), 10);
-            QCOMPARE(w->ProgressBar1->value(), 0);
+            QCOMPARE(w->statusLabel->text(), QStringLiteral("Проверка обновлений..."));
+            QCOMPARE(w->statusLabel->geometry(), QRect(4, 20, 265, 17));
+            QCOMPARE(w->progressFrame->title(), QStringLiteral("Прогресс"));
+            QCOMPARE(w->progressFrame->geometry(), QRect(4, 44, 265, 45));
+            QCOMPARE(w->progressBar->parentWidget(), w->progressFrame);
+            QCOMPARE(w->progressBar->geometry(), QRect(8, 16, 249, 21));
+            QCOMPARE(w->progressBar->minimum(), 0);
+            QCOMPARE(w->progressBar->maximum(), 10);
+            QCOMPARE(w->progressBar->value(), 0);
             // Chosen again from the button and the menu: nothing happens.
             f.form.Command6->click();
             f.form.mnuCheckUpdates->trigger();
@@ -119,10 +121,8 @@ private slots:
             QVERIFY(w->isVisible());
         });
 
-        f.updates.openUpdateWindow();
-
         QVERIFY(seen);
-        QCOMPARE(f.env.wait.seconds, 2);
+        QCOMPARE(f.looks(), 2);
         QCOMPARE(f.site.requests().size(), 1);
         verifyNoHandOver(f);
     }
@@ -133,15 +133,15 @@ private slots:
         f.servePage(QStringLiteral("<b>(TQ.1.7)</b>"));
         f.env.boxes.expectInformation(kUpToDate);
         int barAtThird = -1;
-        f.answerDuring(3, [&](int second) {
-            if (second == 3)
-                barAtThird = f.updates.updateWindow()->ProgressBar1->value();
-        });
 
         f.updates.openUpdateWindow();
+        f.answerDuring(3, [&](int second) {
+            if (second == 3)
+                barAtThird = f.updates.updateWindow()->progressBar->value();
+        });
 
         QCOMPARE(barAtThird, 2);
-        QCOMPARE(f.env.wait.seconds, 3);
+        QCOMPARE(f.looks(), 3);
         verifyNoHandOver(f);
     }
 
@@ -161,22 +161,22 @@ private slots:
         int barAtQuestion = -1;
         f.env.boxes.whileShown = [&] {
             if (f.env.boxes.shown().size() == 1)
-                barAtQuestion = f.updates.updateWindow()->ProgressBar1->value();
+                barAtQuestion = f.updates.updateWindow()->progressBar->value();
         };
         int barAtEleventh = -1;
-        f.answerDuring(13, [&](int second) {
-            if (second == 11)
-                barAtEleventh = f.updates.updateWindow()->ProgressBar1->value();
-        });
 
         f.updates.openUpdateWindow();
+        f.answerDuring(13, [&](int second) {
+            if (second == 11)
+                barAtEleventh = f.updates.updateWindow()->progressBar->value();
+        });
 
         QCOMPARE(barAtQuestion, 10);
         if (again) {
             QCOMPARE(barAtEleventh, 0);
-            QCOMPARE(f.env.wait.seconds, 13);
+            QCOMPARE(f.looks(), 13);
         } else {
-            QCOMPARE(f.env.wait.seconds, 10);
+            QCOMPARE(f.looks(), 10);
             QTRY_COMPARE(f.site.abandoned(), 1);
         }
         QCOMPARE(f.site.requests().size(), 1); // the same request, never sent again
@@ -189,16 +189,16 @@ private slots:
         UpdateFixture f;
         prepare(f);
         f.updates.setSite(UpdateSite{QStringLiteral("http://127.0.0.1:1")});
-        f.env.wait.onSecond = [&](int) { QVERIFY(f.http.waitUntilEnded()); };
         f.env.boxes.expectQuestion(true, kRetry);
         f.env.boxes.expectQuestion(false, kRetry);
         int barAtQuestion = -1;
-        f.env.boxes.whileShown = [&] { barAtQuestion = f.updates.updateWindow()->ProgressBar1->value(); };
+        f.env.boxes.whileShown = [&] { barAtQuestion = f.updates.updateWindow()->progressBar->value(); };
 
         f.updates.openUpdateWindow();
+        f.runLooks([&](int) { QVERIFY(f.http.waitUntilEnded()); });
 
         QCOMPARE(barAtQuestion, 10);
-        QCOMPARE(f.env.wait.seconds, 2);
+        QCOMPARE(f.looks(), 2);
         QCOMPARE(f.http.requests, 2);
         verifyNoHandOver(f);
     }
@@ -208,9 +208,10 @@ private slots:
         prepare(f);
         f.servePage(QStringLiteral("Новая версия (TQ.1.8) уже на сайте"));
         f.env.boxes.expectQuestion(false, outOfDate(QStringLiteral("TQ.1.8")));
-        f.answerDuring(1);
 
         f.updates.openUpdateWindow();
+        f.answerDuring(1);
+        f.waitUntilTheWindowIsDone();
 
         QCOMPARE(f.http.transfers, 0);
         QCOMPARE(f.site.requestsFor("/gallery/UpdateVelmora.txt"), 0);
@@ -245,7 +246,6 @@ private slots:
         UpdateFixture f;
         prepare(f);
         f.servePage(QStringLiteral("(TQ.1.8)"));
-        f.answerDuring(1);
         TestKeys other;
         QString version = QStringLiteral("TQ.1.8");
         if (fault == "older")
@@ -298,6 +298,8 @@ private slots:
         f.env.boxes.expectWarning(kCannotDownload);
 
         f.updates.openUpdateWindow();
+        f.answerDuring(1);
+        f.waitUntilTheWindowIsDone();
 
         QVERIFY(!QFile::exists(updaterPath(f)));
         QCOMPARE(QDir(f.env.folder.path()).entryList(QDir::Files), QStringList());
@@ -315,7 +317,6 @@ private slots:
         UpdateFixture f;
         prepare(f);
         f.servePage(QStringLiteral("(TQ.1.8)"));
-        f.answerDuring(1);
         f.publishSigned(kUpdater);
         f.site.serveTrickle(QStringLiteral("/gallery/UpdateVelmora.txt"), kUpdater, 2);
         f.clock.step = 5'000; // each look at the clock is five seconds later
@@ -324,6 +325,8 @@ private slots:
         f.env.boxes.expectWarning(kCannotDownload);
 
         f.updates.openUpdateWindow();
+        f.answerDuring(1);
+        f.waitUntilTheWindowIsDone();
 
         QVERIFY(f.site.trickled() < kUpdater.size());
         QVERIFY(f.clock.now - start <= 10 * 60 * 1000);
@@ -344,7 +347,6 @@ private slots:
         UpdateFixture f;
         prepare(f);
         f.servePage(QStringLiteral("(TQ.1.8)"));
-        f.answerDuring(1);
         if (published)
             f.publishSigned(kUpdater);
         QTemporaryDir elsewhere;
@@ -360,6 +362,8 @@ private slots:
             f.env.boxes.expectWarning(kCannotDownload);
 
         f.updates.openUpdateWindow();
+        f.answerDuring(1);
+        f.waitUntilTheWindowIsDone();
 
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -376,7 +380,6 @@ private slots:
         UpdateFixture f;
         prepare(f);
         f.servePage(QStringLiteral("(TQ.1.8)"));
-        f.answerDuring(1);
         f.publishSigned(kUpdater);
         f.env.boxes.expectQuestion(true, outOfDate(QStringLiteral("TQ.1.8")));
         f.env.boxes.expectWarning(kCannotDownload);
@@ -387,6 +390,8 @@ private slots:
         });
 
         f.updates.openUpdateWindow();
+        f.answerDuring(1);
+        f.waitUntilTheWindowIsDone();
 
         QCOMPARE(f.unloads, 1);
         QVERIFY(f.env.launcher.started.isEmpty());
@@ -400,7 +405,6 @@ private slots:
         UpdateFixture f;
         prepare(f);
         f.servePage(QStringLiteral("(TQ.1.8)"));
-        f.answerDuring(1);
         f.publishSigned(kUpdater);
         f.env.boxes.expectQuestion(true, outOfDate(QStringLiteral("TQ.1.8")));
         const QByteArray swapped = QByteArray("#!/bin/sh\necho swapped\n");
@@ -416,6 +420,8 @@ private slots:
         };
 
         f.updates.openUpdateWindow();
+        f.answerDuring(1);
+        f.waitUntilTheWindowIsDone();
 
         QCOMPARE(f.env.launcher.started.size(), 1);
         QCOMPARE(f.env.launcher.started.first().program, updaterPath(f));
@@ -430,7 +436,6 @@ private slots:
         UpdateFixture f;
         prepare(f);
         f.servePage(QStringLiteral("(TQ.2.0)"));
-        f.answerDuring(1);
         f.publishSigned(kUpdater, QStringLiteral("TQ.2.0"));
         f.env.boxes.expectQuestion(true, outOfDate(QStringLiteral("TQ.2.0")));
         int barAtDownload = -1;
@@ -448,10 +453,12 @@ private slots:
             QVERIFY(!f.updates.updateWindow() || !f.updates.updateWindow()->isVisible());
             QVERIFY(f.env.launcher.started.isEmpty());
             if (f.updates.updateWindow())
-                barAtDownload = f.updates.updateWindow()->ProgressBar1->value();
+                barAtDownload = f.updates.updateWindow()->progressBar->value();
         });
 
         f.updates.openUpdateWindow();
+        f.answerDuring(1);
+        f.waitUntilTheWindowIsDone();
 
         QCOMPARE(barAtDownload, 10);
         QCOMPARE(f.unloads, 1);

@@ -280,7 +280,8 @@ private slots:
             read(QStringLiteral("UpdateVelmora.txt.manifest")),
             read(QStringLiteral("UpdateVelmora.txt.manifest.sig")), QStringLiteral("TQ.1.7"));
         QVERIFY(manifest);
-        QVERIFY(UpdateVerifier::fileMatches(dir.filePath(QStringLiteral("UpdateVelmora.txt")), *manifest));
+        QVERIFY(UpdateVerifier::openChecked(dir.filePath(QStringLiteral("UpdateVelmora.txt")), *manifest)
+                    .has_value());
     }
 
     void builtInKeyIsEd25519() { QVERIFY(Ed25519Verifier(updatePublicKeyPem()).hasValidKey()); }

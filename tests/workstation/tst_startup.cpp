@@ -445,22 +445,21 @@ void StartupTest::versionAndUsageAreAnsweredWithoutStarting() {
 }
 
 // The window comes first: start sends nothing to the maker's site; the check
-// runs once the window has been painted and the event loop is idle, and
-// leaves the send button to whatever happens meanwhile.
+// starts once the window has been painted and the event loop is idle, holds
+// nothing meanwhile, and leaves the send button to whatever happens between
+// its looks.
 void StartupTest::updateCheckRunsOnceTheWindowIsShown() {
     Bench b;
     QVERIFY(b.start());
     QCOMPARE(b.env.http.requests, 0);
     QVERIFY(!b.form->Command1->isEnabled());
-    // A request for marks handled while the check waits enables the send button.
-    b.env.wait.onSecond = [&](int) { b.form->Command1->setEnabled(true); };
 
     b.form->show();
     // The event loop as the program runs it: it sleeps when idle.
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (b.env.wait.seconds > 0)
+        if (b.env.timers.anyRunning())
             loop.quit();
     });
     poll.start(10);
@@ -468,8 +467,12 @@ void StartupTest::updateCheckRunsOnceTheWindowIsShown() {
     loop.exec();
 
     QCOMPARE(b.env.http.requests, 1);
+    QCOMPARE(b.env.timers.fired, 0); // the first look is a second away
+    // A request for marks handled before the look enables the send button.
+    b.form->Command1->setEnabled(true);
+    QVERIFY(b.env.timers.fire());
     // The site cannot be reached: the check ends at its first look.
-    QCOMPARE(b.env.wait.seconds, 1);
+    QVERIFY(!b.env.timers.anyRunning());
     QVERIFY(b.form->Command1->isEnabled());
     QVERIFY(!b.form->Command6->isEnabled());
     QCOMPARE(b.form->Command6->text(), QStringLiteral("Нет обновлений"));

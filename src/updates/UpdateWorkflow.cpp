@@ -1,0 +1,155 @@
+#include "UpdateWorkflow.h"
+
+#include "UpdateDownload.h"
+#include "UpdateVerifier.h"
+#include "VersionKey.h"
+#include "frmCheckUpdates.h"
+#include "platform/AppError.h"
+#include "platform/Launcher.h"
+#include "platform/NetworkStatus.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+
+namespace velmora {
+
+namespace {
+
+// Holds the judge's input back while the updater downloads, as the program
+// did when the download held it: keys, the mouse and the window's close box
+// do nothing until the download has ended. Timers and the server link go on.
+class InputHold : public QObject {
+public:
+    InputHold() { QCoreApplication::instance()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->isInputEvent() || (event->type() == QEvent::Close && event->spontaneous()))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+UpdateWorkflow::UpdateWorkflow(const UpdateControls &controls, const UpdateServices &services,
+                               const UpdateSite &site, QObject *parent)
+    : QObject(parent), m_controls(controls), m_services(services),
+      m_verifier(std::make_unique<UpdateVerifier>(services.signature)),
+      m_check(new UpdateCheck(
+          services.http, services.timers, site.programsPage(),
+          [this] { return m_controls.mainWindow.isVisible(); }, this)),
+      m_download(
+          new UpdateDownload(services.http, services.clock, *m_verifier, site, services.programFolder, this)),
+      m_window(new frmCheckUpdates(controls.mainWindow, services.boxes, controls.ownVersion)) {
+    connect(m_check, &UpdateCheck::emptyLook, m_window, &frmCheckUpdates::showLooks);
+    connect(m_check, &UpdateCheck::ended, this, &UpdateWorkflow::checkEnded);
+    connect(m_download, &UpdateDownload::finished, this, &UpdateWorkflow::downloadEnded);
+}
+
+// The window goes with the work, unless the main window took it already.
+UpdateWorkflow::~UpdateWorkflow() {
+    delete m_window.data();
+}
+
+frmCheckUpdates *UpdateWorkflow::window() const {
+    return m_window;
+}
+
+void UpdateWorkflow::start() {
+    m_window->showCentred();
+    if (!internetConnected()) {
+        m_window->tellNoInternet();
+        return finish();
+    }
+    m_window->showChecking();
+    m_check->start();
+}
+
+bool UpdateWorkflow::internetConnected() {
+    // A query that fails cannot tell: the request that follows finds out.
+    try {
+        return m_services.network.internetConnected();
+    } catch (...) {
+        return true;
+    }
+}
+
+void UpdateWorkflow::checkEnded(UpdateCheck::Result result) {
+    switch (result) {
+    case UpdateCheck::Result::Stopped:
+        return finish();
+    case UpdateCheck::Result::NoAnswer:
+        // The pass is over, whether by ten empty looks or a request that ended.
+        m_window->showLooks(UpdateCheck::kAttempts);
+        if (!m_window->askRetry())
+            return finish();
+        m_window->showLooks(0);
+        return m_check->start();
+    case UpdateCheck::Result::Answered:
+        break;
+    }
+    const QString siteVersion = m_check->siteVersion();
+    if (!isNewerVersion(siteVersion, m_controls.ownVersion)) {
+        m_window->tellUpToDate();
+        return finish();
+    }
+    if (!m_window->askToUpdate(siteVersion))
+        return finish();
+    m_window->showLooks(UpdateCheck::kAttempts);
+    startDownload();
+}
+
+void UpdateWorkflow::startDownload() {
+    m_inputHold = std::make_unique<InputHold>();
+    m_download->start(m_controls.ownVersion);
+}
+
+void UpdateWorkflow::downloadEnded(bool ok) {
+    m_inputHold.reset();
+    if (!ok) {
+        m_window->tellCannotDownload();
+        return finish();
+    }
+    reportingFailures([this] { handOver(); });
+    finish();
+}
+
+void UpdateWorkflow::handOver() {
+    m_window->closeWindow();
+    // The main window closes through its usual steps, without the question.
+    m_controls.closeWithoutQuestion = true;
+    m_controls.mainWindow.close();
+    // The file that runs is the file that was checked: the close sequence
+    // ran since, so it is opened once, checked through that open file right
+    // before it starts, and started from it; a name swapped meanwhile is
+    // never followed.
+    const QString path = m_download->updaterPath();
+    if (const std::optional<OpenedProgram> updater =
+            UpdateVerifier::openChecked(path, m_download->manifest())) {
+        m_services.launcher.startOpened(*updater, {});
+    } else {
+        QFile::remove(path);
+        m_window->tellCannotDownload();
+    }
+}
+
+// A failure of the hand-over is reported in the window's own words.
+template <typename F> void UpdateWorkflow::reportingFailures(F &&step) {
+    try {
+        step();
+    } catch (const AppError &error) {
+        m_window->tellFailure(error.number(), error.description());
+    } catch (const std::exception &error) {
+        m_window->tellFailure(kGeneralError, QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void UpdateWorkflow::finish() {
+    if (m_window)
+        m_window->closeWindow();
+    emit finished();
+}
+
+} // namespace velmora

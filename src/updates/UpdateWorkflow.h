@@ -1,0 +1,55 @@
+#pragma once
+
+#include "UpdateCheck.h"
+#include "UpdateParts.h"
+#include "UpdateSite.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+namespace velmora {
+
+class UpdateDownload;
+class UpdateVerifier;
+class frmCheckUpdates;
+
+// The update command's work, step by step as each one ends: the site is
+// asked again for its version (ten looks a second apart, and more when the
+// judge wants), the judge is asked, the signed manifest and the updater are
+// downloaded and checked, and the program hands over to the updater. The
+// window shows the progress and asks; every path ends with it closed.
+class UpdateWorkflow : public QObject {
+    Q_OBJECT
+public:
+    UpdateWorkflow(const UpdateControls &controls, const UpdateServices &services, const UpdateSite &site,
+                   QObject *parent = nullptr);
+    ~UpdateWorkflow() override;
+
+    // Opens the window and starts the check; returns at once.
+    void start();
+    frmCheckUpdates *window() const;
+
+signals:
+    // The work is over and the window closed.
+    void finished();
+
+private:
+    bool internetConnected();
+    void checkEnded(UpdateCheck::Result result);
+    void startDownload();
+    void downloadEnded(bool ok);
+    void handOver();
+    template <typename F> void reportingFailures(F &&step);
+    void finish();
+
+    UpdateControls m_controls;
+    UpdateServices m_services;
+    std::unique_ptr<UpdateVerifier> m_verifier;
+    UpdateCheck *m_check;
+    UpdateDownload *m_download;
+    QPointer<frmCheckUpdates> m_window;
+    std::unique_ptr<QObject> m_inputHold;
+};
+
+} // namespace velmora
