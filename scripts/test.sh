@@ -7,18 +7,12 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 
-repeat=()
 if [ "${1:-}" = "--sanitize" ]; then
   export VELMORA_BUILD_DIR="${VELMORA_BUILD_DIR:-$root/build-sanitize}" VELMORA_BUILD_TYPE=Debug
   "$root/scripts/build.sh" -DVELMORA_SANITIZE=ON
   # LeakSanitizer is on: a leak fails the test that made it.
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-  # LeakSanitizer's own tracer can fall over when the machine is busy ("Tracer
-  # caught signal 11"), which is no finding about the program: a test that
-  # fails is run once more, and both runs stay in the output. A real leak or
-  # error fails the second run too.
-  repeat=(--repeat until-pass:2)
 else
   "$root/scripts/build.sh"
 fi
@@ -31,4 +25,4 @@ trap 'rm -rf "$scratch"' EXIT
 export XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" HOME="${HOME:-$scratch}"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "${repeat[@]}"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
