@@ -1,23 +1,11 @@
 #include "UpdateCheck.h"
 
 #include "VersionKey.h"
+#include "platform/AppError.h"
 #include "platform/HttpClient.h"
 #include "platform/Timers.h"
 
 namespace velmora {
-
-namespace {
-
-// Every step of sending passes over its own failure; the request that results
-// may never answer.
-template <typename F> void passOver(F &&step) {
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
-} // namespace
 
 UpdateCheck::UpdateCheck(HttpClient &http, Timers &timers, QUrl programsPage, std::function<bool()> wanted,
                          QObject *parent)
