@@ -8,6 +8,7 @@
 #include "FakeMessageBoxes.h"
 #include "Fakes.h"
 #include "NetworkNamespace.h"
+#include "WindowChoiceStandIn.h"
 #include "form/frmClient.h"
 #include "judging/Catalogue.h"
 #include "link/ConnectionLifecycle.h"
@@ -68,28 +69,13 @@ int main(int argc, char *argv[]) {
 
     frmClient form;
     // The other areas as the link calls them: the sport list refilled, nothing else.
-    struct Calls : LinkCalls {
-        frmClient &form;
-        explicit Calls(frmClient &f) : form(f) {}
+    struct Calls : WindowChoiceStandIn {
+        using WindowChoiceStandIn::WindowChoiceStandIn;
         void FormatSendText() override {}
         void SaveResults(const SentMark &) override {}
         void PlayBeep() override {}
-        int chosenSport() const override { return form.Combo2->currentIndex(); }
-        int chosenWorkstation() const override { return form.Combo1->currentIndex(); }
-        QString chosenWorkstationName() const override { return form.Combo1->currentText(); }
-        bool chooseSport(int index) override {
-            if (index < 0 || index >= form.Combo2->count())
-                return false;
-            form.setListIndex(form.Combo2, index);
-            return true;
-        }
-        void showWorkstationChoice() override {}
     } calls(form);
-    QObject::connect(&form, &frmClient::sportChosen, &form, [&] {
-        form.Combo1->clear();
-        form.Combo1->addItems(catalogue::workstations(form.Combo2->currentIndex()));
-        form.setListIndex(form.Combo1, -1);
-    });
+    useWorkstationListStandIn(form);
     FakeClock wallClock;
     Link link(LinkControls::of(form), socket, boxes, calls, wallClock, systemSteadyClock());
     form.Combo2->addItems(catalogue::sports());

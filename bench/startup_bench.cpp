@@ -55,22 +55,22 @@ int runChild(int argc, char *argv[]) {
     QApplication app(argc, argv);
     velmora::ProgramOptions options;
     options.programFolder = QString::fromLocal8Bit(argv[2]);
-    options.onShown = [](QWidget &) {
+    QElapsedTimer sinceTick;
+    qint64 longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+    options.onShown = [&](QWidget &) {
         std::printf("shown rss_kb=%ld\n", residentKb());
         std::fflush(stdout);
-        QElapsedTimer sinceTick;
         sinceTick.start();
-        qint64 longest = 0;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
         tick.start(10);
         // exit(), not quit(): quitting closes the windows, and the close
         // sequence would wait for its question.
-        QTimer::singleShot(2000, qApp, [] { QCoreApplication::exit(0); });
-        QApplication::exec();
-        std::printf("held_ms=%lld\n", static_cast<long long>(longest));
-        std::fflush(stdout);
-        return 0;
+        QTimer::singleShot(2000, qApp, [&] {
+            std::printf("held_ms=%lld\n", static_cast<long long>(longest));
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
     };
     return velmora::runProgram(options);
 }

@@ -1,6 +1,7 @@
 // What the competition server sends: bytes in Windows-1251, split into the
 // messages a read holds. The codec gives every byte back, and every message's
 // text is a piece of the read it came from.
+#include "Require.h"
 #include "link/StreamReader.h"
 #include "link/WireProtocol.h"
 #include "platform/Windows1251.h"
@@ -10,20 +11,6 @@
 #include <cstdlib>
 
 using namespace velmora;
-
-namespace {
-
-// A broken invariant is a failure of its own: it names itself and aborts,
-// so the fuzzer keeps the input.
-void check(bool holds, const char *what, int line) {
-    if (holds)
-        return;
-    std::fprintf(stderr, "invariant broken at line %d: %s\n", line, what);
-    std::abort();
-}
-#define require(holds) check((holds), #holds, __LINE__)
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));

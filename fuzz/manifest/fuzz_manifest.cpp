@@ -1,6 +1,7 @@
 // The update manifest, read before anything of the updater is trusted (after
 // its signature verifies, but the reader must hold on any bytes). What it
 // accepts is complete, orderable, and reads the same when written again.
+#include "Require.h"
 #include "updates/UpdateManifest.h"
 #include "updates/VersionKey.h"
 
@@ -9,20 +10,6 @@
 #include <cstdlib>
 
 using namespace velmora;
-
-namespace {
-
-// A broken invariant is a failure of its own: it names itself and aborts,
-// so the fuzzer keeps the input.
-void check(bool holds, const char *what, int line) {
-    if (holds)
-        return;
-    std::fprintf(stderr, "invariant broken at line %d: %s\n", line, what);
-    std::abort();
-}
-#define require(holds) check((holds), #holds, __LINE__)
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray text(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));

@@ -1,6 +1,7 @@
 // The moment a mark was sent, as the journal reads it back from the stored
 // text: both readers (of text and of the engine's UTF-8 bytes) agree, and a
 // moment read is written back as a text that reads as the same moment.
+#include "Require.h"
 #include "journal/JournalRules.h"
 
 #include <cstdint>
@@ -9,20 +10,6 @@
 #include <ctime>
 
 using namespace velmora;
-
-namespace {
-
-// A broken invariant is a failure of its own: it names itself and aborts,
-// so the fuzzer keeps the input.
-void check(bool holds, const char *what, int line) {
-    if (holds)
-        return;
-    std::fprintf(stderr, "invariant broken at line %d: %s\n", line, what);
-    std::abort();
-}
-#define require(holds) check((holds), #holds, __LINE__)
-
-} // namespace
 
 // A zone without daylight-saving gaps: a wall-clock reading that a gap skips
 // would come back shifted, which says nothing about the reader.

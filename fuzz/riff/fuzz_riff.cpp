@@ -1,6 +1,7 @@
 // Files read at start: the beep (RIFF/WAVE) and the animation (RIFF/AVI),
 // both through the one chunk reader. Every chunk it shows lies inside the
 // file, and a WAV clip holds whole frames only.
+#include "Require.h"
 #include "platform/AnimationControl.h"
 #include "platform/RiffReader.h"
 #include "platform/WavClip.h"
@@ -12,16 +13,6 @@
 using namespace velmora;
 
 namespace {
-
-// A broken invariant is a failure of its own: it names itself and aborts,
-// so the fuzzer keeps the input.
-void check(bool holds, const char *what, int line) {
-    if (holds)
-        return;
-    std::fprintf(stderr, "invariant broken at line %d: %s\n", line, what);
-    std::abort();
-}
-#define require(holds) check((holds), #holds, __LINE__)
 
 bool inside(QByteArrayView part, QByteArrayView file) {
     return part.data() >= file.data() && part.data() + part.size() <= file.data() + file.size();

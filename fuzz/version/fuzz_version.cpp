@@ -2,6 +2,7 @@
 // The input is a page; its two halves are also ordered against each other.
 // The order is a proper order, and where no part has more than two digits it
 // is the order of the version keys.
+#include "Require.h"
 #include "updates/VersionKey.h"
 
 #include <QStringList>
@@ -13,16 +14,6 @@
 using namespace velmora;
 
 namespace {
-
-// A broken invariant is a failure of its own: it names itself and aborts,
-// so the fuzzer keeps the input.
-void check(bool holds, const char *what, int line) {
-    if (holds)
-        return;
-    std::fprintf(stderr, "invariant broken at line %d: %s\n", line, what);
-    std::abort();
-}
-#define require(holds) check((holds), #holds, __LINE__)
 
 int sign(int value) {
     return (value > 0) - (value < 0);

@@ -272,8 +272,11 @@ void SpreadsheetExport::writeWorkbook(const QString &path, int rows) {
         const QString caption = QString::number(progressPercent(r, rows)) + QLatin1Char('%');
         if (percent.text() != caption) {
             percent.setText(caption);
-            // At each step the window paints and its animation moves on; the
-            // judge's input waits until the workbook is written.
+            // At each step (at most a hundred) the window paints and its
+            // animation moves on; the judge's input waits until the workbook is
+            // written. Timers and the server's arrivals that run here touch the
+            // link and the mark page only, never the listed rows being written,
+            // which only the judge's own input could change.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
         emit rowExported(r, rows);

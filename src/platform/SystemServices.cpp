@@ -76,6 +76,8 @@ void QSettingsStore::write(const QString &key, const QString &value) {
 }
 
 void EventLoopWait::processEventsOnce() {
+    // The one pass its two callers make (see Wait.h): both call it as their
+    // last step, so what runs inside finds nothing of theirs half done.
     QCoreApplication::processEvents();
 }
 

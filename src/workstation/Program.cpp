@@ -14,7 +14,10 @@
 #include <QApplication>
 #include <QLocale>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
+#include <functional>
+#include <memory>
 
 namespace velmora {
 
@@ -34,11 +37,34 @@ void centreOnScreen(frmClient &form) {
     form.move(frame.topLeft());
 }
 
-void waitUntilExposed(QWidget &window) {
-    while (!window.windowHandle() || !window.windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    QCoreApplication::processEvents();
-}
+// Calls `exposed` from the program's own event loop once the window is on
+// the screen (for the start-up benchmark's "window shown" moment).
+class ExposureWatch : public QObject {
+public:
+    ExposureWatch(QWindow &window, std::function<void()> exposed)
+        : m_window(window), m_exposed(std::move(exposed)) {
+        m_window.installEventFilter(this);
+        if (m_window.isExposed())
+            report();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Expose && m_window.isExposed())
+            report();
+        return false;
+    }
+
+private:
+    void report() {
+        m_window.removeEventFilter(this);
+        // After the expose event has been handled, so the first paint is done.
+        QTimer::singleShot(0, this, m_exposed);
+    }
+
+    QWindow &m_window;
+    std::function<void()> m_exposed;
+};
 
 // The real services of the program, one of each.
 struct SystemServiceSet {
@@ -101,9 +127,10 @@ int runProgram(const ProgramOptions &options) {
         return 0;
     centreOnScreen(form);
     form.show();
+    std::unique_ptr<ExposureWatch> shown;
     if (options.onShown) {
-        waitUntilExposed(form);
-        return options.onShown(form);
+        form.winId(); // the window exists for the watch below
+        shown = std::make_unique<ExposureWatch>(*form.windowHandle(), [&] { options.onShown(form); });
     }
     // A request from the system to end the program (logging out, shutting
     // down) closes the window through its close sequence, as the update

@@ -13,9 +13,9 @@ struct ProgramOptions {
     // The folder of Beep.wav, FrontPage.avi and the databases; empty means the
     // executable's own folder.
     QString programFolder;
-    // Called once the main window is on the screen; when given, the program
-    // ends there with its result instead of running the event loop.
-    std::function<int(QWidget &window)> onShown;
+    // Called from the program's event loop once the main window is on the
+    // screen (the start-up benchmark's moment); the loop then goes on.
+    std::function<void(QWidget &window)> onShown;
 };
 
 // What the program prints, and then ends, when its first argument asks for its

@@ -7,6 +7,7 @@
 #include "FakeClientSocket.h"
 #include "Fakes.h"
 #include "TestEnvironment.h"
+#include "WindowChoiceStandIn.h"
 #include "form/SentMark.h"
 #include "form/frmClient.h"
 #include "judging/Catalogue.h"
@@ -23,16 +24,6 @@
 #include <optional>
 
 namespace velmora::test {
-
-// The workstation list as the judging area fills it, without linking that
-// area: a sport choice refills the list and leaves no workstation chosen.
-inline void useWorkstationListStandIn(frmClient &form) {
-    QObject::connect(&form, &frmClient::sportChosen, &form, [&form] {
-        form.Combo1->clear();
-        form.Combo1->addItems(catalogue::workstations(form.Combo2->currentIndex()));
-        form.setListIndex(form.Combo1, -1);
-    });
-}
 
 // A fake socket that can also fail its connect or send requests.
 class ScriptedSocket : public FakeClientSocket {
@@ -54,7 +45,7 @@ public:
 };
 
 // The other areas as the link calls them: stand-ins that record their calls.
-struct LinkFixture : LinkCalls {
+struct LinkFixture : WindowChoiceStandIn {
     TestEnvironment env;
     ScriptedSocket socket;
     frmClient form;
@@ -82,23 +73,8 @@ struct LinkFixture : LinkCalls {
         savedMarks << mark;
     }
     void PlayBeep() override { ++beeps; }
-    // The judging area's choice, as the lists show it.
-    int chosenSport() const override { return form.Combo2->currentIndex(); }
-    int chosenWorkstation() const override { return form.Combo1->currentIndex(); }
-    QString chosenWorkstationName() const override { return form.Combo1->currentText(); }
-    bool chooseSport(int index) override {
-        if (index < 0 || index >= form.Combo2->count())
-            return false;
-        form.setListIndex(form.Combo2, index);
-        return true;
-    }
-    void showWorkstationChoice() override {
-        form.Combo1->setFocus(Qt::OtherFocusReason);
-        form.SSTab1->setCurrentIndex(0);
-        form.Combo1->setFocus(Qt::OtherFocusReason);
-    }
-
-    LinkFixture() {
+    // The base keeps a reference to the window, used only once it is built.
+    LinkFixture() : WindowChoiceStandIn(form) {
         env.services.socket = &socket;
         useWorkstationListStandIn(form);
         form.Combo2->addItems(catalogue::sports());
@@ -122,6 +98,18 @@ struct LinkFixture : LinkCalls {
         socket.state = ClientSocket::sckConnected;
         socket.arrive(QStringLiteral("OK"));
         beeps = 0;
+    }
+
+    // The connection drops and the check finds it down.
+    void dropConnection() {
+        socket.state = ClientSocket::sckClosed;
+        lifecycle().CheckConnection();
+    }
+    // The next attempt connects and the server answers it.
+    void reconnect(const QString &answer = QStringLiteral("OK")) {
+        lifecycle().ConnectToServer();
+        socket.state = ClientSocket::sckConnected;
+        socket.arrive(answer);
     }
 
     // A request shown for an athlete, workstation chosen, ready to key a mark.

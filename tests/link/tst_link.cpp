@@ -1069,12 +1069,9 @@ void TestLink::acknowledgedIsNeverSentAgain() {
     fx.link->outbox().checkAcknowledged();
     QCOMPARE(fx.link->outbox().size(), 0);
 
-    fx.socket.state = ClientSocket::sckClosed;
-    fx.lifecycle().CheckConnection();
+    fx.dropConnection();
     QCOMPARE(fx.form.prompt(), kPromptConnect);
-    fx.lifecycle().ConnectToServer();
-    fx.socket.state = ClientSocket::sckConnected;
-    fx.socket.arrive(QStringLiteral("OK"));
+    fx.reconnect();
     QCOMPARE(fx.socket.sent.filter(QStringLiteral("mark")).size(), 1);
 }
 
@@ -1113,8 +1110,7 @@ void TestLink::cutConnectionSendsAgainOnce() {
     QCOMPARE(fx.saved.size(), what == 0 ? 1 : 0);
 
     // The cut is found; the prompt line says what waits.
-    fx.socket.state = ClientSocket::sckClosed;
-    fx.lifecycle().CheckConnection();
+    fx.dropConnection();
     QCOMPARE(fx.form.prompt(), prompt);
     fx.lifecycle().CheckConnection();
     QCOMPARE(fx.socket.sent.filter(keyword).size(), 1);
@@ -1132,12 +1128,9 @@ void TestLink::cutConnectionSendsAgainOnce() {
     QCOMPARE(fx.link->outbox().size(), 0);
 
     // Acknowledged now: another cut sends nothing again.
-    fx.socket.state = ClientSocket::sckClosed;
-    fx.lifecycle().CheckConnection();
+    fx.dropConnection();
     QCOMPARE(fx.form.prompt(), kPromptConnect);
-    fx.lifecycle().ConnectToServer();
-    fx.socket.state = ClientSocket::sckConnected;
-    fx.socket.arrive(QStringLiteral("OK"));
+    fx.reconnect();
     QCOMPARE(fx.socket.sent.filter(keyword).size(), 2);
 }
 
@@ -1149,8 +1142,7 @@ void TestLink::outboxGoesBeforeQueuedArrivals() {
     fx.requestShown();
     fx.form.txtSend->setText(QStringLiteral("9,50"));
     fx.sending().sendMark();
-    fx.socket.state = ClientSocket::sckClosed;
-    fx.lifecycle().CheckConnection();
+    fx.dropConnection();
 
     fx.socket.acknowledged.reset();
     fx.lifecycle().ConnectToServer();
