@@ -12,10 +12,10 @@
 #include "FakeMessageBoxes.h"
 #include "Fakes.h"
 #include "StoredMarks.h"
-#include "form/SentMark.h"
 #include "form/frmClient.h"
 #include "journal/Journal.h"
 #include "journal/ResultsFile.h"
+#include "values/SentMark.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

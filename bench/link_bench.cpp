@@ -76,6 +76,7 @@ int main(int argc, char *argv[]) {
         void PlayBeep() override {}
     } calls(form);
     useWorkstationListStandIn(form);
+    calls.buildMarkEntry();
     FakeClock wallClock;
     Link link(LinkControls::of(form), socket, boxes, calls, wallClock, systemSteadyClock());
     form.Combo2->addItems(catalogue::sports());
@@ -158,10 +159,9 @@ int main(int argc, char *argv[]) {
         }
         const qint64 cutAt = clock.nsecsElapsed();
         if (withMark) {
+            calls.entry().showRequest({QStringLiteral("В обрыв %1").arg(i), 0, QStringLiteral("Г")});
+            calls.entry().openMark();
             form.txtSend->setText(QStringLiteral("9,75"));
-            form.Command1->setEnabled(true);
-            form.state.markSent = false;
-            form.txtOutput->setText(QStringLiteral("В обрыв %1").arg(i));
             form.Command1->click();
         }
         if (!waitFor([&] { return form.Label6->text() == down; }, 20000))

@@ -2,8 +2,8 @@
 
 #include "FormLayout.h"
 #include "ScalableWindow.h"
-#include "SharedState.h"
 #include "TabControl.h"
+#include "values/SharedState.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 
 #include "EngineQuery.h"
 #include "ResultsFile.h"
-#include "form/SentMark.h"
 #include "platform/AppError.h"
+#include "values/SentMark.h"
 
 #include <QAtomicInteger>
 #include <QScopeGuard>

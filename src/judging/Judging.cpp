@@ -48,12 +48,13 @@ bool isEditingKey(const QKeyEvent *event) {
 } // namespace
 
 JudgingControls JudgingControls::of(frmClient &f) {
-    return {*f.Combo2,  *f.Combo1,  *f.Label5, *f.Label10, f.promptLine(), *f.txtSend, *f.Command1,
-            f.Command3, f.Command7, *f.Text1,  *f.Text2,   *f.SSTab1,      f.state};
+    return {*f.Combo2,   *f.Combo1,  *f.Label5,  *f.txtOutput, *f.Label10, f.promptLine(), *f.txtSend,
+            *f.Command1, f.Command3, f.Command7, *f.Text1,     *f.Text2,   *f.SSTab1};
 }
 
 Judging::Judging(const JudgingControls &controls, MessageBoxes &boxes, QObject *parent)
-    : QObject(parent), m_c(controls), m_boxes(boxes) {
+    : QObject(parent), m_c(controls), m_boxes(boxes),
+      m_entry({m_c.athlete, m_c.groupLine, m_c.markBox, m_c.sendButton, m_c.promptLine, m_c.pages}) {
     for (int i = 0; i < static_cast<int>(m_c.keypad.size()); ++i)
         connect(m_c.keypad[static_cast<size_t>(i)], &QPushButton::clicked, this,
                 [this, i] { keyMarkDigit(i); });
@@ -76,17 +77,20 @@ void Judging::FillJudges() {
 
 void Judging::showChosenWorkstation() {
     m_c.workstationLabel.setText(m_c.workstationList.currentText());
-    if (!m_c.state.currentGroup.isEmpty()) {
-        m_c.promptLine.setText(QStringLiteral("Введите и отправьте оценку"));
-        m_c.groupLine.setText(m_c.state.currentGroup + QStringLiteral(". "));
-    }
-    m_c.markBox.clear();
-    m_c.state.markSent = false;
-    m_c.sendButton.setEnabled(true);
+    m_entry.workstationChosen();
     QFont font = m_c.workstationLabel.font();
     font.setPointSize(
         catalogue::labelPointSize(m_c.sportList.currentIndex(), m_c.workstationList.currentIndex()));
     m_c.workstationLabel.setFont(font);
+}
+
+SentMark Judging::markToSend() const {
+    SentMark sent = m_entry.markToSend();
+    sent.sport = chosenSport();
+    sent.workstationIndex = chosenWorkstation();
+    sent.workstationName = chosenWorkstationName();
+    sent.judgeName = m_c.judgeName.text();
+    return sent;
 }
 
 int Judging::chosenSport() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MarkEntry.h"
+
 #include <QObject>
 #include <array>
 
@@ -15,14 +17,14 @@ namespace velmora {
 class MessageBoxes;
 class TabControl;
 class frmClient;
-struct SharedState;
 
 // The controls of the main window that show the judge's choices and the mark,
-// named by what they are for, and the state judging shares with the others.
+// named by what they are for.
 struct JudgingControls {
     QComboBox &sportList;
     QComboBox &workstationList;
     QLabel &workstationLabel; // the chosen workstation, large
+    QLineEdit &athlete;
     QLabel &groupLine;
     QLabel &promptLine; // panel 1 of the status bar
     QLineEdit &markBox;
@@ -32,7 +34,6 @@ struct JudgingControls {
     QLineEdit &serverName;
     QLineEdit &judgeName;
     TabControl &pages;
-    SharedState &state;
 
     static JudgingControls of(frmClient &form);
 };
@@ -62,6 +63,11 @@ public:
 
     // Shows the chosen workstation and opens the mark entry for it (a workstation chosen).
     void showChosenWorkstation();
+    // The request and the mark being keyed.
+    MarkEntry &markEntry() { return m_entry; }
+    // The mark as it goes: the mark entry's request and mark, the workstation
+    // chosen and the judge's name.
+    SentMark markToSend() const;
     // A keypad key types its digit or comma, or clears the mark.
     void keyMarkDigit(int key);
     // Copies a name to the clipboard or pastes it from there (the buttons beside the names).
@@ -76,6 +82,7 @@ private:
 
     JudgingControls m_c;
     MessageBoxes &m_boxes;
+    MarkEntry m_entry;
     bool m_formatting = false;
 };
 

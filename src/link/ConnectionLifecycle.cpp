@@ -4,11 +4,11 @@
 #include "LinkView.h"
 #include "Outbox.h"
 #include "WireProtocol.h"
-#include "form/SharedState.h"
 #include "platform/AppError.h"
 #include "platform/ClientSocket.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SteadyClock.h"
+#include "values/SharedState.h"
 
 #include <QLabel>
 #include <QLineEdit>

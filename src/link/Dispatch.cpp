@@ -5,18 +5,16 @@
 #include "LinkTexts.h"
 #include "LinkView.h"
 #include "Outbox.h"
-#include "form/SharedState.h"
-#include "form/TabControl.h"
 #include "platform/AppError.h"
 #include "platform/ClientSocket.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SteadyClock.h"
+#include "values/MarkRequest.h"
 
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QScopedValueRollback>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -61,6 +59,8 @@ Dispatch::Dispatch(Controls controls, LinkView &view, ClientSocket &socket, Mess
     : m_c(controls), m_view(view), m_socket(socket), m_boxes(boxes), m_calls(calls), m_session(session),
       m_outbox(outbox), m_clock(clock) {
     m_holdTimer.setSingleShot(true);
+    // The hold is a promise to the server's timing, not a hint.
+    m_holdTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_holdTimer, &QTimer::timeout, &m_holdTimer,
                      [this] { passOver([this] { releaseHeld(); }); });
 }
@@ -83,11 +83,17 @@ void Dispatch::takeArrival() {
         return;
     followConnection();
     const bool held = m_reader.holding();
-    enqueue(m_reader.take(read, m_session.awaitingAnswer));
-    // Held text waits for its rest a bounded time from when it was first held.
+    const QList<wire::Message> messages = m_reader.take(read, m_session.awaitingAnswer);
+    enqueue(messages);
+    // Held text waits for its rest a bounded time from when it was first
+    // held; a read that completes a message starts the wait anew for what it
+    // leaves held. The rest of a group never prolongs it.
+    const bool completed = std::any_of(messages.cbegin(), messages.cend(), [](const wire::Message &m) {
+        return m.kind != wire::Kind::GroupRest;
+    });
     if (!m_reader.holding())
         m_holdTimer.stop();
-    else if (!held)
+    else if (!held || completed)
         m_holdTimer.start(m_reader.holdMilliseconds());
     handleQueue();
 }
@@ -130,7 +136,23 @@ void Dispatch::handleQueue() {
     for (qsizetype i = nextToHandle(); i >= 0; i = nextToHandle()) {
         const Queued next = m_queue.takeAt(i);
         m_queuedChars -= next.message.text.size();
+        if (next.message.kind == wire::Kind::SrvCanceled && next.attempt == m_session.attempt)
+            voidEndedRequests(i, next.attempt);
         handleTrapped(next);
+    }
+}
+
+void Dispatch::voidEndedRequests(qsizetype endAt, int attempt) {
+    // The server has ended the requests it sent before its end, and nothing
+    // comes after the end over that connection; its messages that wait
+    // behind an open box are still shown, in order.
+    for (qsizetype i = m_queue.size() - 1; i >= 0; --i) {
+        const Queued &queued = m_queue.at(i);
+        const wire::Kind kind = queued.message.kind;
+        if (queued.attempt != attempt || (i < endAt && !isRequest(kind) && kind != wire::Kind::GroupRest))
+            continue;
+        m_queuedChars -= queued.message.text.size();
+        m_queue.removeAt(i);
     }
 }
 
@@ -190,7 +212,7 @@ void Dispatch::handle(const Queued &queued) {
         return;
     case wire::Kind::Get:
         m_view.playSignal();
-        m_c.markBox.clear();
+        m_calls.emptyMark();
         return;
     case wire::Kind::NotReplay:
     case wire::Kind::Other:
@@ -234,15 +256,12 @@ void Dispatch::accept() {
 void Dispatch::endConnection() {
     m_outbox.connectionEnded();
     m_socket.Close();
-    // Nothing that came after the end over that connection is handled.
-    m_queue.clear();
-    m_queuedChars = 0;
     m_view.showDownLook();
     m_c.groupLine.clear();
     m_session.awaitingAnswer = false;
     m_session.connected = false;
     m_view.playSignal();
-    m_c.athlete.clear();
+    m_calls.forgetAthlete();
     m_view.showDownPrompt();
     // Emptied a second time after the prompt, as the server's end has always done; deliberate.
     m_c.groupLine.clear();
@@ -252,61 +271,53 @@ void Dispatch::endConnection() {
 void Dispatch::rejectMark() {
     m_view.playSignal();
     const QString warning = QStringLiteral("Поле ") + m_calls.chosenWorkstationName() +
-                            QStringLiteral(" недопустимо для оценки выступления ") + m_c.athlete.text() +
-                            QStringLiteral("!\r") +
+                            QStringLiteral(" недопустимо для оценки выступления ") +
+                            m_calls.requestAthlete() + QStringLiteral("!\r") +
                             QStringLiteral("Измените настройки рабочего места и повторите отправку!");
     m_calls.showWorkstationChoice();
     m_boxes.warning(warning);
 }
 
 void Dispatch::showRequest(const QString &text, RequestForm form) {
-    const wire::Request request(text);
+    const wire::Request fields(text);
 
-    // The sport named by the request.
-    if (!request.hasField(1))
+    // A request is applied whole or not at all: every field it needs is
+    // checked before anything changes. A repeated request for the athlete
+    // shown needs no group: it changes nothing but, perhaps, the sport.
+    const bool sameAthlete = fields.athlete() == m_calls.requestAthlete();
+    if (!fields.hasField(1) || (!fields.hasField(2) && !sameAthlete))
         throw missingField();
-    const double sport = request.sportValue();
-    if (sport != static_cast<double>(m_calls.chosenSport())) {
+    MarkRequest request{fields.athlete(), m_calls.chosenSport(), text.section(QLatin1Char('|'), 2, 2)};
+    const double sport = fields.sportValue();
+    if (sport != static_cast<double>(request.sport)) {
         const double rounded = wire::roundHalfEven(sport);
         if (!std::isfinite(rounded) || rounded < -32768.0 || rounded > 32767.0)
             throw AppError(kErrOverflow, QStringLiteral("Overflow"));
-        const int index = static_cast<int>(rounded);
-        if (!m_calls.chooseSport(index))
+        request.sport = static_cast<int>(rounded);
+        if (!m_calls.chooseSport(request.sport))
             throw AppError(kErrInvalidProperty, QStringLiteral("Invalid property value"));
     }
 
     // The athlete already shown: nothing more to do.
-    const QString athlete = request.athlete();
-    if (m_c.athlete.text() == athlete)
+    if (sameAthlete || !m_calls.showRequest(request))
         return;
     // A group that ran to the end of the read may go on in the next one.
-    m_groupMayGoOn = request.fieldCount() == 3;
-    m_openGroup = request.hasField(2) ? text.section(QLatin1Char('|'), 2, 2) : QString();
-
-    // The new athlete, the group and the prompt.
-    m_c.athlete.setText(athlete);
-    m_c.markBox.clear();
-    if (!request.hasField(2))
-        throw missingField();
-    m_c.state.currentGroup = request.group();
+    m_groupMayGoOn = fields.fieldCount() == 3;
     m_view.setPrompt(linktext::kPromptEnterMark);
-    m_c.groupLine.setText(m_c.state.currentGroup + QStringLiteral(". "));
 
-    // Ready to send; the mark page in front; the judge is told.
+    // Ready to send; the judge is told.
     if (form == RequestForm::Answer)
-        m_c.sendButton.setEnabled(true);
-    m_c.pages.setCurrentIndex(1);
+        m_calls.enableSending();
     m_view.playSignal();
     {
         const QScopedValueRollback<bool> open(m_requestBoxOpen, true);
         m_boxes.warning(QStringLiteral("Запрос от Секретаря") + QStringLiteral("\r\r") +
-                        QStringLiteral("Прошу прислать оценки ") + athlete);
+                        QStringLiteral("Прошу прислать оценки ") + request.athlete);
     }
 
     // A request for a new athlete opens a new mark once its box is closed,
     // whether it came by itself or inside the connection answer.
-    m_c.state.markSent = false;
-    m_c.sendButton.setEnabled(true);
+    m_calls.openMark();
 }
 
 void Dispatch::completeGroup(const QString &rest) {
@@ -314,10 +325,8 @@ void Dispatch::completeGroup(const QString &rest) {
         return;
     // The group ends at a "|"; what follows it is not read.
     const qsizetype bar = rest.indexOf(QLatin1Char('|'));
-    m_openGroup += bar < 0 ? rest : rest.left(bar);
     m_groupMayGoOn = bar < 0;
-    m_c.state.currentGroup = wire::trimBlanks(m_openGroup);
-    m_c.groupLine.setText(m_c.state.currentGroup + QStringLiteral(". "));
+    m_calls.continueRequestGroup(bar < 0 ? rest : rest.left(bar));
 }
 
 } // namespace velmora

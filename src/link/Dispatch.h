@@ -8,8 +8,6 @@
 #include <QTimer>
 
 class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace velmora {
 
@@ -19,9 +17,7 @@ class LinkView;
 class MessageBoxes;
 class Outbox;
 class SteadyClock;
-class TabControl;
 struct ConnectionSession;
-struct SharedState;
 
 // Handles what the competition server sends: the connection answer, its
 // requests for marks, messages, rejections and the end of the connection.
@@ -33,12 +29,7 @@ struct SharedState;
 class Dispatch {
 public:
     struct Controls {
-        SharedState &state;
-        QLineEdit &athlete;
-        QLabel &groupLine;
-        QLineEdit &markBox;
-        QPushButton &sendButton;
-        TabControl &pages;
+        QLabel &groupLine; // emptied while the connection is not up
     };
 
     Dispatch(Controls controls, LinkView &view, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls,
@@ -49,6 +40,8 @@ public:
 
     // Messages read and not yet handled.
     qsizetype queued() const { return m_queue.size(); }
+    // How long held text still waits for its rest, in milliseconds; -1 when nothing waits.
+    int holdRemainingMs() const { return m_holdTimer.isActive() ? m_holdTimer.remainingTime() : -1; }
 
     // At most this many messages, and this many characters in all, wait to be
     // handled; what arrives beyond is dropped, the messages waiting are kept.
@@ -66,6 +59,9 @@ private:
 
     void enqueue(const QList<wire::Message> &messages);
     void handleQueue();
+    // The server's end, taken from the queue at endAt: the requests queued
+    // before it and everything after it over that connection are dropped.
+    void voidEndedRequests(qsizetype endAt, int attempt);
     // The first queued message that may be handled now, or -1.
     qsizetype nextToHandle() const;
     // Held text whose rest has not come in time is taken as it stands.
@@ -97,8 +93,7 @@ private:
     // Messages being handled, one inside another while their boxes are open.
     int m_depth = 0;
     bool m_requestBoxOpen = false;
-    // The group of the request shown last, as it came, while its rest may still come.
-    QString m_openGroup;
+    // The group of the request shown last may still go on in the next read.
     bool m_groupMayGoOn = false;
 };
 

@@ -16,11 +16,9 @@ Link::Link(const LinkControls &c, ClientSocket &socket, MessageBoxes &boxes, Lin
       m_view(c.indicator, c.prompt, c.soundSwitch, c.reconnectTimer, calls, m_outbox),
       m_lifecycle({c.state, c.serverName, c.groupLine}, m_view, socket, boxes, m_session, m_outbox,
                   steadyClock),
-      m_dispatch({c.state, c.athlete, c.groupLine, c.markBox, c.sendButton, c.pages}, m_view, socket, boxes,
-                 calls, m_session, m_outbox, steadyClock),
-      m_sending({c.state, c.judgeName, c.toSecretary, c.toChiefJudge, c.athlete, c.markBox, c.groupLine,
-                 c.sendButton},
-                m_view, socket, boxes, calls, m_session, m_outbox, clock) {
+      m_dispatch({c.groupLine}, m_view, socket, boxes, calls, m_session, m_outbox, steadyClock),
+      m_sending({c.judgeName, c.toSecretary, c.toChiefJudge}, m_view, socket, boxes, calls, m_session,
+                m_outbox, clock) {
     connect(&c.reconnectTimer, &QTimer::timeout, this,
             [this] { passOver([this] { m_lifecycle.ConnectToServer(); }); });
     connect(&c.checkTimer, &QTimer::timeout, this, [this] {

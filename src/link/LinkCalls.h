@@ -4,6 +4,7 @@
 
 namespace velmora {
 
+struct MarkRequest;
 struct SentMark;
 
 // What the link needs from the rest of the workstation. The assembly provides
@@ -29,6 +30,31 @@ public:
     // Asks the judge to choose a workstation: the settings page in front, the
     // focus on the workstation list.
     virtual void showWorkstationChoice() = 0;
+
+    // The mark entry, which owns the request and the mark being keyed.
+    // A complete request; false when it names the athlete already shown.
+    virtual bool showRequest(const MarkRequest &request) = 0;
+    // The rest of the shown request's group, cut off by the end of a read.
+    virtual void continueRequestGroup(const QString &piece) = 0;
+    // The page is ready to send.
+    virtual void enableSending() = 0;
+    // The request's box was dismissed: a mark may be sent for it.
+    virtual void openMark() = 0;
+    // The server ended the connection: no athlete is shown any more.
+    virtual void forgetAthlete() = 0;
+    // The server's notice: the mark keyed so far is dropped.
+    virtual void emptyMark() = 0;
+    // The athlete of the current request (empty when none).
+    virtual QString requestAthlete() const = 0;
+    // A mark was already sent for the current request.
+    virtual bool markSent() const = 0;
+    // Empties a mark that is none (",,00") and says whether a mark is keyed.
+    virtual bool markKeyed() = 0;
+    // The mark as it goes, for the request it answers; the link stamps its moment.
+    virtual SentMark markToSend() const = 0;
+    // The mark went to the server, and it was stored.
+    virtual void markWentOut() = 0;
+    virtual void markStored() = 0;
 };
 
 } // namespace velmora

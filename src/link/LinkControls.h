@@ -1,6 +1,6 @@
 #pragma once
 
-#include "form/SharedState.h"
+#include "values/SharedState.h"
 
 class QLabel;
 class QLineEdit;
@@ -10,7 +10,6 @@ class QTimer;
 
 namespace velmora {
 
-class TabControl;
 class frmClient;
 
 // The window's controls that show the link's state, and the state it shares,
@@ -25,13 +24,11 @@ struct LinkControls {
     QPushButton &sendToSecretary;
     QPlainTextEdit &toChiefJudge;
     QPushButton &sendToChiefJudge;
-    // Mark page
-    QLineEdit &athlete;
+    // Mark page: the group line, emptied while the connection is not up (the
+    // request and the mark belong to the mark entry), and the send button
     QLabel &groupLine;
-    QLineEdit &markBox;
     QPushButton &sendButton;
     // Around the pages
-    TabControl &pages;
     QLabel &indicator;
     QLabel &prompt; // the status bar's prompt line
     QTimer &reconnectTimer;

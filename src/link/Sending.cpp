@@ -6,25 +6,16 @@
 #include "LinkView.h"
 #include "Outbox.h"
 #include "WireProtocol.h"
-#include "form/SentMark.h"
-#include "form/SharedState.h"
 #include "platform/AppError.h"
 #include "platform/ClientSocket.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
+#include "values/SentMark.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 
 namespace velmora {
-
-namespace {
-
-const QString kNoMarkText = QStringLiteral(",,00");
-
-} // namespace
 
 void Sending::reportFailure(int number, const QString &description) {
     if (number == ClientSocket::kErrNotConnected)
@@ -32,11 +23,6 @@ void Sending::reportFailure(int number, const QString &description) {
     else
         m_boxes.warning(QStringLiteral("Ошибка ") + QString::number(number) + QStringLiteral(", ") +
                         description);
-}
-
-bool Sending::markBoxHoldsNoMark() const {
-    const QString mark = m_c.markBox.text();
-    return mark.isEmpty() || mark == kNoMarkText;
 }
 
 void Sending::trapped(const std::function<void()> &handler) {
@@ -62,8 +48,8 @@ void Sending::sendToChiefJudge() {
 
 void Sending::sendMarkUntrapped() {
     // A mark already went for this request.
-    if (m_c.state.markSent &&
-        !m_boxes.question(QStringLiteral("Вы уже отправили оценку по ") + m_c.athlete.text() +
+    if (m_calls.markSent() &&
+        !m_boxes.question(QStringLiteral("Вы уже отправили оценку по ") + m_calls.requestAthlete() +
                           QStringLiteral(". Хотите отправить повторно?")))
         return;
 
@@ -80,15 +66,9 @@ void Sending::sendMarkUntrapped() {
     if (!readyToSend())
         return;
 
-    // The mark as it goes, once: the wire message, the outbox and the journal all take this value.
-    SentMark sent;
-    sent.athlete = m_c.athlete.text();
-    sent.sport = m_calls.chosenSport();
-    sent.workstationIndex = m_calls.chosenWorkstation();
-    sent.workstationName = m_calls.chosenWorkstationName();
-    sent.mark = m_c.markBox.text();
-    sent.judgeName = m_c.judgeName.text();
-    sent.group = m_c.groupLine.text();
+    // The mark as it goes, once: the wire message, the outbox and the journal
+    // all take this value. Its group is that of the request it answers.
+    SentMark sent = m_calls.markToSend();
     sent.moment = m_clock.now();
     const QString message = wire::markMessage(sent.workstationIndex, sent.mark, sent.judgeName, sent.athlete,
                                               sent.workstationName);
@@ -98,23 +78,18 @@ void Sending::sendMarkUntrapped() {
     m_outbox.track(Outbox::What::Mark, message);
 
     // The server has the mark: it counts as sent whatever storing does, so a
-    // second click asks before sending it again. The focus goes back to the
-    // mark box before the send button is disabled, which would otherwise hand
-    // it on to the next button in line (closing the workstation on Enter).
-    m_c.state.markSent = true;
-    m_c.markBox.setFocus(Qt::OtherFocusReason);
-    m_c.sendButton.setEnabled(false);
+    // second click asks before sending it again.
+    m_calls.markWentOut();
     m_view.setPrompt(linktext::kPromptWaiting);
 
     // Stored in the results database. A failure is reported by the trap and
     // leaves the mark in its box, so the judge sees which mark was not stored.
     m_calls.SaveResults(sent);
-    m_c.markBox.clear();
+    m_calls.markStored();
 }
 
 bool Sending::readyToSend() {
-    if (m_c.markBox.text() == kNoMarkText)
-        m_c.markBox.clear();
+    const bool markKeyed = m_calls.markKeyed();
     if (!m_session.connected) {
         m_boxes.warning(linktext::kNotConnected);
         return false;
@@ -124,12 +99,11 @@ bool Sending::readyToSend() {
         m_calls.showWorkstationChoice();
         return false;
     }
-    if (markBoxHoldsNoMark()) {
-        m_c.markBox.clear();
+    if (!markKeyed) {
         m_boxes.warning(linktext::kEnterMark);
         return false;
     }
-    if (m_c.athlete.text().isEmpty()) {
+    if (m_calls.requestAthlete().isEmpty()) {
         m_boxes.warning(linktext::kNoAthlete);
         return false;
     }

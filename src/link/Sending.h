@@ -3,10 +3,8 @@
 #include <QString>
 #include <functional>
 
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 
 namespace velmora {
 
@@ -17,21 +15,15 @@ class Outbox;
 struct ConnectionSession;
 class LinkView;
 class MessageBoxes;
-struct SharedState;
 
 // The judge's outgoing traffic: the mark (send button) and the two text
 // messages (to the secretary and to the chief judge).
 class Sending {
 public:
     struct Controls {
-        SharedState &state;
         QLineEdit &judgeName;
         QPlainTextEdit &toSecretary;
         QPlainTextEdit &toChiefJudge;
-        QLineEdit &athlete;
-        QLineEdit &markBox;
-        QLabel &groupLine;
-        QPushButton &sendButton;
     };
 
     Sending(Controls controls, LinkView &view, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls,
@@ -50,7 +42,6 @@ private:
     // The send handlers' trap: the text for a failure.
     void reportFailure(int number, const QString &description);
     void trapped(const std::function<void()> &handler);
-    bool markBoxHoldsNoMark() const;
     // The checks before a mark goes: connection, workstation, mark, athlete.
     // Shows the first one that fails and returns false.
     bool readyToSend();

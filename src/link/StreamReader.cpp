@@ -14,34 +14,22 @@ const QChar kBar = QLatin1Char('|');
 // word: wherever they appear, a message begins.
 const QString kLongKeywords[] = {kSrvCanceled, kErrField, kNotReplay};
 
-bool isLatinLetter(QChar c) {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
-}
-
-// A sport number as the server writes it between "|"s: digits, perhaps with
-// blanks, a sign or a decimal part. `whole` says the field has ended.
-bool looksLikeSport(QStringView field, bool whole) {
-    bool digit = false;
-    for (QChar c : field) {
-        if (c.isDigit() && c.unicode() < 128)
-            digit = true;
-        else if (c != QLatin1Char(' ') && c != QLatin1Char('+') && c != QLatin1Char('-') &&
-                 c != QLatin1Char('.'))
-            return false;
-    }
-    return digit || !whole;
+bool isAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
 // `rest` is the beginning of `keyword` cut short by the end of what has come.
-bool cutKeyword(QStringView rest, const QString &keyword) {
-    return rest.size() >= 3 && rest.size() < keyword.size() && QStringView(keyword).startsWith(rest);
+bool cutShort(QStringView rest, QStringView keyword) {
+    return !rest.isEmpty() && rest.size() < keyword.size() && keyword.startsWith(rest);
 }
 
-// The beginning of any keyword, cut short by the end of what has come.
+// The beginning of any keyword (or of a request after "OK"), cut short by
+// the end of what has come.
 bool cutKeywordOfAny(QStringView rest) {
+    if (cutShort(rest, kOkBar))
+        return true;
     for (const Keyword &keyword : keywords()) {
-        if (rest.size() < keyword.text.size() && QStringView(keyword.text).startsWith(rest))
+        if (cutShort(rest, keyword.text))
             return true;
     }
     return false;
@@ -56,20 +44,22 @@ void StreamReader::startConnection() {
 
 void StreamReader::clear() {
     m_text.clear();
-    m_readStarts.clear();
+    m_heldAtMessage = true;
+    m_ended = false;
     m_answerPending = false;
     m_open = Open::Nothing;
 }
 
 int StreamReader::holdMilliseconds() const {
-    return m_text.startsWith(kMsg) ? kMessageHoldMs : kRequestHoldMs;
+    if (m_text.isEmpty() || (m_heldAtMessage && m_text.startsWith(kMsg)))
+        return kMessageHoldMs;
+    return kRequestHoldMs;
 }
 
 QList<Message> StreamReader::take(const QString &read, bool answerAwaited) {
-    if (read.isEmpty())
+    if (read.isEmpty() || m_ended)
         return {};
     m_answerAwaited = answerAwaited;
-    m_readStarts.append(m_text.size());
     m_text += read;
     // A flood without the rest of a message is not held without end.
     return parse(m_text.size() > kMostHeld);
@@ -84,56 +74,42 @@ qsizetype StreamReader::barFrom(qsizetype at) const {
     return found == m_bars.cend() ? -1 : *found;
 }
 
-int StreamReader::startAt(qsizetype at) const {
+int StreamReader::strongStartAt(qsizetype at) const {
     const QStringView rest = QStringView(m_text).sliced(at);
-    // A read that begins with a keyword begins a message, whatever its fields.
-    if (m_readStarts.contains(at) && (rest.startsWith(kOkBar) || classify(rest) != Kind::Other))
-        return 1;
     for (const QString &keyword : kLongKeywords) {
         if (rest.startsWith(keyword))
             return 1;
-        if (cutKeyword(rest, keyword))
+        if (cutShort(rest, keyword))
             return 2;
     }
-    if (rest.startsWith(kMsg))
-        return 1;
-    if (rest.startsWith(kGet)) {
-        // "get" stands inside many a Latin word ("Margaret", "target").
-        const bool afterLetter = at > 0 && isLatinLetter(m_text.at(at - 1)) && !m_readStarts.contains(at);
-        return afterLetter ? 0 : 1;
-    }
-    if (cutKeyword(rest, kMember))
+    if (cutShort(rest, kMember))
         return 2;
     if (!rest.startsWith(kMember))
         return 0;
-    // A request needs its athlete and a sport number between "|"s.
-    const qsizetype bar1 = barFrom(at + kMember.size());
-    if (bar1 < 0)
+    // A request inside a text needs its athlete and a sport number of digits between "|"s.
+    const qsizetype bar = barFrom(at + kMember.size());
+    if (bar < 0)
         return 2;
-    const qsizetype bar2 = barFrom(bar1 + 1);
-    const QStringView sport = bar2 < 0 ? QStringView(m_text).sliced(bar1 + 1)
-                                       : QStringView(m_text).sliced(bar1 + 1, bar2 - bar1 - 1);
-    if (!looksLikeSport(sport, bar2 >= 0))
-        return 0;
-    return bar2 < 0 ? 2 : 1;
+    qsizetype i = bar + 1;
+    while (i < m_text.size() && isAsciiDigit(m_text.at(i)))
+        ++i;
+    if (i == m_text.size())
+        return 2;
+    return i > bar + 1 && m_text.at(i) == kBar ? 1 : 0;
 }
 
-StreamReader::Start StreamReader::nextStart(qsizetype from) const {
+StreamReader::Start StreamReader::nextStart(qsizetype from, bool final) const {
     for (qsizetype at = from; at < m_text.size(); ++at) {
-        if (const int found = startAt(at))
+        const int found = strongStartAt(at);
+        if (found == 1 || (found == 2 && !final))
             return {at, found == 2};
     }
     return {};
 }
 
-void StreamReader::holdFrom(qsizetype pos) {
+void StreamReader::holdFrom(qsizetype pos, bool atMessage) {
     m_text = m_text.sliced(pos);
-    QList<qsizetype> starts;
-    for (qsizetype s : std::as_const(m_readStarts)) {
-        if (s >= pos)
-            starts.append(s - pos);
-    }
-    m_readStarts = starts;
+    m_heldAtMessage = atMessage;
 }
 
 QList<Message> StreamReader::parse(bool final) {
@@ -143,6 +119,7 @@ QList<Message> StreamReader::parse(bool final) {
     m_bars.clear();
     for (qsizetype i = m_text.indexOf(kBar); i >= 0; i = m_text.indexOf(kBar, i + 1))
         m_bars.append(i);
+    bool atMessage = std::exchange(m_heldAtMessage, true);
 
     // The read may go on with what the previous one ended in.
     const Open open = std::exchange(m_open, Open::Nothing);
@@ -151,32 +128,49 @@ QList<Message> StreamReader::parse(bool final) {
             m_open = open;
             return out; // all of it held
         }
-    } else if (open == Open::Group && n > 0 && !startAt(0)) {
-        const Start next = nextStart(1);
-        const qsizetype end = next.at < 0 ? n : next.at;
-        out.append({Kind::GroupRest, m_text.sliced(0, end)});
-        if (end == n && !final)
-            m_open = Open::Group;
-        pos = end;
+    } else if (open == Open::Group && n > 0) {
+        const Start next = nextStart(0, final);
+        if (next.partial) {
+            // Whether the group goes on or a message begins is not known yet.
+            m_open = open;
+            return out;
+        }
+        if (next.at != 0) {
+            const qsizetype end = next.at < 0 ? n : next.at;
+            out.append({Kind::GroupRest, m_text.sliced(0, end)});
+            if (end == n && !final)
+                m_open = Open::Group;
+            pos = end;
+        }
+    } else if (open == Open::BareAcceptance || open == Open::Text) {
+        // What follows a bare acceptance, or goes on with text that is not read, is not read.
+        atMessage = false;
     }
 
-    if (m_answerPending && pos < n && !readAnswer(pos, final, out)) {
-        holdFrom(pos);
+    if (m_answerPending && pos < n && !readAnswer(pos, final, out, atMessage)) {
+        holdFrom(pos, true);
         return out;
     }
 
     while (pos < n) {
-        if (!readMessageAt(pos, final, out)) {
-            holdFrom(pos);
+        const qsizetype from = pos;
+        const bool fromMessage = atMessage;
+        const bool done = atMessage ? readMessageAt(pos, final, out, atMessage) : skipText(pos, final);
+        if (!done) {
+            holdFrom(from, fromMessage);
             return out;
         }
+        if (!fromMessage)
+            atMessage = pos < n; // text is passed over up to where a message begins
     }
     m_text.clear();
-    m_readStarts.clear();
+    // Text that is not read may go on in the next read, within the hold.
+    if (!atMessage && !final && m_open == Open::Nothing)
+        m_open = Open::Text;
     return out;
 }
 
-bool StreamReader::readAnswer(qsizetype &pos, bool final, QList<Message> &out) {
+bool StreamReader::readAnswer(qsizetype &pos, bool final, QList<Message> &out, bool &atMessage) {
     const QStringView answer = QStringView(m_text).sliced(pos);
     if (answer.startsWith(kOk)) {
         m_answerPending = false;
@@ -191,9 +185,11 @@ bool StreamReader::readAnswer(qsizetype &pos, bool final, QList<Message> &out) {
         }
         if (pos == m_text.size() && !final)
             m_open = Open::BareAcceptance;
+        // What follows a bare acceptance is not read.
+        atMessage = false;
         return true;
     }
-    if (!final && answer.size() < kOk.size() && QStringView(kOk).startsWith(answer))
+    if (!final && cutShort(answer, kOk))
         return false;
     if (!m_answerAwaited) {
         // A late first read that is a message of its own is handled as that message.
@@ -204,14 +200,15 @@ bool StreamReader::readAnswer(qsizetype &pos, bool final, QList<Message> &out) {
         if (!final && cutKeywordOfAny(answer))
             return false;
     }
-    // A refusal; nothing more of it is read.
+    // A refusal; nothing more of the connection is read.
     m_answerPending = false;
     out.append({Kind::Refusal, QString()});
     pos = m_text.size();
+    m_ended = true;
     return true;
 }
 
-bool StreamReader::readMessageAt(qsizetype &pos, bool final, QList<Message> &out) {
+bool StreamReader::readMessageAt(qsizetype &pos, bool final, QList<Message> &out, bool &atMessage) {
     const qsizetype n = m_text.size();
     const QStringView rest = QStringView(m_text).sliced(pos);
     if (rest.startsWith(kOkBar))
@@ -222,41 +219,54 @@ bool StreamReader::readMessageAt(qsizetype &pos, bool final, QList<Message> &out
         // The server ends the connection: nothing after it is read.
         out.append({kind, QString()});
         pos = n;
+        m_ended = true;
         return true;
     case Kind::Msg: {
+        // Its text runs up to the next message, which may still be coming.
         const qsizetype textAt = pos + kMsg.size();
-        const Start next = nextStart(textAt);
-        if (next.at < 0 && !final)
-            return false; // its end is not known yet
+        const Start next = nextStart(textAt, final);
+        if (!final && (next.at < 0 || next.partial))
+            return false;
         const qsizetype end = next.at < 0 ? n : next.at;
         out.append({kind, m_text.sliced(textAt, end - textAt)});
         pos = end;
         return true;
     }
     case Kind::ErrField:
-    case Kind::Get:
         out.append({kind, QString()});
         pos += keywordLength(kind);
         return true;
     case Kind::NotReplay:
         pos += keywordLength(kind);
         return true;
+    case Kind::Get:
+        // What follows it is not read, up to where a message begins.
+        out.append({kind, QString()});
+        pos += keywordLength(kind);
+        atMessage = false;
+        return true;
     case Kind::Member:
         return readRequestAt(pos, pos + kMember.size(), kind, final, out);
     default:
         break;
     }
-    // Text that begins no message: passed over up to the next one. The
-    // beginning of a keyword cut short by the end of the read waits for its rest.
-    const Start next = nextStart(pos + 1);
+    // The beginning of a keyword cut short by the end of what has come waits
+    // for its rest; other text begins no message.
+    if (!final && cutKeywordOfAny(rest))
+        return false;
+    atMessage = false;
+    return true;
+}
+
+bool StreamReader::skipText(qsizetype &pos, bool final) {
+    const Start next = nextStart(pos, final);
     if (next.at < 0) {
-        if (!final && startAt(pos) == 2)
-            return false;
-        pos = n;
+        pos = m_text.size();
         return true;
     }
     pos = next.at;
-    return true;
+    // A message that may begin at the end of what has come waits for its rest.
+    return !next.partial;
 }
 
 bool StreamReader::readRequestAt(qsizetype &pos, qsizetype fieldsAt, Kind kind, bool final,
@@ -267,7 +277,7 @@ bool StreamReader::readRequestAt(qsizetype &pos, qsizetype fieldsAt, Kind kind, 
     qsizetype at = fieldsAt;
     for (int bars = 0; bars < 2; ++bars) {
         const qsizetype bar = barFrom(at);
-        const Start next = nextStart(at);
+        const Start next = nextStart(at, final);
         if (next.at >= 0 && !next.partial && (bar < 0 || next.at < bar)) {
             out.append({kind, m_text.sliced(fieldsAt, next.at - fieldsAt)});
             pos = next.at;
@@ -282,8 +292,11 @@ bool StreamReader::readRequestAt(qsizetype &pos, qsizetype fieldsAt, Kind kind, 
         }
         at = bar + 1;
     }
-    // The group runs up to the next message, or to the end of what has come.
-    const Start next = nextStart(at);
+    // The group runs up to the next message, or to the end of what has come;
+    // one that ends in the beginning of a message waits for its rest.
+    const Start next = nextStart(at, final);
+    if (next.partial)
+        return false;
     const qsizetype end = next.at < 0 ? n : next.at;
     out.append({kind, m_text.sliced(fieldsAt, end - fieldsAt)});
     if (end == n && !final)

@@ -10,26 +10,33 @@ namespace velmora::wire {
 // Reads the messages of one connection out of the text the server sends.
 // TCP keeps no message boundaries: one read may bring several messages, and
 // one message may come in several reads. Messages are therefore recognised
-// in the stream by their keywords and fields, whatever the reads were:
-// - a request ("member" + athlete + "|" + sport + "|" + group) ends where the
-//   next recognised message begins, as does a server message ("msg" + text);
-// - inside such a text a message begins at a keyword that is followed by the
-//   fields its message has: for a request, a sport number between "|"s;
-//   "get", which stands inside many a Latin word, counts only at the start
-//   of a read or after a character that is no Latin letter;
-// - "errField", "get" and "NotReplay" carry nothing; what follows them up to
-//   the next message is not read, nor is anything after "SrvCanceled";
-// - text that begins no message is passed over up to the next one.
-// A request whose athlete or sport has not come whole, and a server message
-// that runs to the end of what has come, are held back until their rest
-// arrives or the holding time runs out (see holdMilliseconds); then they are
-// taken as they stand. A request whose group ran to the end of a read is
-// handled at once; text that then opens the next read completes its group.
+// in the stream by their keywords and fields, whatever the reads were. Where
+// the evidence for a boundary is weak the text stays whole: a merged message
+// loses nothing, a wrongly cut one does.
+// - Where a message may begin (the start of the stream, what follows the end
+//   of a message), its first characters say which it is, as the server's
+//   keywords are tested; text that begins no message is passed over.
+// - Inside a text (a server message, a request's fields, what follows "get"
+//   or a bare "OK"), a message begins only on strong evidence: a request with
+//   its fields ("member" + athlete + "|" + digits + "|"), or one of the long
+//   keywords "SrvCanceled", "errField" and "NotReplay". "msg" and "get" never
+//   cut a text; nor does where a read began or ended.
+// - "errField" and "NotReplay" carry nothing: a message may begin right
+//   after them. Nothing after "SrvCanceled" or a refusal is read.
+// A request whose athlete or sport has not come whole, a server message that
+// runs to the end of what has come, and text that ends in the beginning of a
+// keyword are held back until their rest arrives or the holding time runs
+// out (see holdMilliseconds); then they are taken as they stand. A request
+// whose group ran to the end of a read is handled at once; text that opens a
+// read within the holding time completes its group (GroupRest), and so does
+// text that is not read go on. Text that comes after the holding time begins
+// no message unless it begins with a keyword, and is then passed over.
 class StreamReader {
 public:
     // Held text beyond this many characters is taken as it stands.
     static constexpr qsizetype kMostHeld = 64 * 1024;
-    // How long held text waits for its rest: a request, and a server message.
+    // How long held text waits for its rest: a request (and the beginning of
+    // a keyword), and a server message or a group that may go on.
     static constexpr int kRequestHoldMs = 1000;
     static constexpr int kMessageHoldMs = 500;
 
@@ -43,36 +50,49 @@ public:
     // answer; otherwise a first message is a late answer, which is a refusal
     // only when it is neither "OK…" nor a recognised message.
     QList<Message> take(const QString &read, bool answerAwaited);
-    // The held text, taken as it stands once its rest has not come in time.
+    // The held text, taken as it stands once its rest has not come in time;
+    // a group or an acceptance that might have gone on is closed.
     QList<Message> release();
 
-    bool holding() const { return !m_text.isEmpty(); }
+    // Something waits for its rest: held text, or a group that may go on.
+    bool holding() const { return !m_text.isEmpty() || m_open != Open::Nothing; }
     int holdMilliseconds() const;
 
 private:
-    enum class Open { Nothing, Group, BareAcceptance };
+    enum class Open {
+        Nothing,
+        Group,          // a request's group that ran to the end of what has come
+        BareAcceptance, // an "OK" that ran to the end: a request's "|" may follow
+        Text,           // text that is not read (after "get", say) ran to the end
+    };
     struct Start {
         qsizetype at = -1;
         bool partial = false; // only the beginning of a message has come so far
     };
 
     QList<Message> parse(bool final);
-    bool readAnswer(qsizetype &pos, bool final, QList<Message> &out);
-    // Where the next message begins at or after `from`, if anywhere.
-    Start nextStart(qsizetype from) const;
-    // Whether a message begins at `at` inside a text.
-    int startAt(qsizetype at) const; // 0 none, 1 whole, 2 partial
-    // The message that begins at `pos`; returns false when it must wait for more.
-    bool readMessageAt(qsizetype &pos, bool final, QList<Message> &out);
+    bool readAnswer(qsizetype &pos, bool final, QList<Message> &out, bool &atMessage);
+    // Where a message begins inside a text at or after `from`, on strong
+    // evidence; once final, a beginning that has not come whole is none.
+    Start nextStart(qsizetype from, bool final) const;
+    // Whether a message begins at `at` inside a text: 0 no, 1 yes, 2 perhaps
+    // (what has come is its beginning).
+    int strongStartAt(qsizetype at) const;
+    // The message that begins at `pos`; returns false when it must wait for
+    // more. atMessage tells whether a message may begin where it ends.
+    bool readMessageAt(qsizetype &pos, bool final, QList<Message> &out, bool &atMessage);
     bool readRequestAt(qsizetype &pos, qsizetype fieldsAt, Kind kind, bool final, QList<Message> &out);
-    void holdFrom(qsizetype pos);
+    // Passes over text that begins no message, up to the next message.
+    bool skipText(qsizetype &pos, bool final);
+    void holdFrom(qsizetype pos, bool atMessage);
     // The first "|" at or after `at`, or -1.
     qsizetype barFrom(qsizetype at) const;
 
-    QString m_text;                // what has come and is not yet taken
-    QList<qsizetype> m_readStarts; // where in m_text each read began
-    QList<qsizetype> m_bars;       // where in m_text each "|" stands
-    bool m_answerPending = false;  // the connection's first message has not come
+    QString m_text;               // what has come and is not yet taken
+    bool m_heldAtMessage = true;  // a message may begin where m_text begins
+    QList<qsizetype> m_bars;      // where in m_text each "|" stands
+    bool m_ended = false;         // the connection was refused or ended: nothing more is read
+    bool m_answerPending = false; // the connection's first message has not come
     bool m_answerAwaited = false;
     Open m_open = Open::Nothing; // what the next read may continue
 };

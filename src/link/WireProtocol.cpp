@@ -1,6 +1,7 @@
 #include "WireProtocol.h"
 
 #include "StreamReader.h"
+#include "values/MarkRequest.h"
 
 #include <charconv>
 #include <cmath>
@@ -172,16 +173,6 @@ double roundHalfEven(double value) {
     if (diff > 0.5)
         return lower + 1.0;
     return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
-}
-
-QString trimBlanks(const QString &text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.sliced(begin, end - begin);
 }
 
 } // namespace velmora::wire

@@ -110,7 +110,4 @@ double leadingNumber(const QString &text);
 // Whole-number rounding with halves to the even neighbour.
 double roundHalfEven(double value);
 
-// Leading and trailing blanks (spaces) removed.
-QString trimBlanks(const QString &text);
-
 } // namespace velmora::wire

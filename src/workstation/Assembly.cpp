@@ -1,5 +1,7 @@
 #include "Assembly.h"
 
+#include "MarkEntryCalls.h"
+
 #include "form/Twips.h"
 #include "form/WindowScaling.h"
 #include "form/frmClient.h"
@@ -33,7 +35,7 @@ const QString kSoundOn = QStringLiteral("Звуковой сигнал при п
 const QString kSoundOff = QStringLiteral("Звуковой сигнал при поступлении сообщений выключен");
 
 // What the link calls in the other areas.
-class LinkCallsOfAssembly : public LinkCalls {
+class LinkCallsOfAssembly : public MarkEntryCalls {
 public:
     explicit LinkCallsOfAssembly(Assembly &workstation) : m_workstation(workstation) {}
     void FormatSendText() override { m_workstation.judging()->FormatSendText(); }
@@ -47,7 +49,11 @@ public:
     bool chooseSport(int index) override { return m_workstation.judging()->chooseSport(index); }
     void showWorkstationChoice() override { m_workstation.judging()->showWorkstationChoice(); }
 
+    SentMark markToSend() const override { return m_workstation.judging()->markToSend(); }
+
 private:
+    MarkEntry &markEntry() const override { return m_workstation.judging()->markEntry(); }
+
     Assembly &m_workstation;
 };
 

@@ -2,11 +2,11 @@
 // storing a sent mark, the filter lists, the view, sorting and deletion.
 #include "ResultsDb.h"
 #include "TestEnvironment.h"
-#include "form/SentMark.h"
 #include "form/frmClient.h"
 #include "journal/Journal.h"
 #include "journal/ResultsFile.h"
 #include "platform/AppError.h"
+#include "values/SentMark.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

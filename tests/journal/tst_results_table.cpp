@@ -1,10 +1,10 @@
 // The results table without any window: storing a sent mark, reading the
 // records back with and without filters, deleting them, and its failures.
 #include "ResultsDb.h"
-#include "form/SentMark.h"
 #include "journal/ResultsFile.h"
 #include "journal/ResultsTable.h"
 #include "platform/AppError.h"
+#include "values/SentMark.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -280,8 +280,7 @@ void tst_Judging::fillJudgesClearsTheChoice() {
     // A mark in progress: clearing the choice from code runs none of the
     // workstation choice's steps.
     f.form.txtSend->setText(QStringLiteral("9,5"));
-    f.form.state.markSent = true;
-    f.form.Command1->setEnabled(false);
+    f.judging.markEntry().markWentOut();
     const int pointsBefore = f.form.Label5->font().pointSize();
 
     f.form.setListIndex(f.form.Combo2, to);
@@ -291,7 +290,7 @@ void tst_Judging::fillJudgesClearsTheChoice() {
     QCOMPARE(f.form.Combo1->currentText(), QString());
     QCOMPARE(f.form.Label5->text(), QString());
     QCOMPARE(f.form.txtSend->text(), QStringLiteral("9,5"));
-    QVERIFY(f.form.state.markSent);
+    QVERIFY(f.judging.markEntry().markSent());
     QVERIFY(!f.form.Command1->isEnabled());
     QCOMPARE(f.form.Label5->font().pointSize(), pointsBefore);
 }
@@ -338,10 +337,14 @@ void tst_Judging::choosingWorkstation() {
     Fixture f;
     f.fillSports();
     f.form.setPrompt(QStringLiteral("Установите соединение с сервером"));
-    f.form.state.currentGroup = group;
+    if (!group.isEmpty()) {
+        // A request came, and the group line was emptied since (a reconnection).
+        f.judging.markEntry().showRequest({QStringLiteral("Анна"), sport, QStringLiteral(" ") + group});
+        f.form.Label10->clear();
+    }
     f.form.setListIndex(f.form.Combo2, sport);
     f.form.txtSend->setText(QStringLiteral("95"));
-    f.form.state.markSent = true;
+    f.judging.markEntry().markWentOut();
     QVERIFY(!f.form.Command1->isEnabled());
 
     f.form.setListIndex(f.form.Combo1, workstation);
@@ -351,7 +354,7 @@ void tst_Judging::choosingWorkstation() {
     QCOMPARE(f.form.prompt(), prompt);
     QCOMPARE(f.form.Label10->text(), groupLine);
     QCOMPARE(f.form.txtSend->text(), QString());
-    QVERIFY(!f.form.state.markSent);
+    QVERIFY(!f.judging.markEntry().markSent());
     QVERIFY(f.form.Command1->isEnabled());
     QCOMPARE(f.form.Label5->font().pointSize(), points);
 }

@@ -8,7 +8,6 @@
 #include "Fakes.h"
 #include "TestEnvironment.h"
 #include "WindowChoiceStandIn.h"
-#include "form/SentMark.h"
 #include "form/frmClient.h"
 #include "judging/Catalogue.h"
 #include "link/ConnectionLifecycle.h"
@@ -19,6 +18,7 @@
 #include "link/Sending.h"
 #include "link/StreamReader.h"
 #include "platform/AppError.h"
+#include "values/SentMark.h"
 
 #include <memory>
 #include <optional>
@@ -77,6 +77,7 @@ struct LinkFixture : WindowChoiceStandIn {
     LinkFixture() : WindowChoiceStandIn(form) {
         env.services.socket = &socket;
         useWorkstationListStandIn(form);
+        buildMarkEntry();
         form.Combo2->addItems(catalogue::sports());
         form.setListIndex(form.Combo2, 0);
         form.Check1->setChecked(true);
@@ -91,12 +92,16 @@ struct LinkFixture : WindowChoiceStandIn {
     Dispatch &dispatch() { return link->dispatch(); }
     Sending &sending() { return link->sending(); }
 
+    // The server's answer to a keep-alive. Whatever comes before it ends
+    // there: what follows a bare acceptance, a group, a message's text.
+    static inline const QString kKeepAliveAnswer = QStringLiteral("NotReplay");
+
     // Connected and accepted by the server, no request yet.
     void connectAccepted() {
         form.Text1->setText(QStringLiteral("server"));
         lifecycle().ConnectToServer();
         socket.state = ClientSocket::sckConnected;
-        socket.arrive(QStringLiteral("OK"));
+        socket.arrive(QStringLiteral("OK") + kKeepAliveAnswer);
         beeps = 0;
     }
 
@@ -117,7 +122,7 @@ struct LinkFixture : WindowChoiceStandIn {
         connectAccepted();
         form.setListIndex(form.Combo1, workstation);
         env.boxes.expectWarning();
-        socket.arrive(QStringLiteral("member") + athlete + QStringLiteral("|0|Юниоры"));
+        socket.arrive(QStringLiteral("member") + athlete + QStringLiteral("|0|Юниоры") + kKeepAliveAnswer);
         beeps = 0;
         env.boxes.clear();
     }

@@ -1,11 +1,17 @@
 #pragma once
 
-// The judging area as the link's tests and benchmark need it, without linking
-// that area: the sport and workstation choice read from the window's lists.
+// The judging area as the link's tests and benchmark need it: the sport and
+// workstation choice read from the window's lists (no catalogue handlers of
+// the area's own), and the real mark entry over the window's mark page,
+// reached as the assembly reaches it.
 
 #include "form/frmClient.h"
 #include "judging/Catalogue.h"
+#include "judging/MarkEntry.h"
 #include "link/LinkCalls.h"
+#include "workstation/MarkEntryCalls.h"
+
+#include <memory>
 
 namespace velmora::test {
 
@@ -18,11 +24,25 @@ inline void useWorkstationListStandIn(frmClient &form) {
     });
 }
 
-// The choice part of what the link calls, over the window's lists; the
-// normalisation, the store and the sound are left to the one deriving.
-class WindowChoiceStandIn : public LinkCalls {
+// The choice and the mark entry part of what the link calls, over the
+// window's controls; the normalisation, the store and the sound are left to
+// the one deriving.
+class WindowChoiceStandIn : public MarkEntryCalls {
 public:
     explicit WindowChoiceStandIn(frmClient &form) : m_form(form) {}
+
+    // The mark entry over the window's mark page, once the window is built;
+    // a workstation choice opens a new mark, as the judging area does.
+    void buildMarkEntry() {
+        m_entry = std::make_unique<MarkEntry>(MarkEntry::Controls{*m_form.txtOutput, *m_form.Label10,
+                                                                  *m_form.txtSend, *m_form.Command1,
+                                                                  m_form.promptLine(), *m_form.SSTab1});
+        QObject::connect(&m_form, &frmClient::workstationChosen, &m_form,
+                         [this] { m_entry->workstationChosen(); });
+    }
+    MarkEntry &entry() const { return *m_entry; }
+    MarkEntry &markEntry() const override { return *m_entry; }
+
     int chosenSport() const override { return m_form.Combo2->currentIndex(); }
     int chosenWorkstation() const override { return m_form.Combo1->currentIndex(); }
     QString chosenWorkstationName() const override { return m_form.Combo1->currentText(); }
@@ -37,9 +57,18 @@ public:
         m_form.SSTab1->setCurrentIndex(0);
         m_form.Combo1->setFocus(Qt::OtherFocusReason);
     }
+    SentMark markToSend() const override {
+        SentMark sent = entry().markToSend();
+        sent.sport = chosenSport();
+        sent.workstationIndex = chosenWorkstation();
+        sent.workstationName = chosenWorkstationName();
+        sent.judgeName = m_form.Text2->text();
+        return sent;
+    }
 
 private:
     frmClient &m_form;
+    std::unique_ptr<MarkEntry> m_entry;
 };
 
 } // namespace velmora::test

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -18,8 +19,7 @@ namespace {
 const QColor kGreen(0, 128, 0);
 const QColor kRed(255, 0, 0);
 const QString kRequestBox = QStringLiteral("Запрос от Секретаря\r\rПрошу прислать оценки ");
-// The server's answer to a keep-alive; it also ends a message before it.
-const QString kKeepAliveAnswer = QStringLiteral("NotReplay");
+const QString kKeepAliveAnswer = LinkFixture::kKeepAliveAnswer;
 
 } // namespace
 
@@ -75,6 +75,12 @@ private slots:
     void veryLongAthleteNameIsKeptWhole();
     void requestCutAcrossReads_data();
     void requestCutAcrossReads();
+    void heldTextWaitsASecondOrHalf_data();
+    void heldTextWaitsASecondOrHalf();
+    void lateFirstReadCutInAKeyword();
+    void nothingIsGluedOntoTheGroupAfterTheHold();
+    void markEntryFollowsTheRequest_data();
+    void markEntryFollowsTheRequest();
 
     // Sending a mark
     void sendsTheMark();
@@ -108,6 +114,7 @@ private slots:
     void floodWhileBoxesAreOpenStacksFewAndLosesNothing();
     void burstWhileBoxesAreOpen_data();
     void burstWhileBoxesAreOpen();
+    void serverEndKeepsItsMessagesBehindABox();
     void fullQueueKeepsTheOldest();
 };
 
@@ -268,7 +275,7 @@ void TestLink::checkGoesDownKeepingTheAthlete() {
     fx.requestShown();
     fx.lifecycle().CheckConnection();
     fx.form.txtSend->setText(QStringLiteral("9,5"));
-    fx.form.state.markSent = true;
+    fx.entry().markWentOut();
     fx.beeps = 0;
     fx.socket.state = ClientSocket::sckClosed; // the connection dropped
     fx.lifecycle().CheckConnection();
@@ -276,10 +283,10 @@ void TestLink::checkGoesDownKeepingTheAthlete() {
     QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
     QCOMPARE(fx.form.label6Background(), kRed);
     QVERIFY(fx.form.Label10->text().isEmpty());
-    QCOMPARE(fx.form.state.currentGroup, QStringLiteral("Юниоры"));
+    QCOMPARE(fx.entry().currentGroup(), QStringLiteral("Юниоры"));
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Иванова Мария"));
     QCOMPARE(fx.form.txtSend->text(), QStringLiteral("9,5"));
-    QVERIFY(fx.form.state.markSent);
+    QVERIFY(fx.entry().markSent());
     QCOMPARE(fx.form.prompt(), kPromptConnect);
     QVERIFY(fx.form.Timer1->isActive());
 }
@@ -430,7 +437,7 @@ void TestLink::acceptanceWithARequestResetsTheRepeatGuard() {
     fx.form.Text1->setText(QStringLiteral("server"));
     fx.lifecycle().ConnectToServer();
     fx.socket.state = ClientSocket::sckConnected;
-    fx.form.state.markSent = true;
+    fx.entry().markWentOut();
     fx.form.txtSend->setText(QStringLiteral("5"));
     bool enabledDuringBox = false;
     fx.env.boxes.whileShown = [&] { enabledDuringBox = fx.form.Command1->isEnabled(); };
@@ -441,12 +448,12 @@ void TestLink::acceptanceWithARequestResetsTheRepeatGuard() {
     QCOMPARE(fx.beeps, 2);
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Петров Пётр"));
     QVERIFY(fx.form.txtSend->text().isEmpty());
-    QCOMPARE(fx.form.state.currentGroup, QStringLiteral("Взрослые"));
+    QCOMPARE(fx.entry().currentGroup(), QStringLiteral("Взрослые"));
     QCOMPARE(fx.form.Label10->text(), QStringLiteral("Взрослые. "));
     QCOMPARE(fx.form.prompt(), kPromptEnterMark);
     QCOMPARE(fx.form.SSTab1->currentIndex(), 1);
     // A request for a new athlete is a new mark, however it came.
-    QVERIFY(!fx.form.state.markSent);
+    QVERIFY(!fx.entry().markSent());
     fx.form.setListIndex(fx.form.Combo1, 6);
     fx.form.txtSend->setText(QStringLiteral("9,00"));
     fx.sending().sendMark();
@@ -458,13 +465,13 @@ void TestLink::acceptanceFollowedByARequestInTheSameRead() {
     fx.form.Text1->setText(QStringLiteral("server"));
     fx.lifecycle().ConnectToServer();
     fx.socket.state = ClientSocket::sckConnected;
-    fx.form.state.markSent = true;
+    fx.entry().markWentOut();
     fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Сидоров"));
     fx.socket.arrive(QStringLiteral("OKmemberСидоров|0|Дети"));
     QVERIFY(fx.env.boxes.allShown());
     QVERIFY(fx.link->session().connected);
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Сидоров"));
-    QVERIFY(!fx.form.state.markSent); // a request of its own
+    QVERIFY(!fx.entry().markSent()); // a request of its own
     QVERIFY(fx.form.Command1->isEnabled());
 }
 
@@ -476,10 +483,10 @@ void TestLink::lateAnswer_data() {
     QTest::addColumn<QString>("athlete");
     QTest::addColumn<bool>("connected");
     QTest::addRow("a request inside it is shown")
-        << QStringLiteral("OK|Иванов|0|Г") << kRequestBox + QStringLiteral("Иванов")
+        << QStringLiteral("OK|Иванов|0|Г") + kKeepAliveAnswer << kRequestBox + QStringLiteral("Иванов")
         << QStringLiteral("Иванов") << true;
     QTest::addRow("a bare acceptance changes nothing")
-        << QStringLiteral("OK") << QString() << QString() << true;
+        << QStringLiteral("OK") + kKeepAliveAnswer << QString() << QString() << true;
     QTest::addRow("a refusal is still shown") << QStringLiteral("NO") << kRefused << QString() << false;
 }
 
@@ -493,7 +500,7 @@ void TestLink::lateAnswer() {
     fx.lifecycle().ConnectToServer();
     fx.socket.state = ClientSocket::sckConnected;
     fx.lifecycle().CheckConnection(); // clears AwaitingAnswer; the connection counts as up
-    fx.form.state.markSent = true;
+    fx.entry().markWentOut();
     fx.beeps = 0;
     if (!box.isEmpty())
         fx.env.boxes.expectWarning(box);
@@ -504,15 +511,18 @@ void TestLink::lateAnswer() {
     QCOMPARE(fx.link->session().connected, connected);
     QCOMPARE(fx.form.Timer1->isActive(), !connected);
     QCOMPARE(fx.beeps, athlete.isEmpty() ? 0 : 1);
-    QCOMPARE(fx.form.state.markSent, athlete.isEmpty()); // only a request for a new athlete resets it
+    QCOMPARE(fx.entry().markSent(), athlete.isEmpty()); // only a request for a new athlete resets it
     QCOMPARE(fx.form.Command1->isEnabled(), !athlete.isEmpty());
 
-    // Only the first read is the answer; an "OK|" later on still carries a request, "NO" is nothing.
+    // Only the first read is the answer; an "OK|" later on still carries a
+    // request, "NO" is nothing. Nothing is read after a refusal.
+    if (!connected)
+        return;
     fx.socket.state = ClientSocket::sckConnected;
     fx.link->session().connected = true;
     fx.lifecycle().CheckConnection();
     fx.env.boxes.clear();
-    fx.socket.arrive(QStringLiteral("NO"));
+    fx.socket.arrive(QStringLiteral("NO") + kKeepAliveAnswer);
     QVERIFY(fx.link->session().connected);
     fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Петров"));
     fx.socket.arrive(QStringLiteral("OK|Петров|0|Г"));
@@ -536,7 +546,7 @@ void TestLink::serverCancels() {
     QCOMPARE(fx.beeps, 1);
     QVERIFY(fx.form.txtOutput->text().isEmpty());
     QVERIFY(fx.form.Label10->text().isEmpty());
-    QCOMPARE(fx.form.state.currentGroup, QStringLiteral("Юниоры"));
+    QCOMPARE(fx.entry().currentGroup(), QStringLiteral("Юниоры"));
     QCOMPARE(fx.form.prompt(), kPromptConnect);
     QVERIFY(fx.form.Timer1->isActive());
     QCOMPARE(fx.env.boxes.shown().size(), 0);
@@ -619,14 +629,14 @@ void TestLink::requestForANewAthlete() {
     LinkFixture fx;
     fx.connectAccepted();
     fx.form.setListIndex(fx.form.Combo1, 2);
-    fx.form.state.markSent = true;
+    fx.entry().markWentOut();
     fx.form.txtSend->setText(QStringLiteral("7"));
     bool enabledDuringBox = true;
     bool markSentDuringBox = false;
     QString athleteDuringBox;
     fx.env.boxes.whileShown = [&] {
         enabledDuringBox = fx.form.Command1->isEnabled();
-        markSentDuringBox = fx.form.state.markSent;
+        markSentDuringBox = fx.entry().markSent();
         athleteDuringBox = fx.form.txtOutput->text();
     };
     fx.form.Command1->setEnabled(false);
@@ -637,9 +647,9 @@ void TestLink::requestForANewAthlete() {
     QVERIFY(!enabledDuringBox);
     QVERIFY(markSentDuringBox);
     QVERIFY(fx.form.Command1->isEnabled());
-    QVERIFY(!fx.form.state.markSent);
+    QVERIFY(!fx.entry().markSent());
     QVERIFY(fx.form.txtSend->text().isEmpty());
-    QCOMPARE(fx.form.state.currentGroup, QStringLiteral("Группа 2"));
+    QCOMPARE(fx.entry().currentGroup(), QStringLiteral("Группа 2"));
     QCOMPARE(fx.form.Label10->text(), QStringLiteral("Группа 2. "));
     QCOMPARE(fx.form.prompt(), kPromptEnterMark);
     QCOMPARE(fx.form.SSTab1->currentIndex(), 1);
@@ -650,14 +660,14 @@ void TestLink::requestForANewAthlete() {
 void TestLink::requestForTheAthleteShown() {
     LinkFixture fx;
     fx.requestShown();
-    fx.form.state.markSent = true;
+    fx.entry().markWentOut();
     fx.form.txtSend->setText(QStringLiteral("8,5"));
     fx.socket.arrive(QStringLiteral("memberИванова Мария|0|Другая группа"));
     QCOMPARE(fx.beeps, 0);
     QCOMPARE(fx.env.boxes.shown().size(), 0);
-    QVERIFY(fx.form.state.markSent);
+    QVERIFY(fx.entry().markSent());
     QCOMPARE(fx.form.txtSend->text(), QStringLiteral("8,5"));
-    QCOMPARE(fx.form.state.currentGroup, QStringLiteral("Юниоры"));
+    QCOMPARE(fx.entry().currentGroup(), QStringLiteral("Юниоры"));
 }
 
 void TestLink::requestSwitchesTheSport_data() {
@@ -697,9 +707,8 @@ void TestLink::requestThatCannotBeCompleted_data() {
                                << before << true << 0;
     QTest::addRow("athlete only") << QStringLiteral("memberНовый")
                                   << QStringLiteral("9: Subscript out of range") << before << true << 0;
-    QTest::addRow("no group: the athlete is shown already")
-        << QStringLiteral("memberНовый|0") << QStringLiteral("9: Subscript out of range")
-        << QStringLiteral("Новый") << false << 0;
+    QTest::addRow("no group") << QStringLiteral("memberНовый|0")
+                              << QStringLiteral("9: Subscript out of range") << before << true << 0;
     QTest::addRow("sport beyond the list")
         << QStringLiteral("memberНовый|7|Г") << QStringLiteral("380: Invalid property value") << before
         << true << 0;
@@ -707,9 +716,9 @@ void TestLink::requestThatCannotBeCompleted_data() {
                                     << QStringLiteral("380: Invalid property value") << before << true << 0;
     QTest::addRow("sport too large for a whole number")
         << QStringLiteral("memberНовый|1e300|Г") << QStringLiteral("6: Overflow") << before << true << 0;
-    QTest::addRow("no group after a sport switch")
-        << QStringLiteral("memberНовый|5") << QStringLiteral("9: Subscript out of range")
-        << QStringLiteral("Новый") << false << 5;
+    QTest::addRow("no group, another sport: the sport stays")
+        << QStringLiteral("memberЮлия Вторая|5") << QStringLiteral("9: Subscript out of range") << before
+        << true << 0;
 }
 
 void TestLink::requestThatCannotBeCompleted() {
@@ -721,7 +730,7 @@ void TestLink::requestThatCannotBeCompleted() {
     LinkFixture fx;
     fx.requestShown(QStringLiteral("Прежний"));
     fx.form.txtSend->setText(QStringLiteral("9,5"));
-    fx.form.state.markSent = true;
+    fx.entry().markWentOut();
     fx.form.Command1->setEnabled(false);
     fx.env.boxes.expectWarning(kReceiveError + error);
     fx.socket.arrive(message);
@@ -730,10 +739,18 @@ void TestLink::requestThatCannotBeCompleted() {
     QCOMPARE(fx.form.txtOutput->text(), athlete);
     QCOMPARE(fx.form.txtSend->text().isEmpty(), !markKept);
     QCOMPARE(fx.form.Combo2->currentIndex(), sport);
-    QCOMPARE(fx.form.state.currentGroup, QStringLiteral("Юниоры"));
-    QVERIFY(fx.form.state.markSent);
+    QCOMPARE(fx.entry().currentGroup(), QStringLiteral("Юниоры"));
+    QCOMPARE(fx.form.Label10->text(), QStringLiteral("Юниоры. "));
+    QVERIFY(fx.entry().markSent());
     QVERIFY(!fx.form.Command1->isEnabled());
     QVERIFY(fx.link->session().connected);
+    // The next mark still goes out for the athlete and the group of the request shown.
+    fx.form.setListIndex(fx.form.Combo1, 6);
+    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.sending().sendMark();
+    QCOMPARE(fx.savedMarks.size(), 1);
+    QCOMPARE(fx.savedMarks.last().athlete, QStringLiteral("Прежний"));
+    QCOMPARE(fx.savedMarks.last().group, QStringLiteral("Юниоры. "));
 }
 
 void TestLink::messagesSharingARead_data() {
@@ -764,13 +781,13 @@ void TestLink::messagesSharingARead() {
     LinkFixture fx;
     fx.connectAccepted();
     fx.form.setListIndex(fx.form.Combo1, 0);
-    fx.form.state.markSent = true;
+    fx.entry().markWentOut();
     fx.env.boxes.expectWarning(kRequestBox + athlete);
     fx.socket.arrive(read);
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.form.txtOutput->text(), athlete);
-    QCOMPARE(fx.form.state.currentGroup, group);
-    QVERIFY(!fx.form.state.markSent);
+    QCOMPARE(fx.entry().currentGroup(), group);
+    QVERIFY(!fx.entry().markSent());
     QVERIFY(fx.form.Command1->isEnabled());
     QCOMPARE(fx.beeps, beeps);
 }
@@ -808,6 +825,14 @@ void TestLink::requestCutAcrossReads_data() {
     QTest::addRow("two requests, cut between them")
         << QStringList{"memberАлла|0|Группа1memberГал", "ина|0|Группа4"} << QStringLiteral("Галина")
         << QStringLiteral("Группа4");
+    QTest::addRow("one byte a read") << QStringLiteral("memberДина|0|Г5").split(QString(), Qt::SkipEmptyParts)
+                                     << QStringLiteral("Дина") << QStringLiteral("Г5");
+    QTest::addRow("after a group, a request cut after its m")
+        << QStringList{"memberАлла|0|Группа4m", "emberДина Пятая|0|Группа5"} << QStringLiteral("Дина Пятая")
+        << QStringLiteral("Группа5");
+    QTest::addRow("get at the start of a read inside the athlete")
+        << QStringList{"memberBrid", "get Jones|0|Final"} << QStringLiteral("Bridget Jones")
+        << QStringLiteral("Final");
 }
 
 void TestLink::requestCutAcrossReads() {
@@ -822,9 +847,174 @@ void TestLink::requestCutAcrossReads() {
     QCOMPARE(fx.env.boxes.texts().last(), kRequestBox + athlete);
     QCOMPARE(fx.env.boxes.texts().count(kRequestBox + athlete), 1);
     QCOMPARE(fx.form.txtOutput->text(), athlete);
-    QCOMPARE(fx.form.state.currentGroup, group);
+    QCOMPARE(fx.entry().currentGroup(), group);
     QCOMPARE(fx.form.Label10->text(), group + QStringLiteral(". "));
     QCOMPARE(fx.dispatch().queued(), 0);
+}
+
+// A request that has not come whole waits one second for its rest, a server
+// message half a second: absolute times, whatever the constants say.
+void TestLink::heldTextWaitsASecondOrHalf_data() {
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<int>("holdMs");
+    QTest::addRow("request without its sport") << QStringLiteral("memberЮлия Вторая") << 1000;
+    QTest::addRow("request without its group") << QStringLiteral("memberЮлия Вторая|0") << 1000;
+    QTest::addRow("beginning of a keyword") << QStringLiteral("me") << 1000;
+    QTest::addRow("server message") << QStringLiteral("msgПерерыв") << 500;
+    QTest::addRow("group that may go on") << QStringLiteral("memberЮлия|0|Юни") << 500;
+}
+
+void TestLink::heldTextWaitsASecondOrHalf() {
+    QFETCH(QString, read);
+    QFETCH(int, holdMs);
+    LinkFixture fx;
+    fx.connectAccepted();
+    fx.env.boxes.answerEverything(true);
+    QCOMPARE(fx.dispatch().holdRemainingMs(), -1);
+    fx.socket.arrive(read);
+    const int remaining = fx.dispatch().holdRemainingMs();
+    QVERIFY2(remaining > holdMs - 200 && remaining <= holdMs, qPrintable(QString::number(remaining)));
+}
+
+// The first read of a connection whose answer the check tick no longer awaits
+// ends inside a keyword: it waits for its rest like any other.
+void TestLink::lateFirstReadCutInAKeyword() {
+    LinkFixture fx;
+    fx.form.Text1->setText(QStringLiteral("server"));
+    fx.lifecycle().ConnectToServer();
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.lifecycle().CheckConnection(); // the answer is no longer awaited
+    fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Вера"));
+    fx.socket.arrive(QStringLiteral("mem"));
+    QVERIFY(fx.link->session().connected);
+    QCOMPARE(fx.env.boxes.shown().size(), 0);
+    fx.socket.arrive(QStringLiteral("berВера|0|Г"));
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Вера"));
+    QCOMPARE(fx.form.Label10->text(), QStringLiteral("Г. "));
+    QVERIFY(fx.link->session().connected);
+}
+
+// Text that comes after the hold begins no message: passed over, never glued
+// onto the group that the next mark stores.
+void TestLink::nothingIsGluedOntoTheGroupAfterTheHold() {
+    LinkFixture fx;
+    fx.connectAccepted();
+    fx.form.setListIndex(fx.form.Combo1, 6);
+    fx.env.boxes.answerEverything(true);
+    fx.socket.arrive(QStringLiteral("memberКозлова Ира|0|Юни"));
+    QCOMPARE(fx.form.Label10->text(), QStringLiteral("Юни. "));
+    QTRY_COMPARE_WITH_TIMEOUT(fx.dispatch().holdRemainingMs(), -1, 5000);
+    fx.socket.arrive(QStringLiteral("орки Б"));
+    QCOMPARE(fx.form.Label10->text(), QStringLiteral("Юни. "));
+    fx.form.txtSend->setText(QStringLiteral("9,00"));
+    fx.sending().sendMark();
+    QCOMPARE(fx.savedMarks.size(), 1);
+    QCOMPARE(fx.savedMarks.last().group, QStringLiteral("Юни. "));
+}
+
+// The mark entry owns the request and the mark: what the page shows, and what
+// the next mark carries, after each step.
+void TestLink::markEntryFollowsTheRequest_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("athlete");
+    QTest::addColumn<QString>("groupLine");
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<bool>("markSent");
+    QTest::addColumn<bool>("sendEnabled");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("stored"); // athlete and group of each stored mark
+    const QString request = QStringLiteral("arrive:memberАнна|0| Группа 1 NotReplay");
+    QTest::addRow("complete request") << QStringList{request} << "Анна"
+                                      << "Группа 1. "
+                                      << "" << false << true << 1 << QStringList{};
+    QTest::addRow("keyed") << QStringList{request, "key:9,50"} << "Анна"
+                           << "Группа 1. "
+                           << "9,50" << false << true << 1 << QStringList{};
+    QTest::addRow("sent") << QStringList{request, "key:9,50", "send"} << "Анна"
+                          << "Группа 1. "
+                          << "" << true << false << 1 << QStringList{"Анна/Группа 1. "};
+    QTest::addRow("incomplete request changes nothing")
+        << QStringList{request, "key:9,50", "page:0", "arrive:memberЮлия Вторая|3NotReplay"} << "Анна"
+        << "Группа 1. "
+        << "9,50" << false << true << 0 << QStringList{};
+    QTest::addRow("get inside a message keeps the mark")
+        << QStringList{request, "key:9,50", "arrive:msgСудьям: get ready, старт через 1 минуту",
+                       "arrive:NotReplay"}
+        << "Анна"
+        << "Группа 1. "
+        << "9,50" << false << true << 1 << QStringList{};
+    QTest::addRow("get empties the mark") << QStringList{request, "key:9,50", "arrive:get"} << "Анна"
+                                          << "Группа 1. "
+                                          << "" << false << true << 1 << QStringList{};
+    QTest::addRow("mark keyed before a reconnection carries its request's group")
+        << QStringList{request, "key:9,50", "drop", "reconnect", "send"} << "Анна"
+        << ""
+        << "" << true << false << 1 << QStringList{"Анна/Группа 1. "};
+    QTest::addRow("repeat guard: No sends nothing")
+        << QStringList{request, "key:9,50", "send", "key:9,60", "send"} << "Анна"
+        << "Группа 1. "
+        << "9,60" << true << false << 1 << QStringList{"Анна/Группа 1. "};
+    QTest::addRow("the same athlete again keeps the guard")
+        << QStringList{request, "key:9,50", "send", "arrive:memberАнна|0|Группа 2NotReplay"} << "Анна"
+        << "Группа 1. "
+        << "" << true << false << 1 << QStringList{"Анна/Группа 1. "};
+    QTest::addRow("a new athlete opens a new mark")
+        << QStringList{request,    "key:9,50", "send", "arrive:memberБэлла|0|Группа 2NotReplay",
+                       "key:8,00", "send"}
+        << "Бэлла"
+        << "Группа 2. "
+        << "" << true << false << 1 << QStringList{"Анна/Группа 1. ", "Бэлла/Группа 2. "};
+    QTest::addRow("a workstation choice opens a new mark")
+        << QStringList{request, "key:9,50", "send", "drop", "choose:7"} << "Анна"
+        << "Группа 1. "
+        << "" << false << true << 1 << QStringList{"Анна/Группа 1. "};
+    QTest::addRow("the server's end forgets the athlete")
+        << QStringList{request, "key:9,50", "arrive:SrvCanceled"} << ""
+        << ""
+        << "9,50" << false << true << 1 << QStringList{};
+}
+
+void TestLink::markEntryFollowsTheRequest() {
+    QFETCH(QStringList, steps);
+    QFETCH(QString, athlete);
+    QFETCH(QString, groupLine);
+    QFETCH(QString, mark);
+    QFETCH(bool, markSent);
+    QFETCH(bool, sendEnabled);
+    QFETCH(int, page);
+    QFETCH(QStringList, stored);
+    LinkFixture fx;
+    fx.connectAccepted();
+    fx.form.setListIndex(fx.form.Combo1, 6);
+    fx.env.boxes.answerEverything(false);
+    for (const QString &step : steps) {
+        const QString arg = step.section(QLatin1Char(':'), 1);
+        if (step.startsWith(QStringLiteral("arrive:")))
+            fx.socket.arrive(arg);
+        else if (step.startsWith(QStringLiteral("key:")))
+            fx.form.txtSend->setText(arg);
+        else if (step.startsWith(QStringLiteral("page:")))
+            fx.form.SSTab1->setCurrentIndex(arg.toInt());
+        else if (step.startsWith(QStringLiteral("choose:")))
+            fx.form.setListIndex(fx.form.Combo1, arg.toInt());
+        else if (step == QStringLiteral("send"))
+            fx.sending().sendMark();
+        else if (step == QStringLiteral("drop"))
+            fx.dropConnection();
+        else if (step == QStringLiteral("reconnect"))
+            fx.reconnect(QStringLiteral("OK") + kKeepAliveAnswer);
+    }
+    QCOMPARE(fx.form.txtOutput->text(), athlete);
+    QCOMPARE(fx.form.Label10->text(), groupLine);
+    QCOMPARE(fx.form.txtSend->text(), mark);
+    QCOMPARE(fx.entry().markSent(), markSent);
+    QCOMPARE(fx.form.Command1->isEnabled(), sendEnabled);
+    QCOMPARE(fx.form.SSTab1->currentIndex(), page);
+    QStringList storedNow;
+    for (const SentMark &sent : std::as_const(fx.savedMarks))
+        storedNow << sent.athlete + QLatin1Char('/') + sent.group;
+    QCOMPARE(storedNow, stored);
 }
 
 // --- Sending a mark -------------------------------------------------------------
@@ -843,7 +1033,7 @@ void TestLink::sendsTheMark() {
     QCOMPARE(fx.sentAtSave.last(), expected); // stored after it went
     QVERIFY(fx.form.txtSend->text().isEmpty());
     QCOMPARE(fx.form.prompt(), kPromptWaiting);
-    QVERIFY(fx.form.state.markSent);
+    QVERIFY(fx.entry().markSent());
     QVERIFY(!fx.form.Command1->isEnabled());
     QCOMPARE(fx.env.boxes.shown().size(), 0);
 
@@ -892,8 +1082,8 @@ void TestLink::sendChecksInOrder() {
     fx.connectAccepted();
     fx.link->session().connected = connected;
     fx.form.setListIndex(fx.form.Combo1, workstation);
+    fx.entry().showRequest({athlete, 0, QStringLiteral("Г")});
     fx.form.txtSend->setText(mark);
-    fx.form.txtOutput->setText(athlete);
     fx.form.SSTab1->setCurrentIndex(1);
     fx.form.Command1->setEnabled(true);
     const int sentBefore = static_cast<int>(fx.socket.sent.size());
@@ -906,7 +1096,7 @@ void TestLink::sendChecksInOrder() {
     QCOMPARE(fx.form.txtSend->text(), markAfter);
     QCOMPARE(fx.form.SSTab1->currentIndex(), page);
     QVERIFY(fx.form.Command1->isEnabled());
-    QVERIFY(!fx.form.state.markSent);
+    QVERIFY(!fx.entry().markSent());
 }
 
 void TestLink::repeatQuestion_data() {
@@ -958,7 +1148,7 @@ void TestLink::normalisationLeavingNoMarkSendsNothing() {
     QCOMPARE(fx.socket.sent.size(), sent);
     QVERIFY(fx.saved.isEmpty());
     QVERIFY(fx.form.txtSend->text().isEmpty());
-    QVERIFY(!fx.form.state.markSent);
+    QVERIFY(!fx.entry().markSent());
     QVERIFY(fx.form.Command1->isEnabled());
     QCOMPARE(fx.form.prompt(), kPromptEnterMark);
     // The judge keys the mark again and it goes.
@@ -1000,7 +1190,7 @@ void TestLink::serverChangesWhileTheNormalisationAsks() {
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.socket.sent.size(), sent);
     QVERIFY(fx.saved.isEmpty());
-    QVERIFY(!fx.form.state.markSent);
+    QVERIFY(!fx.entry().markSent());
     QCOMPARE(fx.form.txtOutput->text(), athlete);
 }
 
@@ -1024,7 +1214,7 @@ void TestLink::failedSendKeepsTheMark() {
     QVERIFY(fx.env.boxes.allShown());
     QVERIFY(fx.saved.isEmpty());
     QCOMPARE(fx.form.txtSend->text(), QStringLiteral("9,50"));
-    QVERIFY(!fx.form.state.markSent);
+    QVERIFY(!fx.entry().markSent());
     QVERIFY(fx.form.Command1->isEnabled());
     QCOMPARE(fx.form.prompt(), kPromptEnterMark);
 }
@@ -1041,7 +1231,7 @@ void TestLink::failedStoreStillCountsTheMarkAsSent() {
     QVERIFY(fx.env.boxes.allShown());
     const QString mark = QStringLiteral("mark6|9,50||Иванова Мария|E1|");
     QCOMPARE(fx.socket.sent.last(), mark);
-    QVERIFY(fx.form.state.markSent);
+    QVERIFY(fx.entry().markSent());
     QVERIFY(!fx.form.Command1->isEnabled());
     QCOMPARE(fx.form.prompt(), kPromptWaiting);
     QCOMPARE(fx.form.txtSend->text(), QStringLiteral("9,50")); // the mark not stored stays in sight
@@ -1284,16 +1474,18 @@ void TestLink::randomInputNeitherCrashesNorHangs() {
         if (random.bounded(20) == 0)
             fx.lifecycle().CheckConnection();
     }
-    // Whatever came, the workstation still works: a fresh request and a mark go through.
-    fx.socket.state = ClientSocket::sckConnected;
-    fx.link->session().awaitingAnswer = false;
-    fx.link->session().connected = true;
+    // Whatever came, the workstation still works: after a new connection
+    // (the server may have ended this one), a fresh request and a mark go through.
+    fx.env.boxes.answerEverything(true);
+    fx.socket.state = ClientSocket::sckClosed;
+    fx.link->settingsChanged();
+    fx.reconnect(QStringLiteral("OK") + kKeepAliveAnswer);
+    QVERIFY(fx.link->session().connected);
     fx.form.setListIndex(fx.form.Combo2, 0);
     fx.form.setListIndex(fx.form.Combo1, 1);
     fx.socket.arrive(QStringLiteral("memberПоследняя|0|Финал"));
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Последняя"));
     fx.form.txtSend->setText(QStringLiteral("9,10"));
-    fx.env.boxes.answerEverything(true);
     fx.sending().sendMark();
     QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark1|9,10||Последняя|DA1DA2 (DB3DB4)|"));
 }
@@ -1343,12 +1535,19 @@ void TestLink::burstWhileBoxesAreOpen_data() {
     }
     QTest::addRow("six requests") << six << false << sixBoxes << QStringLiteral("Спортсменка 6")
                                   << QStringLiteral("Группа6") << 1;
+    // Within the hold a group or a message's text goes on in the next read,
+    // and what follows "get" is not read: here the server's keep-alive
+    // answers end each of them, as they do between the server's messages.
     QTest::addRow("requests, messages and get mixed")
-        << QStringList{QStringLiteral("memberА|0|Г1"), QStringLiteral("msgПервое"),
-                       QStringLiteral("get"),          QStringLiteral("memberБ|0|Г2"),
-                       QStringLiteral("msgВторое"),    QStringLiteral("NotReplay"),
-                       QStringLiteral("memberВ|0|Г3"), QStringLiteral("get"),
-                       QStringLiteral("msgТретье")}
+        << QStringList{QStringLiteral("memberА|0|Г1NotReplay"),
+                       QStringLiteral("msgПервоеNotReplay"),
+                       QStringLiteral("get"),
+                       QStringLiteral("NotReplaymemberБ|0|Г2NotReplay"),
+                       QStringLiteral("msgВтороеNotReplay"),
+                       QStringLiteral("NotReplay"),
+                       QStringLiteral("memberВ|0|Г3NotReplay"),
+                       QStringLiteral("get"),
+                       QStringLiteral("NotReplaymsgТретье")}
         << false << QStringList{kRequestBox + QStringLiteral("А"), QStringLiteral("Первое"),
                                 kRequestBox + QStringLiteral("Б"), QStringLiteral("Второе"),
                                 kRequestBox + QStringLiteral("В"), QStringLiteral("Третье")}
@@ -1390,7 +1589,7 @@ void TestLink::burstWhileBoxesAreOpen() {
     QCOMPARE(nesting.deepest(), deepest);
     QCOMPARE(fx.dispatch().queued(), 0);
     QCOMPARE(fx.form.txtOutput->text(), athlete);
-    QCOMPARE(fx.form.state.currentGroup, group);
+    QCOMPARE(fx.entry().currentGroup(), group);
     QVERIFY(fx.form.txtSend->text().isEmpty());
     QCOMPARE(fx.link->session().connected, !dropWhileQueued);
     QCOMPARE(fx.form.Label10->text(), group + QStringLiteral(". "));
@@ -1402,6 +1601,32 @@ void TestLink::burstWhileBoxesAreOpen() {
     fx.form.txtSend->setText(QStringLiteral("9,00"));
     fx.sending().sendMark();
     QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark6|9,00||") + athlete + QStringLiteral("|E1|"));
+}
+
+// "SrvCanceled" while a request's box is open voids the requests that wait
+// (the server has ended them), but its messages that wait behind the box are
+// still shown, in order.
+void TestLink::serverEndKeepsItsMessagesBehindABox() {
+    LinkFixture fx;
+    FakeMessageBoxes &boxes = fx.env.boxes;
+    boxes.answerEverything(true);
+    fx.connectAccepted();
+    bool arrived = false;
+    boxes.nest([&] {
+        if (std::exchange(arrived, true))
+            return;
+        fx.socket.arrive(QStringLiteral("memberБэлла|0|Г2") + kKeepAliveAnswer);
+        fx.socket.arrive(QStringLiteral("msgПервое") + kKeepAliveAnswer);
+        fx.socket.arrive(QStringLiteral("msgВторое") + kKeepAliveAnswer);
+        QCOMPARE(fx.dispatch().queued(), 3); // behind the open request box
+        fx.socket.arrive(QStringLiteral("SrvCanceled"));
+    });
+    fx.socket.arrive(QStringLiteral("memberАнна|0|Г1") + kKeepAliveAnswer);
+    QCOMPARE(boxes.texts(), (QStringList{kRequestBox + QStringLiteral("Анна"), QStringLiteral("Первое"),
+                                         QStringLiteral("Второе")}));
+    QCOMPARE(fx.dispatch().queued(), 0);
+    QVERIFY(fx.form.txtOutput->text().isEmpty());
+    QVERIFY(!fx.link->session().connected);
 }
 
 // A server that floods the workstation while the boxes stay open fills the

@@ -330,6 +330,8 @@ void TestLinkEndToEnd::roadOfMarks() {
 
 // Requests sent one after another while the judge leaves every box open: each
 // is a message of its own, none is lost, none is merged into another's group.
+// Each ends in the server's keep-alive answer: text that follows a group
+// within the hold would otherwise go on with that group.
 void TestLinkEndToEnd::burstWithBoxesLeftOpen() {
     Road road;
     QVERIFY(road.start());
@@ -338,10 +340,10 @@ void TestLinkEndToEnd::burstWithBoxesLeftOpen() {
     QStringList arrivals;
     QStringList expected;
     for (int i = 1; i <= 6; ++i) {
-        arrivals << QStringLiteral("memberСпортсменка %1|0|Группа%1").arg(i);
+        arrivals << QStringLiteral("memberСпортсменка %1|0|Группа%1NotReplay").arg(i);
         expected << kRequestBox + QStringLiteral("Спортсменка %1").arg(i);
     }
-    arrivals.insert(1, QStringLiteral("msgВнимание"));
+    arrivals.insert(1, QStringLiteral("msgВниманиеNotReplay"));
     expected.insert(1, QStringLiteral("Внимание"));
     // The boxes close innermost first, which no script foresees: all are answered, their order is checked.
     road.env.boxes.answerEverything(false);

@@ -59,6 +59,19 @@ QStringList described(const QList<Message> &messages) {
     return out;
 }
 
+// The same, with the rest of a group joined to its request, as the
+// workstation shows it.
+QStringList joined(const QList<Message> &messages) {
+    QList<Message> whole;
+    for (const Message &m : messages) {
+        if (m.kind == Kind::GroupRest && !whole.isEmpty())
+            whole.last().text += m.text;
+        else
+            whole.append(m);
+    }
+    return described(whole);
+}
+
 } // namespace
 
 class TestWireProtocol : public QObject {
@@ -83,6 +96,10 @@ private slots:
     void readsAStream_data();
     void readsAStream();
     void holdsNoMoreThanItsBound();
+    void cutAnywhereReadsAsOneRead_data();
+    void cutAnywhereReadsAsOneRead();
+    void nothingIsGluedAfterTheHold_data();
+    void nothingIsGluedAfterTheHold();
     void requestFields_data();
     void requestFields();
     void leadingNumber_data();
@@ -319,7 +336,8 @@ void TestWireProtocol::readsMessages_data() {
     QTest::addRow("late: OK with a request")
         << late << "OK|А|0|Г" << QStringList{"late acceptance:", "answer request:А|0|Г"};
     QTest::addRow("late: bare OK") << late << "OK" << QStringList{"late acceptance:"};
-    QTest::addRow("late: bare OK, then get") << late << "OKget" << QStringList{"late acceptance:", "get:"};
+    QTest::addRow("late: what follows a bare OK is not read")
+        << late << "OKget" << QStringList{"late acceptance:"};
     QTest::addRow("late: refusal") << late << "NO" << QStringList{"refusal:"};
     QTest::addRow("late: a request is a request")
         << late << "memberВера|0|Г" << QStringList{"request:Вера|0|Г"};
@@ -351,13 +369,14 @@ void TestWireProtocol::readsMessages_data() {
                                   << QStringList{"request:Алла|0|Группа1", "request:Белла|1|Группа2"};
     QTest::addRow("a message, then a request") << keywords << "msgПерерыв 10 минутmemberВера|0|Г"
                                                << QStringList{"msg:Перерыв 10 минут", "request:Вера|0|Г"};
-    QTest::addRow("a request, then a message")
-        << keywords << "memberА|0|Гmsgx" << QStringList{"request:А|0|Г", "msg:x"};
-    QTest::addRow("nine messages and a request")
+    QTest::addRow("msg does not cut a group")
+        << keywords << "memberА|0|Гmsgx" << QStringList{"request:А|0|Гmsgx"};
+    QTest::addRow("nine messages and a request: msg does not cut a text")
         << keywords << QStringLiteral("msgСообщение").repeated(9) + QStringLiteral("memberВера|2|Г")
-        << QStringList(9, QStringLiteral("msg:Сообщение")) + QStringList{"request:Вера|2|Г"};
-    QTest::addRow("messages with Latin text")
-        << keywords << "msgBreak 1msgBreak 2" << QStringList{"msg:Break 1", "msg:Break 2"};
+        << QStringList{QStringLiteral("msg:Сообщение") + QStringLiteral("msgСообщение").repeated(8),
+                       "request:Вера|2|Г"};
+    QTest::addRow("msg inside a message's Latin text")
+        << keywords << "msgBreak 1msgBreak 2" << QStringList{"msg:Break 1msgBreak 2"};
     QTest::addRow("a request, then a keep-alive answer")
         << keywords << "memberА|0|ГNotReplay" << QStringList{"request:А|0|Г"};
     QTest::addRow("get, then a request")
@@ -370,8 +389,30 @@ void TestWireProtocol::readsMessages_data() {
         << keywords << "msgMargaret is late" << QStringList{"msg:Margaret is late"};
     QTest::addRow("member without a sport number is no message inside a text")
         << keywords << "msgmember of team|x|y" << QStringList{"msg:member of team|x|y"};
-    QTest::addRow("a flood of keywords is read whole")
-        << keywords << QStringLiteral("get").repeated(20) << QStringList(20, QStringLiteral("get:"));
+    QTest::addRow("what follows get is not read, not even get")
+        << keywords << QStringLiteral("get").repeated(20) << QStringList{"get:"};
+    // Single messages with keywords inside them are read as one message.
+    QTest::addRow("get inside a text") << keywords << "msgСудьям: get ready, старт через 1 минуту"
+                                       << QStringList{"msg:Судьям: get ready, старт через 1 минуту"};
+    QTest::addRow("member and a bar inside a text")
+        << keywords << "msgПросьба: member-карточки сдать к 12|30 у судейского стола"
+        << QStringList{"msg:Просьба: member-карточки сдать к 12|30 у судейского стола"};
+    QTest::addRow("member and a sport of no digits inside a text")
+        << keywords << "msgmember Иван|1.5|Г" << QStringList{"msg:member Иван|1.5|Г"};
+    QTest::addRow("msg inside a text")
+        << keywords << "msgСм. msgПривет выше" << QStringList{"msg:См. msgПривет выше"};
+    QTest::addRow("get inside an athlete's name")
+        << keywords << "memberBridget Jones|0|Final" << QStringList{"request:Bridget Jones|0|Final"};
+    QTest::addRow("keywords inside a group")
+        << keywords << "memberА|0|Target msg get" << QStringList{"request:А|0|Target msg get"};
+    QTest::addRow("get, then text with msg") << keywords << "getmsgx" << QStringList{"get:"};
+    QTest::addRow("errField inside a text ends it")
+        << keywords << "msgПоле errField" << QStringList{"msg:Поле ", "errField:"};
+    QTest::addRow("the one exception: a whole request inside a text")
+        << keywords << "msgmemberВера|0|Г" << QStringList{"msg:", "request:Вера|0|Г"};
+    QTest::addRow("a request's group ends at a request with its fields")
+        << keywords << "memberА|0|Группа4memberДина Пятая|0|Группа5"
+        << QStringList{"request:А|0|Группа4", "request:Дина Пятая|0|Группа5"};
 }
 
 void TestWireProtocol::readsAStream_data() {
@@ -411,8 +452,36 @@ void TestWireProtocol::readsAStream_data() {
     QTest::addRow("message, then a request in the next read")
         << keywords << QStringList{"msgПерерыв", "memberВера|0|Г"}
         << QStringList{"msg:Перерыв", "request:Вера|0|Г"} << QStringList{};
-    QTest::addRow("message, then get in the next read")
-        << keywords << QStringList{"msgHello", "get"} << QStringList{"msg:Hello", "get:"} << QStringList{};
+    QTest::addRow("get in the next read does not cut a message")
+        << keywords << QStringList{"msgHello", "get"} << QStringList{} << QStringList{"msg:Helloget"};
+    QTest::addRow("first read only m") << keywords << QStringList{"m", "emberДина Пятая|0|Группа5"}
+                                       << QStringList{"request:Дина Пятая|0|Группа5"} << QStringList{};
+    QTest::addRow("first read only me") << keywords << QStringList{"me", "mberДина Пятая|0|Группа5"}
+                                        << QStringList{"request:Дина Пятая|0|Группа5"} << QStringList{};
+    QTest::addRow("a group that ends in m is held")
+        << keywords << QStringList{"memberА|0|Группа4m", "emberДина Пятая|0|Группа5"}
+        << QStringList{"request:А|0|Группа4", "request:Дина Пятая|0|Группа5"} << QStringList{};
+    QTest::addRow("a group that ends in m, and nothing more")
+        << keywords << QStringList{"memberА|0|Team"} << QStringList{} << QStringList{"request:А|0|Team"};
+    QTest::addRow("get at the start of a read inside a message")
+        << keywords << QStringList{"msgСудьям: ", "get ready, старт через 1 минуту"} << QStringList{}
+        << QStringList{"msg:Судьям: get ready, старт через 1 минуту"};
+    QTest::addRow("member cut inside a message")
+        << keywords << QStringList{"msgПросьба: member-к", "арточки сдать к 12|30 у судейского стола"}
+        << QStringList{} << QStringList{"msg:Просьба: member-карточки сдать к 12|30 у судейского стола"};
+    QTest::addRow("get at the start of a read inside an athlete")
+        << keywords << QStringList{"memberBrid", "get Jones|0|Final"}
+        << QStringList{"request:Bridget Jones|0|Final"} << QStringList{};
+    QTest::addRow("get at the start of a read inside a group")
+        << keywords << QStringList{"memberА|0|Tar", "get"} << QStringList{"request:А|0|Tar", "group rest:get"}
+        << QStringList{};
+    QTest::addRow("msg cut in its keyword")
+        << keywords << QStringList{"ms", "gПривет"} << QStringList{} << QStringList{"msg:Привет"};
+    QTest::addRow("end cut in its keyword")
+        << keywords << QStringList{"Srv", "Canceled"} << QStringList{"end:"} << QStringList{};
+    QTest::addRow("nothing is read after the end")
+        << keywords << QStringList{"SrvCanceled", "memberА|0|Г"} << QStringList{"end:"} << QStringList{};
+
     QTest::addRow("keyword cut at the end of a message")
         << keywords << QStringList{"msgТекстNotRe", "playmemberА|0|Г"}
         << QStringList{"msg:Текст", "request:А|0|Г"} << QStringList{};
@@ -426,11 +495,14 @@ void TestWireProtocol::readsAStream_data() {
         << QStringList{};
     QTest::addRow("answer, then a request") << answer << QStringList{"OK", "memberА|0|Г"}
                                             << QStringList{"acceptance:", "request:А|0|Г"} << QStringList{};
-    QTest::addRow("refusal takes its whole read")
-        << answer << QStringList{"Нет мест", "memberА|0|Г"} << QStringList{"refusal:", "request:А|0|Г"}
-        << QStringList{};
+    QTest::addRow("nothing is read after a refusal")
+        << answer << QStringList{"Нет мест", "memberА|0|Г"} << QStringList{"refusal:"} << QStringList{};
+    QTest::addRow("what follows a bare acceptance in the next read is not read")
+        << answer << QStringList{"OK", "get"} << QStringList{"acceptance:"} << QStringList{};
     QTest::addRow("late request cut in two")
         << late << QStringList{"memberВе", "ра|0|Г"} << QStringList{"request:Вера|0|Г"} << QStringList{};
+    QTest::addRow("late request cut in its keyword")
+        << late << QStringList{"mem", "berВера|0|Г"} << QStringList{"request:Вера|0|Г"} << QStringList{};
     QTest::addRow("late answer's first letter")
         << late << QStringList{"O"} << QStringList{} << QStringList{"refusal:"};
 }
@@ -447,9 +519,103 @@ void TestWireProtocol::readsAStream() {
     for (const QString &read : reads)
         messages += reader.take(read, ReadAs(as) == ReadAs::Answer);
     QCOMPARE(described(messages), taken);
-    QCOMPARE(reader.holding(), !released.isEmpty());
+    // What was taken may still go on (a group, what follows "get"): the
+    // reader holds it open until the hold runs out.
+    QVERIFY(reader.holding() || released.isEmpty());
     QCOMPARE(described(reader.release()), released);
     QVERIFY(!reader.holding());
+}
+
+// A stream cut anywhere, into two or three reads that all come within the
+// hold, gives what one read gives.
+void TestWireProtocol::cutAnywhereReadsAsOneRead_data() {
+    QTest::addColumn<int>("as");
+    QTest::addColumn<QString>("stream");
+    QTest::addColumn<QStringList>("messages"); // what one read gives
+    const int answer = int(ReadAs::Answer);
+    const int late = int(ReadAs::LateAnswer);
+    const int keywords = int(ReadAs::Keywords);
+    QTest::addRow("request") << keywords << "memberДина Пятая|0|Группа5"
+                             << QStringList{"request:Дина Пятая|0|Группа5"};
+    QTest::addRow("two requests") << keywords << "memberА|0|Группа4memberДина Пятая|0|Группа5"
+                                  << QStringList{"request:А|0|Группа4", "request:Дина Пятая|0|Группа5"};
+    QTest::addRow("get inside a message")
+        << keywords << "msgСудьям: get ready, старт" << QStringList{"msg:Судьям: get ready, старт"};
+    QTest::addRow("member inside a message") << keywords << "msgПросьба: member-к 12|30 у стола"
+                                             << QStringList{"msg:Просьба: member-к 12|30 у стола"};
+    QTest::addRow("msg inside a message") << keywords << "msgСм. msg выше" << QStringList{"msg:См. msg выше"};
+    QTest::addRow("get inside an athlete")
+        << keywords << "memberBridget Jones|0|Final" << QStringList{"request:Bridget Jones|0|Final"};
+    QTest::addRow("message, then a request")
+        << keywords << "msgПерерывmemberВера|0|Г" << QStringList{"msg:Перерыв", "request:Вера|0|Г"};
+    QTest::addRow("keep-alive answers and get")
+        << keywords << "NotReplaygetNotReplaymemberБ|1|Г" << QStringList{"get:", "request:Б|1|Г"};
+    QTest::addRow("rejection, then a message")
+        << keywords << "errFieldmsgПоле" << QStringList{"errField:", "msg:Поле"};
+    QTest::addRow("end") << keywords << "SrvCanceledmemberА|0|Г" << QStringList{"end:"};
+    QTest::addRow("answer with a request")
+        << answer << "OK|Анна|0|Г" << QStringList{"acceptance:", "answer request:Анна|0|Г"};
+    QTest::addRow("bare answer, then a request")
+        << answer << "OKNotReplaymemberА|0|Г" << QStringList{"acceptance:", "request:А|0|Г"};
+    QTest::addRow("refusal") << answer << "Нет местmemberА|0|Г" << QStringList{"refusal:"};
+    QTest::addRow("late request") << late << "memberВера|0|Г" << QStringList{"request:Вера|0|Г"};
+}
+
+void TestWireProtocol::cutAnywhereReadsAsOneRead() {
+    QFETCH(int, as);
+    QFETCH(QString, stream);
+    QFETCH(QStringList, messages);
+    QCOMPARE(joined(readMessages(stream, ReadAs(as))), messages);
+    const auto read = [&](const QStringList &reads) {
+        StreamReader reader;
+        if (ReadAs(as) != ReadAs::Keywords)
+            reader.startConnection();
+        QList<Message> out;
+        for (const QString &piece : reads)
+            out += reader.take(piece, ReadAs(as) == ReadAs::Answer);
+        out += reader.release();
+        return joined(out);
+    };
+    for (qsizetype i = 1; i < stream.size(); ++i) {
+        QCOMPARE(read({stream.left(i), stream.sliced(i)}), messages);
+        for (qsizetype j = i + 1; j < stream.size(); ++j) {
+            const QStringList three{stream.left(i), stream.sliced(i, j - i), stream.sliced(j)};
+            if (read(three) != messages)
+                QFAIL(qPrintable(three.join(QStringLiteral(" / ")) + QStringLiteral(": ") +
+                                 read(three).join(QStringLiteral(", "))));
+        }
+    }
+}
+
+// Text that comes after the hold has run out begins no message: it is passed
+// over, never glued onto the group or the message before it.
+void TestWireProtocol::nothingIsGluedAfterTheHold_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("late");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addRow("rest of a group") << "memberКозлова Ира|0|Юни"
+                                     << "орки Б" << QStringList{"request:Козлова Ира|0|Юни"};
+    QTest::addRow("rest of a message") << "msgПерерыв"
+                                       << " 10 минут" << QStringList{"msg:Перерыв"};
+    QTest::addRow("a request's bar after a bare acceptance") << "OK"
+                                                             << "|А|0|Г" << QStringList{"acceptance:"};
+    QTest::addRow("a message after the hold is read") << "memberА|0|Г"
+                                                      << "getmsgx" << QStringList{"request:А|0|Г", "get:"};
+}
+
+void TestWireProtocol::nothingIsGluedAfterTheHold() {
+    QFETCH(QString, first);
+    QFETCH(QString, late);
+    QFETCH(QStringList, messages);
+    StreamReader reader;
+    if (first.startsWith(kOk))
+        reader.startConnection();
+    QList<Message> out = reader.take(first, true);
+    out += reader.release();
+    QVERIFY(!reader.holding());
+    out += reader.take(late, true);
+    out += reader.release();
+    QCOMPARE(described(out), messages);
 }
 
 void TestWireProtocol::holdsNoMoreThanItsBound() {

@@ -14,7 +14,7 @@ struct SentMark {
     QString workstationName; // as the workstation list shows it
     QString mark;            // the normalised mark text
     QString judgeName;
-    QString group;    // the group line as it stood when the mark was sent
+    QString group;    // the group of the request the mark answers, followed by ". "
     QDateTime moment; // when the mark was sent
 };
 
