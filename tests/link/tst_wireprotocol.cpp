@@ -553,6 +553,8 @@ void TestWireProtocol::cutAnywhereReadsAsOneRead_data() {
     QTest::addRow("rejection, then a message")
         << keywords << "errFieldmsgПоле" << QStringList{"errField:", "msg:Поле"};
     QTest::addRow("end") << keywords << "SrvCanceledmemberА|0|Г" << QStringList{"end:"};
+    QTest::addRow("group with Latin capitals")
+        << keywords << "memberА|0|Юн 4 November" << QStringList{"request:А|0|Юн 4 November"};
     QTest::addRow("answer with a request")
         << answer << "OK|Анна|0|Г" << QStringList{"acceptance:", "answer request:Анна|0|Г"};
     QTest::addRow("bare answer, then a request")
