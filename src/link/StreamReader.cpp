@@ -278,7 +278,9 @@ bool StreamReader::readRequestAt(qsizetype &pos, qsizetype fieldsAt, Kind kind, 
     for (int bars = 0; bars < 2; ++bars) {
         const qsizetype bar = barFrom(at);
         const Start next = nextStart(at, final);
-        if (next.at >= 0 && !next.partial && (bar < 0 || next.at < bar)) {
+        if (next.at >= 0 && next.partial && (bar < 0 || next.at < bar))
+            return false; // whether the field ends there is not known yet
+        if (next.at >= 0 && (bar < 0 || next.at < bar)) {
             out.append({kind, m_text.sliced(fieldsAt, next.at - fieldsAt)});
             pos = next.at;
             return true;

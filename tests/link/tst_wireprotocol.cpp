@@ -553,6 +553,11 @@ void TestWireProtocol::cutAnywhereReadsAsOneRead_data() {
     QTest::addRow("rejection, then a message")
         << keywords << "errFieldmsgПоле" << QStringList{"errField:", "msg:Поле"};
     QTest::addRow("end") << keywords << "SrvCanceledmemberА|0|Г" << QStringList{"end:"};
+    QTest::addRow("a request inside the fields of another")
+        << keywords << "memberАmemberБ|0|Г|memberВ|1|Г2"
+        << QStringList{"request:А", "request:Б|0|Г|", "request:В|1|Г2"};
+    QTest::addRow("a request inside the sport of another")
+        << keywords << "memberА|Б member x|3|Г" << QStringList{"request:А|Б ", "request: x|3|Г"};
     QTest::addRow("group with Latin capitals")
         << keywords << "memberА|0|Юн 4 November" << QStringList{"request:А|0|Юн 4 November"};
     QTest::addRow("answer with a request")
