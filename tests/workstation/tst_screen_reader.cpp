@@ -5,7 +5,7 @@
 // must give its label ("labelled by") and its chosen entry, and a change of
 // the entry must reach the reader as it happens.
 #include "TestEnvironment.h"
-#include "form/SentMark.h"
+#include "values/SentMark.h"
 #include "form/frmClient.h"
 #include "journal/Journal.h"
 #include "journal/ResultsFile.h"
