@@ -5,10 +5,10 @@
 // must give its label ("labelled by") and its chosen entry, and a change of
 // the entry must reach the reader as it happens.
 #include "TestEnvironment.h"
-#include "values/SentMark.h"
 #include "form/frmClient.h"
 #include "journal/Journal.h"
 #include "journal/ResultsFile.h"
+#include "values/SentMark.h"
 #include "workstation/Assembly.h"
 
 #include <QAccessible>
