@@ -151,7 +151,7 @@ ExportControls ExportControls::of(frmClient &form) {
 
 // The workbook being written and where the writing stands.
 struct SpreadsheetExport::Job {
-    Job(const QString &path, int rows) : book(path, QStringLiteral("Оценки")), rows(rows) {}
+    Job(const QString &path, int rowCount) : book(path, QStringLiteral("Оценки")), rows(rowCount) {}
 
     XlsxWorkbook book; // removes what it wrote unless it is closed
     int rows;

@@ -7,6 +7,7 @@
 #include "platform/AppError.h"
 #include "platform/InputHold.h"
 #include "platform/Launcher.h"
+#include "platform/MessageBoxes.h"
 #include "platform/NetworkStatus.h"
 
 #include <QFile>
@@ -105,8 +106,15 @@ void UpdateWorkflow::downloadEnded(bool ok) {
         m_window->tellCannotDownload();
         return finish();
     }
-    reportingFailures([this] { handOver(); });
-    finish();
+    // A box that an arrival opened meanwhile is answered first: the main
+    // window closes only once no box is open on it.
+    QPointer<UpdateWorkflow> self(this);
+    m_services.boxes.whenNoneOpen([self] {
+        if (!self)
+            return;
+        self->reportingFailures([self] { self->handOver(); });
+        self->finish();
+    });
 }
 
 void UpdateWorkflow::handOver() {

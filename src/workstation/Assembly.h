@@ -47,6 +47,7 @@ public:
     Judging *judging() const { return m_judging.get(); }
     Link *link() const { return m_link.get(); }
     Journal *journal() const { return m_journal.get(); }
+    Updates *updates() const { return m_updates.get(); }
 
 private:
     void unload(bool &cancel);

@@ -10,6 +10,7 @@
 #include "platform/SystemServices.h"
 #include "platform/TcpClientSocket.h"
 #include "platform/TerminationRequests.h"
+#include "updates/Updates.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -124,6 +125,8 @@ int runProgram(const ProgramOptions &options) {
     // Every box belongs to the main window, which lives as long as the program.
     real.boxes.setOwner(&form);
     Assembly workstation(form, services);
+    if (!options.updateSiteBase.isEmpty())
+        workstation.updates()->setSite(UpdateSite{options.updateSiteBase});
     if (!workstation.start())
         return 0;
     centreOnScreen(form);

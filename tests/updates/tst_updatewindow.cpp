@@ -457,8 +457,9 @@ private slots:
         QVERIFY(window);
 
         bool aliveInsideTheBox = false;
-        f.env.boxes.expectInformation(QStringLiteral("Сообщение сервера"));
+        // The fake takes its script in the order the boxes close: the inner one first.
         f.env.boxes.expectQuestion(false, outOfDate(QStringLiteral("TQ.1.8")));
+        f.env.boxes.expectInformation(QStringLiteral("Сообщение сервера"));
         f.env.boxes.whileShown = [&] {
             if (f.env.boxes.depth() != 1)
                 return;
@@ -521,7 +522,7 @@ private slots:
         f.updates.openUpdateWindow();
         f.answerDuring(1);
         QTRY_VERIFY(f.site.trickled() > 0);
-        QVERIFY(!QDir(f.env.folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()); // the part
+        QVERIFY(InputHold::active()); // the updater is arriving
 
         f.updates.abandon();
         QVERIFY(!InputHold::active());

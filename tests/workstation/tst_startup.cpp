@@ -621,9 +621,10 @@ void StartupTest::systemRequestEndsTheProgram() {
     if (during == "idle") {
         requestEnd();
     } else if (during == "box" || during == "boxes") {
-        b.env.boxes.expectInformation(QStringLiteral("первое"));
+        // The fake takes its script in the order the boxes close: the inner one first.
         if (during == "boxes")
             b.env.boxes.expectWarning(QStringLiteral("второе"));
+        b.env.boxes.expectInformation(QStringLiteral("первое"));
         b.env.boxes.whileShown = [&] {
             if (during == "boxes" && b.env.boxes.depth() == 1)
                 return b.env.boxes.warning(QStringLiteral("второе"));
