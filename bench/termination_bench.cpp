@@ -8,7 +8,7 @@
 //
 // Each run starts this benchmark again as a child that runs the whole program
 // as the executable does, around a program folder of its own whose results
-// database holds the stored marks (20,000 by default: the export takes a few
+// database holds the stored marks (200,000 by default: the export takes two
 // seconds). The child brings the program into the state, then prints "ready";
 // the benchmark sends SIGTERM and waits for the process to end. For the
 // download, the child serves the maker's site on loopback itself: the
@@ -66,8 +66,9 @@ private:
         const QByteArray request = socket->readAll();
         if (request.startsWith("GET /progs/")) {
             const QByteArray body = "Velmora (TQ.9.9)";
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=windows-1251\r\nContent-Length: " +
-                          QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+            socket->write(
+                "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=windows-1251\r\nContent-Length: " +
+                QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
             socket->disconnectFromHost();
             return;
         }
@@ -164,7 +165,7 @@ int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int runs = args.size() > 1 ? std::max(1, args[1].toInt()) : 5;
-    const int marks = args.size() > 2 ? std::max(1, args[2].toInt()) : 20000;
+    const int marks = args.size() > 2 ? std::max(1, args[2].toInt()) : 200000;
 
     QTemporaryDir scratch;
     const QDir shipped(QStringLiteral(VELMORA_PROGRAM_DIR));
@@ -187,8 +188,8 @@ int main(int argc, char *argv[]) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
     std::printf("platform: %s; runs: %d per state; stored marks: %d\n",
-                qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb (DISPLAY)"))), runs,
-                marks);
+                qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb (DISPLAY)"))),
+                runs, marks);
     std::printf("%-16s %-22s %-10s %s\n", "state", "SIGTERM to end, median", "max", "left behind");
     for (const QString &state : kStates) {
         std::vector<double> millis;
@@ -205,12 +206,14 @@ int main(int argc, char *argv[]) {
             QByteArray out;
             QElapsedTimer waited;
             waited.start();
-            while (!out.contains("ready\n") && p.state() != QProcess::NotRunning && waited.elapsed() < 30000) {
+            while (!out.contains("ready\n") && p.state() != QProcess::NotRunning &&
+                   waited.elapsed() < 30000) {
                 p.waitForReadyRead(100);
                 out += p.readAllStandardOutput();
             }
             if (!out.contains("ready\n")) {
-                std::fprintf(stderr, "%s: the program never got there: %s\n", qPrintable(state), out.constData());
+                std::fprintf(stderr, "%s: the program never got there: %s\n", qPrintable(state),
+                             out.constData());
                 p.kill();
                 p.waitForFinished(2000);
                 break;
@@ -229,7 +232,8 @@ int main(int argc, char *argv[]) {
             millis.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
             for (const QString &name : documents.entryList(QDir::Files | QDir::Hidden))
                 leftBehind << name;
-            for (const QString &name : folder.entryList({QStringLiteral("UpdateVelmora*")}, QDir::Files | QDir::Hidden))
+            for (const QString &name :
+                 folder.entryList({QStringLiteral("UpdateVelmora*")}, QDir::Files | QDir::Hidden))
                 leftBehind << name;
             for (const QString &name : documents.entryList(QDir::Files | QDir::Hidden))
                 documents.remove(name);

@@ -1,7 +1,7 @@
 #include "frmWait.h"
 
-#include "form/Twips.h"
 #include "SpreadsheetExport.h"
+#include "form/Twips.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -36,7 +36,8 @@ void place(QWidget *widget, int left, int top, int width, int height) {
 } // namespace
 
 frmWait::frmWait(QString programFolder, QWidget *owner)
-    : QFrame(owner, Qt::Tool | Qt::FramelessWindowHint), m_programFolder(std::move(programFolder)), m_owner(owner) {
+    : QFrame(owner, Qt::Tool | Qt::FramelessWindowHint), m_programFolder(std::move(programFolder)),
+      m_owner(owner) {
     setObjectName(QStringLiteral("frmWait"));
     // A fixed dialog border drawn by the window itself: it has no caption.
     setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -116,7 +117,8 @@ void frmWait::showRowCount(int rows) {
 
 void frmWait::showRowsDone(int done) {
     ProgressBar1->setValue(done);
-    const QString caption = QString::number(progressPercent(done, ProgressBar1->maximum())) + QLatin1Char('%');
+    const QString caption =
+        QString::number(progressPercent(done, ProgressBar1->maximum())) + QLatin1Char('%');
     if (Label2->text() != caption)
         Label2->setText(caption);
 }

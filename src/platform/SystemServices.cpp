@@ -8,8 +8,8 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QMimeDatabase>
-#include <QProcess>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>

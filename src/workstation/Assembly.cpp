@@ -69,8 +69,8 @@ Assembly::Assembly(frmClient &form, Services &services, QObject *parent)
                                           services.programFolder);
     connect(&m_form, &frmClient::journalFilterChosen, m_journal.get(), &Journal::refillJournal);
     m_export = std::make_unique<SpreadsheetExport>(ExportControls::of(form), *services.boxes, *services.clock,
-                                                   *services.launcher,
-                                                   services.documentsFolder, services.programFolder);
+                                                   *services.launcher, services.documentsFolder,
+                                                   services.programFolder);
     m_linkCalls = std::make_unique<LinkCallsOfAssembly>(*this);
     m_link = std::make_unique<Link>(LinkControls::of(form), *services.socket, *services.boxes, *m_linkCalls,
                                     *services.clock, systemSteadyClock());

@@ -40,7 +40,6 @@ signals:
     void ended();
 
 public:
-
     // Folder and name of the updater that a finished update leaves behind.
     static QString updaterPath(const QString &programFolder);
 

@@ -47,7 +47,6 @@ public:
     // Runs whileOpen each time a box is shown, before it is answered.
     void nest(std::function<void()> whileOpen) { whileShown = std::move(whileOpen); }
 
-
     // Boxes shown so far, in order, and their texts.
     const QList<Shown> &shown() const { return m_shown; }
     QStringList texts() const;

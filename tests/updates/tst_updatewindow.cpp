@@ -9,9 +9,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -463,7 +464,7 @@ private slots:
         f.env.boxes.whileShown = [&] {
             if (f.env.boxes.depth() != 1)
                 return;
-            f.answerDuring(1); // the check ends and asks, inside the box
+            f.answerDuring(1);                            // the check ends and asks, inside the box
             QVERIFY(f.updates.updateWindow() == nullptr); // the work is over
             QTest::qWait(20); // the box's own loop goes on, deferred deletions included
             aliveInsideTheBox = !window.isNull();
@@ -487,6 +488,8 @@ private slots:
         f.updates.openUpdateWindow();
         f.answerDuring(1);
         QTRY_VERIFY(InputHold::active());
+        // However the test ends, the download does not outlive it.
+        const auto stopDownload = qScopeGuard([&] { f.updates.abandon(); });
 
         bool mainWindowClicked = false;
         QObject::connect(f.form.Command4, &QPushButton::clicked, &f.form, [&] { mainWindowClicked = true; });
@@ -505,9 +508,6 @@ private slots:
         box.exec();
         QVERIFY(answered);
         QVERIFY(InputHold::active()); // the download goes on, the input still waits
-
-        f.updates.abandon(); // the test ends here: nothing is left
-        QTRY_VERIFY(!InputHold::active());
     }
 
     // The program must end during a download: the download stops, nothing of

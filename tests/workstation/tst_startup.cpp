@@ -5,9 +5,9 @@
 #include "journal/SpreadsheetExport.h"
 #include "link/ConnectionLifecycle.h"
 #include "link/Link.h"
-#include "platform/InputHold.h"
 #include "platform/AppError.h"
 #include "platform/BuildSettings.h"
+#include "platform/InputHold.h"
 #include "platform/SystemServices.h"
 #include "workstation/Assembly.h"
 #include "workstation/Program.h"
@@ -19,9 +19,9 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -653,7 +653,8 @@ void StartupTest::systemRequestEndsTheProgram() {
         QVERIFY(InputHold::active());
         requestEnd();
         QVERIFY(!InputHold::active());
-        QCOMPARE(QDir(documents).entryList(QDir::Files | QDir::Hidden), QStringList()); // nothing half written
+        QCOMPARE(QDir(documents).entryList(QDir::Files | QDir::Hidden),
+                 QStringList()); // nothing half written
     }
 
     QTRY_COMPARE(ended.count(), 1);
