@@ -11,7 +11,9 @@
 #include "WindowChoiceStandIn.h"
 #include "form/frmClient.h"
 #include "judging/Catalogue.h"
-#include "link/ConnectionLifecycle.h"
+#include "link/Connection.h"
+#include "link/OutboxStore.h"
+#include "platform/SystemServices.h"
 #include "link/Link.h"
 #include "link/LinkCalls.h"
 #include "link/WireProtocol.h"
@@ -72,12 +74,14 @@ int main(int argc, char *argv[]) {
     struct Calls : WindowChoiceStandIn {
         using WindowChoiceStandIn::WindowChoiceStandIn;
         void FormatSendText() override {}
-        void SaveResults(const SentMark &) override {}
+        qint64 SaveResults(const SentMark &) override { return -1; }
         void PlayBeep() override {}
     } calls(form);
     useWorkstationListStandIn(form);
     FakeClock wallClock;
-    Link link(LinkControls::of(form), socket, boxes, calls, wallClock, systemSteadyClock());
+    QtTimers timers;
+    NoOutboxStore store;
+    Link link(LinkControls::of(form), socket, boxes, calls, wallClock, systemSteadyClock(), timers, store);
     form.Combo2->addItems(catalogue::sports());
     form.setListIndex(form.Combo2, 0);
     form.setListIndex(form.Combo1, 6);
@@ -92,11 +96,9 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     socket.setRemotePort(server.port());
-    form.Timer1->setInterval(1000);
-    form.Timer2->setInterval(1000);
-    form.Timer2->start();
+    link.start();
     // Connect now rather than after the first two ticks.
-    link.lifecycle().ConnectToServer();
+    link.connection().ConnectToServer();
     if (!waitFor([&] { return link.session().connected; })) {
         std::fprintf(stderr, "no connection\n");
         return 1;

@@ -12,6 +12,7 @@ class Sound;
 class Wait;
 class Timers;
 class Clock;
+class SteadyClock;
 class InstanceGuard;
 class Launcher;
 class ClientSocket;
@@ -28,6 +29,7 @@ struct Services {
     Wait *wait = nullptr;
     Timers *timers = nullptr;
     Clock *clock = nullptr;
+    SteadyClock *steadyClock = nullptr;
     InstanceGuard *instanceGuard = nullptr;
     Launcher *launcher = nullptr;
     ClientSocket *socket = nullptr;
@@ -52,6 +54,7 @@ template <typename Set> Services servicesOf(Set &set, QString programFolder) {
     services.wait = &set.wait;
     services.timers = &set.timers;
     services.clock = &set.clock;
+    services.steadyClock = &set.steadyClock;
     services.instanceGuard = &set.instanceGuard;
     services.launcher = &set.launcher;
     services.socket = &set.socket;

@@ -149,9 +149,9 @@ void TestLink::slowAttemptIsGivenTime_data() {
     QTest::addColumn<qint64>("elapsed");
     QTest::addColumn<QString>("server");
     QTest::addColumn<bool>("anew");
-    QTest::addRow("within its time") << ConnectionLifecycle::kAttemptMs - 1 << QStringLiteral("server")
+    QTest::addRow("within its time") << Connection::kAttemptMs - 1 << QStringLiteral("server")
                                      << false;
-    QTest::addRow("its time is up") << ConnectionLifecycle::kAttemptMs << QStringLiteral("server") << true;
+    QTest::addRow("its time is up") << Connection::kAttemptMs << QStringLiteral("server") << true;
     QTest::addRow("another server") << qint64(0) << QStringLiteral("server2") << true;
 }
 
@@ -188,12 +188,12 @@ void TestLink::failingConnectRequestWarns() {
     QFETCH(QString, warning);
     LinkFixture fx;
     fx.form.Text1->setText(QStringLiteral("сервер 1"));
-    fx.form.Timer1->start();
+    fx.lifecycle().CheckConnection(); // the reconnect timer runs
     fx.socket.connectError = AppError(number, description);
     fx.env.boxes.expectWarning(warning);
     fx.lifecycle().ConnectToServer();
     QVERIFY(fx.env.boxes.allShown());
-    QVERIFY(fx.form.Timer1->isActive());
+    QVERIFY(fx.connection().reconnecting());
     QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
     // The next tick tries again and warns again.
     fx.env.boxes.expectWarning(warning);
@@ -220,11 +220,16 @@ void TestLink::failingConnectWarningIsNotStacked() {
 
 void TestLink::checkWhileDown() {
     LinkFixture fx;
+    fx.form.Text1->setText(QStringLiteral("server"));
+    fx.lifecycle().ConnectToServer();
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.lifecycle().CheckConnection();
+    QVERIFY(fx.link->session().awaitingAnswer);
     fx.form.Label10->setText(QStringLiteral("Группа. "));
-    fx.link->session().awaitingAnswer = true;
+    fx.socket.state = ClientSocket::sckClosed; // gone before its answer
     fx.lifecycle().CheckConnection();
     QCOMPARE(fx.beeps, 0); // the indicator already showed the down look
-    QVERIFY(fx.form.Timer1->isActive());
+    QVERIFY(fx.connection().reconnecting());
     QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
     QCOMPARE(fx.form.label6Background(), kRed);
     QVERIFY(fx.form.Label10->text().isEmpty());
@@ -237,23 +242,32 @@ void TestLink::checkWhileDown() {
 
 void TestLink::checkComesUpAndKeepsAlive() {
     LinkFixture fx;
-    fx.form.Timer1->start();
-    fx.link->session().awaitingAnswer = true;
-    fx.socket.state = ClientSocket::sckConnected;
+    fx.form.Text1->setText(QStringLiteral("server"));
     fx.lifecycle().CheckConnection();
+    fx.lifecycle().ConnectToServer();
+    fx.socket.state = ClientSocket::sckConnected;
+    // Connected, not yet answered: still red, nothing sent, no new attempt.
+    fx.lifecycle().CheckConnection();
+    QCOMPARE(fx.beeps, 0);
+    QVERIFY(!fx.link->session().connected);
+    QVERIFY(fx.link->session().awaitingAnswer);
+    QVERIFY(!fx.connection().reconnecting());
+    QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
+    QVERIFY(fx.socket.sent.isEmpty());
+    // The server accepts: green at once; each check tick then sends one keep-alive.
+    fx.socket.arrive(QStringLiteral("OK"));
     QCOMPARE(fx.beeps, 1);
     QVERIFY(fx.link->session().connected);
     QVERIFY(!fx.link->session().awaitingAnswer);
-    QVERIFY(!fx.form.Timer1->isActive());
     QCOMPARE(fx.form.Label6->text(), kIndicatorUp);
     QCOMPARE(fx.form.label6Background(), kGreen);
     QCOMPARE(fx.form.prompt(), kPromptWaiting);
-    QCOMPARE(fx.socket.sent, QStringList{QStringLiteral("NoReplay")});
+    QVERIFY(fx.socket.sent.isEmpty());
     for (int tick = 0; tick < 3; ++tick)
         fx.lifecycle().CheckConnection();
     QCOMPARE(fx.beeps, 1); // no change of look, no sound
-    QCOMPARE(fx.socket.sent.size(), 4);
-    QCOMPARE(fx.socket.sent.count(QStringLiteral("NoReplay")), 4);
+    QCOMPARE(fx.socket.sent.size(), 3);
+    QCOMPARE(fx.socket.sent.count(QStringLiteral("NoReplay")), 3);
 }
 
 void TestLink::checkLeavesAPendingRequestsPrompt() {
@@ -281,32 +295,32 @@ void TestLink::checkGoesDownKeepingTheAthlete() {
     QCOMPARE(fx.form.txtSend->text(), QStringLiteral("9,5"));
     QVERIFY(fx.form.state.markSent);
     QCOMPARE(fx.form.prompt(), kPromptConnect);
-    QVERIFY(fx.form.Timer1->isActive());
+    QVERIFY(fx.connection().reconnecting());
 }
 
 void TestLink::checkPlaysNoSoundWithTheSwitchOff() {
     LinkFixture fx;
     fx.form.Check1->setChecked(false);
-    fx.socket.state = ClientSocket::sckConnected;
-    fx.lifecycle().CheckConnection();
+    fx.connectAccepted();
     fx.socket.state = ClientSocket::sckClosed;
     fx.lifecycle().CheckConnection();
+    QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
     QCOMPARE(fx.beeps, 0);
 }
 
 void TestLink::enablingTheReconnectTimerKeepsItsCadence() {
     LinkFixture fx;
     fx.lifecycle().CheckConnection();
-    QVERIFY(fx.form.Timer1->isActive());
-    const int timerId = fx.form.Timer1->timerId();
+    QVERIFY(fx.connection().reconnecting());
+    const int starts = fx.env.timers.starts;
     // Restarting the running timer on every check would keep it from ever firing.
     fx.lifecycle().CheckConnection();
-    QCOMPARE(fx.form.Timer1->timerId(), timerId);
+    QCOMPARE(fx.env.timers.starts, starts);
 }
 
 void TestLink::failingKeepAliveIsPassedOver() {
     LinkFixture fx;
-    fx.socket.state = ClientSocket::sckConnected;
+    fx.connectAccepted();
     fx.socket.sendError = AppError(40006, QStringLiteral("gone"));
     fx.lifecycle().CheckConnection(); // no box: the fake would fail the test
     QVERIFY(fx.link->session().connected);
@@ -342,12 +356,12 @@ void TestLink::refusingAnswer() {
     fx.socket.state = ClientSocket::sckConnected;
     fx.form.Label10->setText(QStringLiteral("G. "));
     bool timerDuringBox = true;
-    fx.env.boxes.whileShown = [&] { timerDuringBox = fx.form.Timer1->isActive(); };
+    fx.env.boxes.whileShown = [&] { timerDuringBox = fx.connection().reconnecting(); };
     fx.env.boxes.expectWarning(kRefused);
     fx.socket.arrive(answer);
     QVERIFY(fx.env.boxes.allShown());
     QVERIFY(!timerDuringBox);
-    QVERIFY(fx.form.Timer1->isActive());
+    QVERIFY(fx.connection().reconnecting());
     QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
     QCOMPARE(fx.form.label6Background(), kRed);
     QVERIFY(fx.form.Label10->text().isEmpty());
@@ -380,7 +394,7 @@ void TestLink::refusalIsRetriedCalmly() {
     const int attempts = fx.socket.connectCalls;
 
     // Ticks during the pause try nothing.
-    fx.steady.now += ConnectionLifecycle::kRetryAfterRefusalMs - 1;
+    fx.steady.now += Connection::kRetryAfterRefusalMs - 1;
     fx.lifecycle().CheckConnection();
     fx.lifecycle().ConnectToServer();
     QCOMPARE(fx.socket.connectCalls, attempts);
@@ -414,7 +428,7 @@ void TestLink::bareAcceptance() {
     fx.socket.arrive(QStringLiteral("OKAY, welcome"));
     QVERIFY(fx.link->session().connected);
     QVERIFY(!fx.link->session().awaitingAnswer);
-    QVERIFY(!fx.form.Timer1->isActive());
+    QVERIFY(!fx.connection().reconnecting());
     QCOMPARE(fx.beeps, 1);
     QCOMPARE(fx.form.Label6->text(), kIndicatorUp);
     QCOMPARE(fx.form.label6Background(), kGreen);
@@ -492,7 +506,12 @@ void TestLink::lateAnswer() {
     fx.form.Text1->setText(QStringLiteral("server"));
     fx.lifecycle().ConnectToServer();
     fx.socket.state = ClientSocket::sckConnected;
-    fx.lifecycle().CheckConnection(); // clears AwaitingAnswer; the connection counts as up
+    // A server that says nothing for long enough counts as accepting.
+    fx.lifecycle().CheckConnection();
+    fx.steady.now += Connection::kAnswerWaitMs;
+    fx.lifecycle().CheckConnection();
+    QVERIFY(fx.link->session().connected);
+    QVERIFY(!fx.link->session().awaitingAnswer);
     fx.form.state.markSent = true;
     fx.beeps = 0;
     if (!box.isEmpty())
@@ -502,15 +521,17 @@ void TestLink::lateAnswer() {
     QCOMPARE(fx.env.boxes.shown().size(), box.isEmpty() ? 0 : 1);
     QCOMPARE(fx.form.txtOutput->text(), athlete);
     QCOMPARE(fx.link->session().connected, connected);
-    QCOMPARE(fx.form.Timer1->isActive(), !connected);
-    QCOMPARE(fx.beeps, athlete.isEmpty() ? 0 : 1);
+    QCOMPARE(fx.connection().reconnecting(), !connected);
+    // A request is heard, and so is the green indicator turning red.
+    QCOMPARE(fx.beeps, athlete.isEmpty() && connected ? 0 : 1);
     QCOMPARE(fx.form.state.markSent, athlete.isEmpty()); // only a request for a new athlete resets it
     QCOMPARE(fx.form.Command1->isEnabled(), !athlete.isEmpty());
 
     // Only the first read is the answer; an "OK|" later on still carries a request, "NO" is nothing.
-    fx.socket.state = ClientSocket::sckConnected;
-    fx.link->session().connected = true;
-    fx.lifecycle().CheckConnection();
+    if (!connected) {
+        fx.steady.now += Connection::kRetryAfterRefusalMs;
+        fx.reconnect();
+    }
     fx.env.boxes.clear();
     fx.socket.arrive(QStringLiteral("NO"));
     QVERIFY(fx.link->session().connected);
@@ -538,7 +559,7 @@ void TestLink::serverCancels() {
     QVERIFY(fx.form.Label10->text().isEmpty());
     QCOMPARE(fx.form.state.currentGroup, QStringLiteral("Юниоры"));
     QCOMPARE(fx.form.prompt(), kPromptConnect);
-    QVERIFY(fx.form.Timer1->isActive());
+    QVERIFY(fx.connection().reconnecting());
     QCOMPARE(fx.env.boxes.shown().size(), 0);
 }
 
@@ -889,8 +910,8 @@ void TestLink::sendChecksInOrder() {
     QFETCH(QString, markAfter);
     QFETCH(int, page);
     LinkFixture fx;
-    fx.connectAccepted();
-    fx.link->session().connected = connected;
+    if (connected)
+        fx.connectAccepted();
     fx.form.setListIndex(fx.form.Combo1, workstation);
     fx.form.txtSend->setText(mark);
     fx.form.txtOutput->setText(athlete);
@@ -1205,8 +1226,8 @@ void TestLink::textMessageChecks() {
     QFETCH(QString, text);
     QFETCH(QString, warning);
     LinkFixture fx;
-    fx.connectAccepted();
-    fx.link->session().connected = connected;
+    if (connected)
+        fx.connectAccepted();
     fx.socket.state = state;
     fx.form.Text4->setPlainText(text);
     const auto sent = fx.socket.sent.size();
@@ -1278,16 +1299,17 @@ void TestLink::randomInputNeitherCrashesNorHangs() {
             break;
         }
         // The server may also restart the connection in between.
-        fx.link->session().awaitingAnswer = random.bounded(10) == 0;
+        if (random.bounded(10) == 0)
+            fx.newConnection();
         fx.socket.state = ClientSocket::sckConnected;
         fx.socket.arrive(text);
         if (random.bounded(20) == 0)
             fx.lifecycle().CheckConnection();
     }
     // Whatever came, the workstation still works: a fresh request and a mark go through.
+    fx.newConnection();
     fx.socket.state = ClientSocket::sckConnected;
-    fx.link->session().awaitingAnswer = false;
-    fx.link->session().connected = true;
+    fx.socket.arrive(QStringLiteral("OK"));
     fx.form.setListIndex(fx.form.Combo2, 0);
     fx.form.setListIndex(fx.form.Combo1, 1);
     fx.socket.arrive(QStringLiteral("memberПоследняя|0|Финал"));

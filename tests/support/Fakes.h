@@ -53,8 +53,9 @@ public:
 // two timeouts.
 class FakeTimers : public Timers {
 public:
-    // Timeouts delivered so far.
+    // Timeouts delivered so far, and starts of timers.
     int fired = 0;
+    int starts = 0;
 
     std::unique_ptr<RepeatingTimer> create() override {
         auto timer = std::make_unique<Timer>(*this);
@@ -87,6 +88,7 @@ private:
         void start(std::chrono::milliseconds, std::function<void()> callback) override {
             onTimeout = std::move(callback);
             m_running = true;
+            ++m_owner.starts;
         }
         void stop() override { m_running = false; }
         bool running() const override { return m_running; }

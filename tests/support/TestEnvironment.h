@@ -21,6 +21,7 @@ struct TestEnvironment {
     FakeWait wait;
     FakeTimers timers;
     FakeClock clock;
+    FakeSteadyClock steadyClock;
     FakeInstanceGuard instanceGuard;
     FakeLauncher launcher;
     FakeClientSocket socket;

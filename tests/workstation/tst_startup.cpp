@@ -200,10 +200,8 @@ void StartupTest::freshWindowShowsItsStartState() {
     QCOMPARE(f.Command6->text(), QStringLiteral("Нет обновлений"));
     QVERIFY(!f.mnuCheckUpdates->isEnabled());
     QVERIFY(!b.workstation->link()->session().connected);
-    QVERIFY(!f.Timer1->isActive());
-    QVERIFY(f.Timer2->isActive());
-    QCOMPARE(f.Timer1->interval(), 1000);
-    QCOMPARE(f.Timer2->interval(), 1000);
+    QVERIFY(!b.workstation->link()->connection().reconnecting());
+    QVERIFY(b.workstation->link()->connection().checking());
     QCOMPARE(b.env.socket.remotePort(), 1001);
     const QAbstractItemModel *rows = f.ListView1->model();
     const auto arrow = [rows](int c) {
@@ -226,7 +224,7 @@ void StartupTest::freshWindowShowsItsStartState() {
           "Frame7",   "Text4",    "Command8",    "Command6",    "Frame2",      "Label5",       "txtOutput",
           "Picture2", "Label10",  "Frame3",      "txtSend",     "Command3(0)", "Command3(11)", "Command1",
           "Frame4",   "Picture1", "Label7(1)",   "Combo3(0)",   "Combo3(1)",   "Command4",     "ListView1",
-          "Timer1",   "Timer2",   "Frame6",      "Image1(0)",   "Image1(1)"})
+          "Frame6",      "Image1(0)",   "Image1(1)"})
         QVERIFY2(f.findChild<QObject *>(QString::fromLatin1(name)), name);
 }
 
@@ -319,8 +317,8 @@ void StartupTest::secondInstanceIsRefused() {
     QVERIFY(b.form->state.closeWithoutQuestion);
     // It filled no list and makes no connection attempt.
     QCOMPARE(b.form->Combo2->count(), 0);
-    QVERIFY(!b.form->Timer1->isActive());
-    QVERIFY(!b.form->Timer2->isActive());
+    QVERIFY(!b.workstation->link()->connection().reconnecting());
+    QVERIFY(!b.workstation->link()->connection().checking());
     // Its close asks nothing and writes nothing over the running instance's settings.
     QVERIFY(b.close());
     QVERIFY(b.env.settings.writes.isEmpty());
