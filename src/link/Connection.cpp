@@ -135,6 +135,9 @@ void Connection::CheckConnection() {
             m_reconnectTimer->stop();
             return;
         }
+        // An attempt that has failed leaves the connection down.
+        if (m_socket.State() == ClientSocket::sckClosed || m_socket.State() == ClientSocket::sckError)
+            m_state = State::Down;
         enableReconnect();
         return;
     case State::Down:
@@ -221,6 +224,8 @@ void Connection::refused() {
     // A refused connection is no connection: it is closed, so that nothing
     // is sent over it and the check never counts it as up. The next attempt
     // comes after a while, or at once when the judge changes the settings.
+    // What the server's machine acknowledged is known as delivered before the socket goes.
+    m_outbox.connectionEnded();
     m_socket.Close();
     m_retryNotBeforeMs = m_clock.milliseconds() + kRetryAfterRefusalMs;
     goDown(State::Refused, false);
@@ -234,6 +239,8 @@ void Connection::refused() {
 }
 
 void Connection::serverEnded() {
+    // What the server's machine acknowledged before the end is known as delivered before the socket goes.
+    m_outbox.connectionEnded();
     m_socket.Close();
     if (m_view.showsDownLook())
         m_view.playSignal(); // the server's end is always heard
