@@ -70,6 +70,11 @@ void Link::watchAcknowledgement() {
     });
 }
 
+int Link::unreached(Outbox::What what) {
+    passOver([this] { m_outbox.checkAcknowledged(); });
+    return m_outbox.unreached(what);
+}
+
 void Link::SendClosing() {
     m_socket.SendData(wire::kClosing);
 }

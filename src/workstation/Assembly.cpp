@@ -260,8 +260,8 @@ void Assembly::unload(bool &cancel) {
     if (!f.state.closeWithoutQuestion) {
         // What has not reached the server is kept for the next start; the
         // judge is told before deciding to close.
-        const int marks = m_link->outbox().unreached(Outbox::What::Mark);
-        const int messages = m_link->outbox().unreached(Outbox::What::Message);
+        const int marks = m_link->unreached(Outbox::What::Mark);
+        const int messages = m_link->unreached(Outbox::What::Message);
         if (marks + messages > 0)
             m_services.boxes->warning(linktext::unreachedWarning(marks, messages));
         const bool yes =

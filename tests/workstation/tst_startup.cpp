@@ -452,12 +452,14 @@ void StartupTest::updateCheckRunsOnceTheWindowIsShown() {
     QCOMPARE(b.env.http.requests, 0);
     QVERIFY(!b.form->Command1->isEnabled());
 
+    // The link's connection checks run from the start; the check's timers come later.
+    const int linkTimers = b.env.timers.created;
     b.form->show();
     // The event loop as the program runs it: it sleeps when idle.
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (b.env.timers.anyRunning())
+        if (b.env.timers.anyRunningAfter(linkTimers))
             loop.quit();
     });
     poll.start(10);
@@ -470,7 +472,7 @@ void StartupTest::updateCheckRunsOnceTheWindowIsShown() {
     b.form->Command1->setEnabled(true);
     QVERIFY(b.env.timers.fire());
     // The site cannot be reached: the check ends at its first look.
-    QVERIFY(!b.env.timers.anyRunning());
+    QVERIFY(!b.env.timers.anyRunningAfter(linkTimers));
     QVERIFY(b.form->Command1->isEnabled());
     QVERIFY(!b.form->Command6->isEnabled());
     QCOMPARE(b.form->Command6->text(), QStringLiteral("Нет обновлений"));
