@@ -12,12 +12,12 @@
 #include "form/frmClient.h"
 #include "judging/Catalogue.h"
 #include "link/Connection.h"
-#include "link/OutboxStore.h"
-#include "platform/SystemServices.h"
 #include "link/Link.h"
 #include "link/LinkCalls.h"
+#include "link/OutboxStore.h"
 #include "link/WireProtocol.h"
 #include "platform/SteadyClock.h"
+#include "platform/SystemServices.h"
 #include "platform/TcpClientSocket.h"
 #include "platform/Windows1251.h"
 
@@ -259,8 +259,9 @@ int main(int argc, char *argv[]) {
                     percentile(f.cutMs, 0.5), percentile(f.cutMs, 1.0), f.cutMs.size());
         std::printf("  heal -> indicator green: median %.0f ms, max %.0f ms\n", percentile(f.healMs, 0.5),
                     percentile(f.healMs, 1.0));
-        std::printf("  heal -> mark sent into the cut at the (restarted) server: median %.0f ms, max %.0f ms\n",
-                    percentile(f.deliveredMs, 0.5), percentile(f.deliveredMs, 1.0));
+        std::printf(
+            "  heal -> mark sent into the cut at the (restarted) server: median %.0f ms, max %.0f ms\n",
+            percentile(f.deliveredMs, 0.5), percentile(f.deliveredMs, 1.0));
         std::fflush(stdout);
     };
     const QString linearAtStart = readLinear();

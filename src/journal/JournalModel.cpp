@@ -8,8 +8,7 @@ namespace velmora {
 
 namespace {
 
-const QString kUnacknowledgedTip =
-    QStringLiteral("Сервер не подтвердил получение этой оценки");
+const QString kUnacknowledgedTip = QStringLiteral("Сервер не подтвердил получение этой оценки");
 
 // The column whose pool holds a stored column's texts; the view's "Отправлено",
 // "ID" and "SortKey" come from the moment and the key.

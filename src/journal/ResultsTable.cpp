@@ -247,8 +247,9 @@ QList<WaitingEntry> ResultsTable::readWaiting() {
     prepareWaiting();
     QSqlDatabase db = openedDatabase(m_connectionName, m_path);
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT OUTBOX_ID, OUTBOX_KIND, OUTBOX_MESSAGE, OUTBOX_MEMBER, OUTBOX_BALL, "
-                                   "OUTBOX_RESTABLE, OUTBOX_GIVENUP FROM OUTBOX ORDER BY OUTBOX_ID")))
+    if (!query.exec(
+            QStringLiteral("SELECT OUTBOX_ID, OUTBOX_KIND, OUTBOX_MESSAGE, OUTBOX_MEMBER, OUTBOX_BALL, "
+                           "OUTBOX_RESTABLE, OUTBOX_GIVENUP FROM OUTBOX ORDER BY OUTBOX_ID")))
         throw sqlFailure(query.lastError(), kReadFailure);
     QList<WaitingEntry> entries;
     while (query.next()) {

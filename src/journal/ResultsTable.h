@@ -4,8 +4,8 @@
 
 #include <QList>
 #include <QString>
-#include <QVariantList>
 #include <QUtf8StringView>
+#include <QVariantList>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -37,8 +37,8 @@ struct WaitingEntry {
     bool mark = false;
     QString message; // as it goes on the wire
     QString athlete;
-    QString markText; // a mark's mark; a message's text
-    qint64 record = -1; // the mark's record in RESTABLE, -1: none
+    QString markText;     // a mark's mark; a message's text
+    qint64 record = -1;   // the mark's record in RESTABLE, -1: none
     bool givenUp = false; // the judge chose not to send it
 };
 using ReadRecord = ResultsRecord<QUtf8StringView>;

@@ -18,8 +18,8 @@ namespace velmora {
 
 Connection::Connection(Controls controls, ConnectionSession &session, LinkView &view, ClientSocket &socket,
                        MessageBoxes &boxes, Outbox &outbox, const SteadyClock &clock, Timers &timers)
-    : m_c(controls), m_session(session), m_view(view), m_socket(socket), m_boxes(boxes), m_outbox(outbox), m_clock(clock),
-      m_reconnectTimer(timers.create()), m_checkTimer(timers.create()) {}
+    : m_c(controls), m_session(session), m_view(view), m_socket(socket), m_boxes(boxes), m_outbox(outbox),
+      m_clock(clock), m_reconnectTimer(timers.create()), m_checkTimer(timers.create()) {}
 
 Connection::~Connection() = default;
 

@@ -16,7 +16,8 @@ Link::Link(const LinkControls &c, ClientSocket &socket, MessageBoxes &boxes, Lin
            QObject *parent)
     : QObject(parent), m_socket(socket), m_outbox(socket, m_session, store),
       m_view(c.indicator, c.prompt, c.soundSwitch, calls),
-      m_connection({c.serverName, c.groupLine}, m_session, m_view, socket, boxes, m_outbox, steadyClock, timers),
+      m_connection({c.serverName, c.groupLine}, m_session, m_view, socket, boxes, m_outbox, steadyClock,
+                   timers),
       m_dispatch({c.state, c.athlete, c.groupLine, c.markBox, c.sendButton, c.pages}, m_view, socket, boxes,
                  calls, m_connection),
       m_sending({c.state, c.judgeName, c.toSecretary, c.toChiefJudge, c.athlete, c.markBox, c.groupLine,

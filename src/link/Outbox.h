@@ -57,12 +57,12 @@ private:
         QString message;
         QString athlete;
         QString mark;
-        qint64 key = 0;       // the outbox's own key
-        qint64 storeKey = -1; // the store's key
-        int attempt = 0;      // the connection it was last written on
-        qint64 end = 0;       // where its last byte stands in that connection's stream
-        bool written = true;  // false while it waits for a connection
-        bool waited = false;  // has lost a connection: the prompt says so
+        qint64 key = 0;        // the outbox's own key
+        qint64 storeKey = -1;  // the store's key
+        int attempt = 0;       // the connection it was last written on
+        qint64 end = 0;        // where its last byte stands in that connection's stream
+        bool written = true;   // false while it waits for a connection
+        bool waited = false;   // has lost a connection: the prompt says so
         bool leftOver = false; // left by an earlier run: goes only when the judge agrees
     };
 

@@ -560,21 +560,24 @@ void TestJournal::waitingMarkIsKeptAndShownUntilReleased() {
         s.env.folder.setAutoRemove(false);
         folder = s.env.folder.path();
         s.start();
-        s.save(QStringLiteral("Иванова Анна"), QStringLiteral("9,50"), QDateTime(QDate(2024, 12, 14), QTime(10, 0)));
-        const qint64 record = s.journal->SaveResults(sentMark(QStringLiteral("E1"), QStringLiteral("Волкова Дарья"),
-                                                              QStringLiteral("8,75"), QStringLiteral("Судья"),
-                                                              QStringLiteral("Юниоры. "),
-                                                              QDateTime(QDate(2024, 12, 14), QTime(10, 1))));
+        s.save(QStringLiteral("Иванова Анна"), QStringLiteral("9,50"),
+               QDateTime(QDate(2024, 12, 14), QTime(10, 0)));
+        const qint64 record = s.journal->SaveResults(
+            sentMark(QStringLiteral("E1"), QStringLiteral("Волкова Дарья"), QStringLiteral("8,75"),
+                     QStringLiteral("Судья"), QStringLiteral("Юниоры. "),
+                     QDateTime(QDate(2024, 12, 14), QTime(10, 1))));
         markKey = s.journal->keepWaiting({-1, true, QStringLiteral("mark6|8,75|Судья|Волкова Дарья|E1|"),
                                           QStringLiteral("Волкова Дарья"), QStringLiteral("8,75")});
         s.journal->linkWaitingRecord(markKey, record);
-        givenUpKey = s.journal->keepWaiting({-1, false, QStringLiteral("msgСообщение от Судья E1:\r\rПерерыв"),
-                                             QString(), QStringLiteral("Перерыв")});
+        givenUpKey =
+            s.journal->keepWaiting({-1, false, QStringLiteral("msgСообщение от Судья E1:\r\rПерерыв"),
+                                    QString(), QStringLiteral("Перерыв")});
         // Newest first: the waiting mark is the first row, and only it looks so.
         const QModelIndex waiting = s.view()->model()->index(0, Member);
         const QModelIndex sent = s.view()->model()->index(1, Member);
         QCOMPARE(waiting.data().toString(), QStringLiteral("Волкова Дарья"));
-        QCOMPARE(waiting.data(Qt::ToolTipRole).toString(), QStringLiteral("Сервер не подтвердил получение этой оценки"));
+        QCOMPARE(waiting.data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Сервер не подтвердил получение этой оценки"));
         QVERIFY(waiting.data(Qt::BackgroundRole).isValid());
         QVERIFY(!sent.data(Qt::ToolTipRole).isValid());
         QVERIFY(!sent.data(Qt::BackgroundRole).isValid());

@@ -337,7 +337,6 @@ void TestLink::failingKeepAliveIsPassedOver() {
     QCOMPARE(fx.env.boxes.shown().size(), 0);
 }
 
-
 // The connection's table of transitions: from each state, each event leads
 // to a state with its indicator and prompt, and sends only what it says.
 using State = Connection::State;
@@ -1384,7 +1383,6 @@ void TestLink::outboxGoesBeforeQueuedArrivals() {
     QCOMPARE(sentWhileShown.filter(QStringLiteral("mark")).size(), 2);
 }
 
-
 // The server's machine acknowledged the mark just before the server ended
 // the connection, before the outbox had looked: it is delivered, never sent again.
 void TestLink::acknowledgedBeforeTheServerEndedIsNotSentAgain() {
@@ -1414,7 +1412,7 @@ void TestLink::resendBehindOtherBytesIsAcknowledgedByItsOwnEnd() {
     fx.socket.state = ClientSocket::sckConnected;
     fx.lifecycle().CheckConnection();
     fx.steady.now += Connection::kAnswerWaitMs;
-    fx.lifecycle().CheckConnection(); // up by the silent server's rule: a keep-alive goes
+    fx.lifecycle().CheckConnection();       // up by the silent server's rule: a keep-alive goes
     fx.socket.arrive(QStringLiteral("OK")); // the late answer sends the mark
     QCOMPARE(fx.socket.sent.mid(fx.socket.sent.size() - 2),
              QStringList({QStringLiteral("NoReplay"), QStringLiteral("mark6|9,50||Иванова Мария|E1|")}));

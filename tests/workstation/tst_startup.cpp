@@ -219,12 +219,12 @@ void StartupTest::freshWindowShowsItsStartState() {
     QCOMPARE(f.menuBar()->actions().first()->text(), QStringLiteral("Файл"));
     // Every control carries its inventory name.
     for (const char *name :
-         {"SSTab1",   "Label6",   "Command2",    "sbStatusBar", "Frame1",      "Combo1",       "Combo2",
-          "Text1",    "Text2",    "Command7(3)", "Check1",      "Frame5",      "Text3",        "Command5",
-          "Frame7",   "Text4",    "Command8",    "Command6",    "Frame2",      "Label5",       "txtOutput",
-          "Picture2", "Label10",  "Frame3",      "txtSend",     "Command3(0)", "Command3(11)", "Command1",
-          "Frame4",   "Picture1", "Label7(1)",   "Combo3(0)",   "Combo3(1)",   "Command4",     "ListView1",
-          "Frame6",      "Image1(0)",   "Image1(1)"})
+         {"SSTab1",   "Label6",    "Command2",    "sbStatusBar", "Frame1",      "Combo1",       "Combo2",
+          "Text1",    "Text2",     "Command7(3)", "Check1",      "Frame5",      "Text3",        "Command5",
+          "Frame7",   "Text4",     "Command8",    "Command6",    "Frame2",      "Label5",       "txtOutput",
+          "Picture2", "Label10",   "Frame3",      "txtSend",     "Command3(0)", "Command3(11)", "Command1",
+          "Frame4",   "Picture1",  "Label7(1)",   "Combo3(0)",   "Combo3(1)",   "Command4",     "ListView1",
+          "Frame6",   "Image1(0)", "Image1(1)"})
         QVERIFY2(f.findChild<QObject *>(QString::fromLatin1(name)), name);
 }
 
