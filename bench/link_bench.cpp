@@ -175,6 +175,7 @@ int main(int argc, char *argv[]) {
         if (!waitFor([&] { return form.Label6->text() == down; }, 20000))
             return false;
         f.cutMs.push_back(ms(clock.nsecsElapsed() - cutAt));
+        std::fprintf(stderr, "cut %d%s -> red %.0f ms\n", i, withMark ? " (mark)" : "", f.cutMs.back());
         // The cable stays out a while longer.
         waitFor([] { return false; }, holdMs);
         return true;
