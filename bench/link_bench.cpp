@@ -165,6 +165,7 @@ int main(int argc, char *argv[]) {
             return false;
         }
         const qint64 cutAt = clock.nsecsElapsed();
+        const int stateAtCut = static_cast<int>(link.connection().state());
         if (withMark) {
             form.txtSend->setText(QStringLiteral("9,75"));
             form.Command1->setEnabled(true);
@@ -175,7 +176,8 @@ int main(int argc, char *argv[]) {
         if (!waitFor([&] { return form.Label6->text() == down; }, 20000))
             return false;
         f.cutMs.push_back(ms(clock.nsecsElapsed() - cutAt));
-        std::fprintf(stderr, "cut %d%s -> red %.0f ms\n", i, withMark ? " (mark)" : "", f.cutMs.back());
+        std::fprintf(stderr, "cut %d%s -> red %.0f ms (connection state %d at the cut)\n", i,
+                     withMark ? " (mark)" : "", f.cutMs.back(), stateAtCut);
         // The cable stays out a while longer.
         waitFor([] { return false; }, holdMs);
         return true;
