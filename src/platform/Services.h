@@ -9,7 +9,6 @@ namespace velmora {
 class MessageBoxes;
 class SettingsStore;
 class Sound;
-class Wait;
 class Timers;
 class Clock;
 class SteadyClock;
@@ -26,7 +25,6 @@ struct Services {
     MessageBoxes *boxes = nullptr;
     SettingsStore *settings = nullptr;
     Sound *sound = nullptr;
-    Wait *wait = nullptr;
     Timers *timers = nullptr;
     Clock *clock = nullptr;
     SteadyClock *steadyClock = nullptr;
@@ -51,7 +49,6 @@ template <typename Set> Services servicesOf(Set &set, QString programFolder) {
     services.boxes = &set.boxes;
     services.settings = &set.settings;
     services.sound = &set.sound;
-    services.wait = &set.wait;
     services.timers = &set.timers;
     services.clock = &set.clock;
     services.steadyClock = &set.steadyClock;
