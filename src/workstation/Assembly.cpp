@@ -266,10 +266,9 @@ void Assembly::unload(bool &cancel) {
             m_services.boxes->warning(linktext::unreachedWarning(marks, messages));
         // A request of the system to end the program, come while the warning
         // was open, asks nothing more.
-        const bool yes =
-            !m_ending &&
-            m_services.boxes->question(QStringLiteral("Вы действительно хотите закрыть рабочее место ") +
-                                       f.Combo1->currentText() + QStringLiteral("?"));
+        const bool yes = !m_ending && m_services.boxes->question(
+                                          QStringLiteral("Вы действительно хотите закрыть рабочее место ") +
+                                          f.Combo1->currentText() + QStringLiteral("?"));
         // The system may have asked the program to end while the question
         // was open: the close goes on then, whatever the box returned.
         if (!yes && !m_ending) {

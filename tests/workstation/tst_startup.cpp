@@ -3,7 +3,7 @@
 #include "form/Twips.h"
 #include "form/frmClient.h"
 #include "journal/SpreadsheetExport.h"
-#include "link/ConnectionLifecycle.h"
+#include "link/Connection.h"
 #include "link/Link.h"
 #include "platform/AppError.h"
 #include "platform/BuildSettings.h"
@@ -693,7 +693,7 @@ void StartupTest::clickThatBringsTheOver100Question() {
     QVERIFY(QTest::qWaitForWindowActive(b.form.get()));
     b.form->Text1->setText(QStringLiteral("server"));
     b.form->Text2->setText(QStringLiteral("Петров"));
-    b.workstation->link()->lifecycle().ConnectToServer();
+    b.workstation->link()->connection().ConnectToServer();
     b.env.socket.state = ClientSocket::sckConnected;
     b.env.socket.arrive(QStringLiteral("OK"));
     b.form->setListIndex(b.form->Combo1, 2);
