@@ -5,6 +5,7 @@
 #include "journal/SpreadsheetExport.h"
 #include "link/Connection.h"
 #include "link/Link.h"
+#include "link/LinkTexts.h"
 #include "platform/AppError.h"
 #include "platform/BuildSettings.h"
 #include "platform/InputHold.h"
@@ -596,6 +597,7 @@ void StartupTest::systemRequestEndsTheProgram_data() {
     QTest::addRow("a box open") << "box";
     QTest::addRow("two boxes open, one over the other") << "boxes";
     QTest::addRow("the close question") << "closeQuestion";
+    QTest::addRow("the warning of what the server has not received") << "unreachedWarning";
     QTest::addRow("an export") << "export";
 }
 
@@ -640,6 +642,18 @@ void StartupTest::systemRequestEndsTheProgram() {
         b.env.boxes.expectQuestion(false);
         b.env.boxes.whileShown = requestEnd;
         QVERIFY(b.close()); // the close goes on all the same
+    } else if (during == "unreachedWarning") {
+        // A message the server's machine has not acknowledged: the close warns first.
+        b.env.socket.state = ClientSocket::sckClosed;
+        b.workstation->link()->connection().ConnectToServer();
+        b.env.socket.state = ClientSocket::sckConnected;
+        b.env.socket.arrive(QStringLiteral("OK"));
+        b.env.socket.acknowledged = 0;
+        b.form->Text3->setPlainText(QStringLiteral("Перерыв"));
+        b.form->Command5->click();
+        b.env.boxes.expectWarning(linktext::unreachedWarning(0, 1));
+        b.env.boxes.whileShown = requestEnd;
+        QVERIFY(b.close()); // no question follows; the close goes on
     } else if (during == "export") {
         // The view lists more rows than one batch writes.
         auto *rows = new QStandardItemModel(0, 7, b.form.get());
