@@ -127,7 +127,47 @@ void Journal::forgetReadRecords() {
     m_viewListsAll = false;
 }
 
-void Journal::SaveResults(const SentMark &mark) {
+qint64 Journal::keepWaiting(const WaitingEntry &entry) {
+    return m_table.keepWaiting(entry);
+}
+
+void Journal::linkWaitingRecord(qint64 key, qint64 record) {
+    m_table.linkWaiting(key, record);
+    m_waitingRecords.insert(key, record);
+    showWaitingRecords();
+}
+
+void Journal::releaseWaiting(qint64 key) {
+    m_table.releaseWaiting(key);
+    if (m_waitingRecords.remove(key) > 0)
+        showWaitingRecords();
+}
+
+void Journal::giveUpWaiting(qint64 key) {
+    // The mark stays shown as never acknowledged.
+    m_table.giveUpWaiting(key);
+}
+
+QList<WaitingEntry> Journal::leftOverWaiting() {
+    QList<WaitingEntry> waiting;
+    for (const WaitingEntry &entry : m_table.readWaiting()) {
+        if (entry.record >= 0)
+            m_waitingRecords.insert(entry.key, entry.record);
+        if (!entry.givenUp)
+            waiting << entry;
+    }
+    showWaitingRecords();
+    return waiting;
+}
+
+void Journal::showWaitingRecords() {
+    QSet<qint64> records;
+    for (const qint64 record : std::as_const(m_waitingRecords))
+        records.insert(record);
+    m_model.setUnacknowledged(std::move(records));
+}
+
+qint64 Journal::SaveResults(const SentMark &mark) {
     const StoredRecord stored = m_table.store(mark);
     const std::array<QString, kStoredTexts> texts = textsByColumn(stored);
     m_allRecords.reset();
@@ -143,16 +183,17 @@ void Journal::SaveResults(const SentMark &mark) {
     }
     if (!m_viewListsAll) {
         FillTable();
-        return;
+        return stored.id;
     }
     if (texts[Mark].isEmpty())
-        return; // a record without a mark is never listed
+        return stored.id; // a record without a mark is never listed
     JournalRecord shown;
     shown.id = stored.id;
     shown.moment = stored.moment;
     for (int c = 0; c < kStoredTexts; ++c)
         shown.texts[static_cast<size_t>(c)] = m_model.intern(c, texts[static_cast<size_t>(c)]);
     m_model.insertRecord(shown);
+    return stored.id;
 }
 
 std::vector<JournalRecord> Journal::readRecords(const std::optional<QString> &day,

@@ -7,8 +7,6 @@
 #include <QString>
 #include <QTimer>
 
-class QLabel;
-
 namespace velmora {
 
 class ClientSocket;
@@ -16,7 +14,7 @@ class LinkCalls;
 class LinkView;
 class MessageBoxes;
 class Outbox;
-class SteadyClock;
+class Connection;
 struct ConnectionSession;
 
 // Handles what the competition server sends: the connection answer, its
@@ -28,12 +26,8 @@ struct ConnectionSession;
 // handled at once. Other boxes stack at most a few deep.
 class Dispatch {
 public:
-    struct Controls {
-        QLabel &groupLine; // emptied while the connection is not up
-    };
-
-    Dispatch(Controls controls, LinkView &view, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls,
-             ConnectionSession &session, Outbox &outbox, const SteadyClock &clock);
+    Dispatch(LinkView &view, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls,
+             Connection &connection);
 
     // The socket's arrival event: reads everything received and handles it.
     void takeArrival();
@@ -70,21 +64,17 @@ private:
     // Handles one message; a failure ends it with the receive-error box.
     void handleTrapped(const Queued &queued);
     void handle(const Queued &queued);
-    void refuse();
-    void accept();
     void endConnection();
     void rejectMark();
     void showRequest(const QString &text, RequestForm form);
     void completeGroup(const QString &rest);
 
-    Controls m_c;
     LinkView &m_view;
     ClientSocket &m_socket;
     MessageBoxes &m_boxes;
     LinkCalls &m_calls;
-    ConnectionSession &m_session;
-    Outbox &m_outbox;
-    const SteadyClock &m_clock;
+    Connection &m_connection;
+    const ConnectionSession &m_session;
     wire::StreamReader m_reader;
     int m_readerAttempt = -1; // the connection the reader reads
     QTimer m_holdTimer;

@@ -5,8 +5,8 @@
 namespace velmora {
 
 LinkControls LinkControls::of(frmClient &f) {
-    return {f.state,     *f.Text1,   *f.Text2,    *f.Check1, *f.Text3,       *f.Command5, *f.Text4,
-            *f.Command8, *f.Label10, *f.Command1, *f.Label6, f.promptLine(), *f.Timer1,   *f.Timer2};
+    return {*f.Text1,    *f.Text2,   *f.Check1,   *f.Text3,  *f.Command5,   *f.Text4,
+            *f.Command8, *f.Label10, *f.Command1, *f.Label6, f.promptLine()};
 }
 
 } // namespace velmora

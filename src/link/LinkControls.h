@@ -1,21 +1,16 @@
 #pragma once
 
-#include "values/SharedState.h"
-
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTimer;
 
 namespace velmora {
 
 class frmClient;
 
-// The window's controls that show the link's state, and the state it shares,
-// named by what they are for.
+// The window's controls that show the link's state, named by what they are for.
 struct LinkControls {
-    SharedState &state;
     // Settings page
     QLineEdit &serverName;
     QLineEdit &judgeName;
@@ -31,8 +26,6 @@ struct LinkControls {
     // Around the pages
     QLabel &indicator;
     QLabel &prompt; // the status bar's prompt line
-    QTimer &reconnectTimer;
-    QTimer &checkTimer;
 
     // The ones of the main window.
     static LinkControls of(frmClient &form);
