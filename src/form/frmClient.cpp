@@ -12,7 +12,6 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QMenuBar>
-#include <QStandardItemModel>
 #include <QValidator>
 #include <limits>
 #include <utility>
@@ -357,30 +356,10 @@ void frmClient::buildTablePage(QWidget *page) {
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setAllColumnsShowFocus(true);
     ListView1->setContextMenuPolicy(Qt::PreventContextMenu);
-    struct Column {
-        const char16_t *title;
-        int width;
-        Qt::Alignment align;
-    };
-    const Column columns[9] = {{u"Дата", 1100, Qt::AlignLeft},       {u"РМ Судьи", 1000, Qt::AlignHCenter},
-                               {u"Спортсмен", 3100, Qt::AlignLeft},  {u"Оценка", 1000, Qt::AlignHCenter},
-                               {u"Имя судьи", 2500, Qt::AlignLeft},  {u"Группа", 2500, Qt::AlignLeft},
-                               {u"Отправлено", 2000, Qt::AlignLeft}, {u"ID", 0, Qt::AlignLeft},
-                               {u"SortKey", 0, Qt::AlignLeft}};
-    // The header alone; the journal's rows take it over.
-    auto *header = new QStandardItemModel(0, 9, ListView1);
-    for (int c = 0; c < 9; ++c) {
-        auto *title = new QStandardItem(QString::fromUtf16(columns[c].title));
-        title->setTextAlignment(columns[c].align | Qt::AlignVCenter);
-        header->setHorizontalHeaderItem(c, title);
-    }
-    ListView1->setModel(header);
+    // The journal gives the view its columns (titles, widths, justification).
     ListView1->header()->setStretchLastSection(false);
     ListView1->header()->setSectionsClickable(true);
     ListView1->header()->setMinimumSectionSize(0);
-    // "ID" and "SortKey" have width 0: present, but not seen.
-    for (int c = 0; c < 9; ++c)
-        ListView1->setColumnWidth(c, twipsToPixels(columns[c].width));
 }
 
 void frmClient::buildFocusRing() {

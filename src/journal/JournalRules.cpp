@@ -1,5 +1,7 @@
 #include "JournalRules.h"
 
+#include <cmath>
+
 namespace velmora::journal {
 
 QString recordsWord(qint64 count) {
@@ -109,14 +111,24 @@ QString shortDate(const QDate &day, const QLocale &locale) {
     return locale.toString(day, QLocale::ShortFormat);
 }
 
-QString markForView(const QString &storedMark, const QLocale &locale) {
+std::optional<double> markValue(const QString &storedMark) {
     QString number = storedMark.trimmed();
     number.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double value = QLocale::c().toDouble(number, &ok);
-    if (!ok)
-        return number;
-    QString shown = locale.toString(value, 'f', 2);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString markForView(const QString &storedMark, const QLocale &locale) {
+    const std::optional<double> value = markValue(storedMark);
+    if (!value) {
+        QString text = storedMark.trimmed();
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+        return text;
+    }
+    QString shown = locale.toString(*value, 'f', 2);
     shown.replace(QLatin1Char(','), QLatin1Char('.'));
     return shown.trimmed();
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUtf8StringView>
 #include <limits>
+#include <optional>
 
 // Pure rules of the results journal: how stored values are written and shown.
 // No widgets and no database here.
@@ -39,6 +40,10 @@ QTime momentTime(qint64 moment);
 
 // The day as the judge's regional settings write it in short form (RESTABLE_DATE).
 QString shortDate(const QDate &day, const QLocale &locale = QLocale());
+
+// The stored mark read as a number whose decimal separator is the comma ("9,5"
+// is 9.5; a point is taken as well); none for a text that is no finite number.
+std::optional<double> markValue(const QString &storedMark);
 
 // The mark as the view shows it: the stored text read as a number with a
 // decimal comma, written with two decimals in the regional form, every comma

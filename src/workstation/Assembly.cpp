@@ -66,7 +66,7 @@ Assembly::Assembly(frmClient &form, Services &services, QObject *parent)
     connect(&m_form, &frmClient::workstationChosen, m_judging.get(), &Judging::showChosenWorkstation);
     connect(&m_form, &frmClient::markHookFocused, m_judging.get(), &Judging::FormatSendText);
     m_journal = std::make_unique<Journal>(JournalControls::of(form), *services.boxes, *services.clock,
-                                          services.programFolder);
+                                          *services.timers, services.programFolder);
     connect(&m_form, &frmClient::journalFilterChosen, m_journal.get(), &Journal::refillJournal);
     m_export = std::make_unique<SpreadsheetExport>(ExportControls::of(form), *services.boxes, *services.clock,
                                                    *services.wait, *services.launcher,

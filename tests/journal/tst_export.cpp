@@ -3,6 +3,7 @@
 
 #include "TestEnvironment.h"
 #include "form/frmClient.h"
+#include "journal/JournalModel.h"
 #include "journal/SpreadsheetExport.h"
 #include "journal/frmWait.h"
 #include "platform/AppError.h"
@@ -57,12 +58,24 @@ struct Fixture {
         return std::make_unique<SpreadsheetExport>(ExportControls::of(form), env.boxes, env.clock, env.wait,
                                                    env.launcher, folder, env.services.programFolder);
     }
-    // The rows stand in the window's own model of the view, under its header.
-    QStandardItemModel &rows() { return *qobject_cast<QStandardItemModel *>(form.ListView1->model()); }
+    // The rows stand in a model of the test's own under the view's header;
+    // the mark is stored with a comma as the journal stores it.
+    QStandardItemModel listed{0, ColumnCount};
+    Fixture() {
+        for (int c = 0; c < ColumnCount; ++c)
+            listed.setHorizontalHeaderItem(
+                c, new QStandardItem(kJournalColumns[static_cast<size_t>(c)].titleText()));
+        form.ListView1->setModel(&listed);
+    }
+    ~Fixture() { form.ListView1->setModel(nullptr); }
+    QStandardItemModel &rows() { return listed; }
     void add(const Row &row) {
         QList<QStandardItem *> items;
         for (const QString &text : row.shown() + QStringList{row.id, row.sortKey})
             items << new QStandardItem(text);
+        QString stored = row.mark;
+        items.at(Mark)->setData(stored.replace(QLatin1Char('.'), QLatin1Char(',')),
+                                JournalModel::StoredMarkRole);
         rows().appendRow(items);
     }
     // Files and hidden files left in the documents folder.
@@ -100,8 +113,6 @@ class tst_export : public QObject {
 private slots:
     void progressPercent_data();
     void progressPercent();
-    void markNumber_data();
-    void markNumber();
     void errorTexts_data();
     void errorTexts();
     void workbookHoldsTheFormattedTable();
@@ -148,43 +159,6 @@ void tst_export::progressPercent() {
     QFETCH(int, total);
     QFETCH(int, percent);
     QCOMPARE(velmora::progressPercent(done, total), percent);
-}
-
-void tst_export::markNumber_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("isNumber");
-    QTest::addColumn<double>("value");
-    QTest::addRow("9.50") << "9.50" << true << 9.5;
-    QTest::addRow("10.00") << "10.00" << true << 10.0;
-    QTest::addRow("0.25") << "0.25" << true << 0.25;
-    QTest::addRow("negative") << "-0.50" << true << -0.5;
-    QTest::addRow("blanks around") << " 8.35 " << true << 8.35;
-    QTest::addRow("digit groups") << QStringLiteral("1\u00A0234.50") << true << 1234.5;
-    QTest::addRow("digit groups, plain blanks") << "1 234 567.00" << true << 1234567.0;
-    QTest::addRow("pasted digits apart") << "1 2.50" << false << 0.0;
-    QTest::addRow("group of two") << QStringLiteral("12\u00A034.50") << false << 0.0;
-    QTest::addRow("group of four") << "1 2345.00" << false << 0.0;
-    QTest::addRow("blank in the decimals") << "9.5 0" << false << 0.0;
-    QTest::addRow("blank after the sign") << "- 1.00" << false << 0.0;
-    QTest::addRow("whole number") << "7" << true << 7.0;
-    QTest::addRow("empty") << "" << false << 0.0;
-    QTest::addRow("comma") << "9,50" << false << 0.0;
-    QTest::addRow("two points") << "1.2.3" << false << 0.0;
-    QTest::addRow("exponent") << "1e5" << false << 0.0;
-    QTest::addRow("infinity") << "inf" << false << 0.0;
-    QTest::addRow("point alone") << "." << false << 0.0;
-    QTest::addRow("text") << "н/я" << false << 0.0;
-    QTest::addRow("arabic-indic digits") << QStringLiteral("\u0669.\u0665") << false << 0.0;
-}
-
-void tst_export::markNumber() {
-    QFETCH(QString, text);
-    QFETCH(bool, isNumber);
-    QFETCH(double, value);
-    const std::optional<double> number = velmora::markNumber(text);
-    QCOMPARE(number.has_value(), isNumber);
-    if (isNumber)
-        QCOMPARE(*number, value);
 }
 
 void tst_export::errorTexts_data() {

@@ -14,6 +14,8 @@ private slots:
     void recordsWord();
     void markForView_data();
     void markForView();
+    void markValue_data();
+    void markValue();
     void generalDateTime_data();
     void generalDateTime();
     void sortKey_data();
@@ -88,6 +90,38 @@ void TestJournalRules::markForView() {
     QFETCH(QString, stored);
     QFETCH(QString, shown);
     QCOMPARE(velmora::journal::markForView(stored, locale), shown);
+}
+
+void TestJournalRules::markValue_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("isNumber");
+    QTest::addColumn<double>("value");
+    QTest::addRow("9,50") << "9,50" << true << 9.5;
+    QTest::addRow("9,5") << "9,5" << true << 9.5;
+    QTest::addRow("10,00") << "10,00" << true << 10.0;
+    QTest::addRow("0,25") << "0,25" << true << 0.25;
+    QTest::addRow("negative") << "-0,50" << true << -0.5;
+    QTest::addRow("a point taken too") << "8.35" << true << 8.35;
+    QTest::addRow("blanks around") << " 7,00 " << true << 7.0;
+    QTest::addRow("whole number") << "7" << true << 7.0;
+    QTest::addRow("over a thousand, no grouping stored") << "1234,5" << true << 1234.5;
+    QTest::addRow("empty") << "" << false << 0.0;
+    QTest::addRow("no mark") << ",,00" << false << 0.0;
+    QTest::addRow("two commas") << "1,2,3" << false << 0.0;
+    QTest::addRow("blank inside") << "9,5 0" << false << 0.0;
+    QTest::addRow("infinity") << "inf" << false << 0.0;
+    QTest::addRow("not a number") << "nan" << false << 0.0;
+    QTest::addRow("text") << "н/я" << false << 0.0;
+}
+
+void TestJournalRules::markValue() {
+    QFETCH(QString, stored);
+    QFETCH(bool, isNumber);
+    QFETCH(double, value);
+    const std::optional<double> number = velmora::journal::markValue(stored);
+    QCOMPARE(number.has_value(), isNumber);
+    if (isNumber)
+        QCOMPARE(*number, value);
 }
 
 void TestJournalRules::generalDateTime_data() {
