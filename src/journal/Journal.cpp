@@ -30,10 +30,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A slice of the read holds the event loop for no longer than a frame.
-constexpr std::chrono::nanoseconds kFrameTime = 16ms;
+// A slice of the read holds the event loop for no longer than a frame: its
+// reading takes half of it, taking the records in the rest.
+constexpr std::chrono::nanoseconds kFrameTime = 8ms;
 // The slice's time is looked at after this many records.
 constexpr int kRecordsBetweenLooks = 64;
+// Room held for the records of a file before they are read: its span of keys,
+// up to this many.
+constexpr qint64 kMostReserved = 4'000'000;
 
 // A record's texts in the order of the view's first columns.
 template <typename Text> std::array<Text, kStoredTexts> textsByColumn(const ResultsRecord<Text> &record) {
@@ -160,6 +164,7 @@ void Journal::readAfresh() {
         emit everythingRead();
         return;
     }
+    m_model.reserve(static_cast<size_t>(std::clamp<qint64>(m_table.keySpan(), 0, kMostReserved)));
     m_reading = true;
     m_sliceTimer->start(0ms, [this] { readNextSlice(); });
 }
@@ -176,10 +181,12 @@ void Journal::readNextSlice() {
         m_boxes.warning(failureText(failure));
         return;
     }
-    m_model.addRecords(std::move(slice));
+    m_model.addRecords(slice);
     if (more)
         return;
     stopReading();
+    m_model.listAdded();
+    m_model.fitHeld();
     refreshFilterLists();
     emit everythingRead();
 }

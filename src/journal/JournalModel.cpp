@@ -125,7 +125,7 @@ int JournalModel::compareKeys(const JournalRecord &a, const JournalRecord &b, bo
     case SortKey:
         return threeWay(a.moment, b.moment);
     case Id:
-        return QString::number(a.id).compare(QString::number(b.id));
+        return journal::compareDecimalTexts(a.id, b.id);
     default:
         break;
     }
@@ -168,6 +168,8 @@ bool JournalModel::passes(const JournalRecord &record) const {
 }
 
 void JournalModel::listPassing() {
+    m_unlisted.clear();
+    m_listAfresh = false;
     m_order.clear();
     for (const int x : m_sorted) {
         if (passes(m_records[static_cast<size_t>(x)]))
@@ -179,16 +181,14 @@ void JournalModel::listPassing() {
 void JournalModel::setRecords(std::vector<JournalRecord> records) {
     beginResetModel();
     m_records = std::move(records);
-    m_records.shrink_to_fit();
     m_sorted.resize(m_records.size());
-    m_sorted.shrink_to_fit();
     std::iota(m_sorted.begin(), m_sorted.end(), 0);
     orderRecords();
     listPassing();
     endResetModel();
 }
 
-void JournalModel::addRecords(std::vector<JournalRecord> records) {
+void JournalModel::addRecords(const std::vector<JournalRecord> &records) {
     if (records.empty())
         return;
     if (m_sortColumn == Mark || isCollated(m_sortColumn))
@@ -203,30 +203,50 @@ void JournalModel::addRecords(std::vector<JournalRecord> records) {
     // Read newest first, the records mostly come in the order shown already.
     if (!std::is_sorted(added.begin(), added.end(), inOrder))
         std::stable_sort(added.begin(), added.end(), inOrder);
-    if (m_sorted.empty() || !inOrder(added.front(), m_sorted.back())) {
-        m_sorted.insert(m_sorted.end(), added.cbegin(), added.cend());
-        std::vector<int> listed;
-        for (const int x : added) {
-            if (passes(m_records[static_cast<size_t>(x)]))
-                listed.push_back(x);
-        }
-        if (listed.empty())
-            return;
-        const int row = static_cast<int>(m_order.size());
-        beginInsertRows(QModelIndex(), row, row + static_cast<int>(listed.size()) - 1);
-        m_order.insert(m_order.end(), listed.cbegin(), listed.cend());
-        endInsertRows();
+    if (!m_sorted.empty() && inOrder(added.front(), m_sorted.back())) {
+        // They belong among the records held: listed afresh later.
+        std::vector<int> merged;
+        merged.reserve(m_sorted.size() + added.size());
+        std::merge(m_sorted.cbegin(), m_sorted.cend(), added.cbegin(), added.cend(),
+                   std::back_inserter(merged), inOrder);
+        m_sorted = std::move(merged);
+        m_listAfresh = true;
         return;
     }
-    // Records that belong among those listed: the rows start afresh.
-    beginResetModel();
-    std::vector<int> merged;
-    merged.reserve(m_sorted.size() + added.size());
-    std::merge(m_sorted.cbegin(), m_sorted.cend(), added.cbegin(), added.cend(), std::back_inserter(merged),
-               inOrder);
-    m_sorted = std::move(merged);
-    listPassing();
-    endResetModel();
+    m_sorted.insert(m_sorted.end(), added.cbegin(), added.cend());
+    for (const int x : added) {
+        if (passes(m_records[static_cast<size_t>(x)]))
+            m_unlisted.push_back(x);
+    }
+}
+
+void JournalModel::listAdded() {
+    if (m_listAfresh) {
+        beginResetModel();
+        listPassing();
+        endResetModel();
+        return;
+    }
+    if (m_unlisted.empty())
+        return;
+    const int row = static_cast<int>(m_order.size());
+    beginInsertRows(QModelIndex(), row, row + static_cast<int>(m_unlisted.size()) - 1);
+    m_order.insert(m_order.end(), m_unlisted.cbegin(), m_unlisted.cend());
+    m_unlisted.clear();
+    m_unlisted.shrink_to_fit();
+    endInsertRows();
+}
+
+void JournalModel::reserve(size_t records) {
+    m_records.reserve(records);
+    m_sorted.reserve(records);
+}
+
+void JournalModel::fitHeld() {
+    if (m_records.capacity() > m_records.size() + m_records.size() / 8)
+        m_records.shrink_to_fit();
+    if (m_sorted.capacity() > m_sorted.size() + m_sorted.size() / 8)
+        m_sorted.shrink_to_fit();
 }
 
 int JournalModel::find(int column, const QString &text) const {
@@ -322,6 +342,8 @@ void JournalModel::removeListedRows(const QList<int> &rows) {
     for (int &x : m_order)
         x = moved[static_cast<size_t>(x)];
     for (int &x : m_sorted)
+        x = moved[static_cast<size_t>(x)];
+    for (int &x : m_unlisted)
         x = moved[static_cast<size_t>(x)];
     if (reset)
         endResetModel();

@@ -64,10 +64,18 @@ public:
     // Replaces every record; the records may come in any order. Only records
     // with a mark are ever listed.
     void setRecords(std::vector<JournalRecord> records);
-    // More records read from the file join those held; listed at the end
-    // when the order puts them after every record held (older records while
-    // the file is read newest first).
-    void addRecords(std::vector<JournalRecord> records);
+    // More records read from the file join those held, not listed yet: the
+    // view lays out all of its rows again whenever rows are added, so a read
+    // in slices lists what it added once, at its end.
+    void addRecords(const std::vector<JournalRecord> &records);
+    // Lists the records added since: at the end when the order puts them
+    // after every row (older records while the file is read newest first),
+    // otherwise all rows afresh.
+    void listAdded();
+    // Room for this many records, so that a long read does not move them
+    // again and again; fitHeld() gives back what was not needed.
+    void reserve(size_t records);
+    void fitHeld();
     // Every record held, listed or not, in no particular order.
     const std::vector<JournalRecord> &records() const { return m_records; }
     // Lists only the records of one day and of one athlete where those are
@@ -132,6 +140,8 @@ private:
     std::vector<JournalRecord> m_records; // unordered; rows point into it
     std::vector<int> m_sorted;            // every record in the current order
     std::vector<int> m_order;             // row -> record
+    std::vector<int> m_unlisted;          // added records that pass the filters, to be listed at the end
+    bool m_listAfresh = false;            // added records belong among the rows
     // The filters as pool indices; -1: a text no record holds.
     std::optional<int> m_dayFilter;
     std::optional<int> m_athleteFilter;

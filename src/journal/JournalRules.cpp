@@ -1,6 +1,7 @@
 #include "JournalRules.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace velmora::journal {
 
@@ -178,6 +179,30 @@ QString sortKey(qint64 moment, const QLocale &locale) {
     if (moment == kNoMoment)
         return QString();
     return sortKey(momentDay(moment), momentTime(moment), locale);
+}
+
+int compareDecimalTexts(qint64 a, qint64 b) {
+    // Written into small buffers of the stack: a sort compares a million times.
+    const auto write = [](qint64 value, char *end) {
+        char *at = end;
+        const bool negative = value < 0;
+        quint64 rest = negative ? 0 - static_cast<quint64>(value) : static_cast<quint64>(value);
+        do {
+            *--at = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        if (negative)
+            *--at = '-';
+        return at;
+    };
+    char x[24];
+    char y[24];
+    const char *xs = write(a, x + sizeof x);
+    const char *ys = write(b, y + sizeof y);
+    const std::string_view xv(xs, static_cast<size_t>(x + sizeof x - xs));
+    const std::string_view yv(ys, static_cast<size_t>(y + sizeof y - ys));
+    const int c = xv.compare(yv);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 QCollator textCollator() {

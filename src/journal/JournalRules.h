@@ -62,6 +62,10 @@ QString generalDateTime(qint64 moment, const QLocale &locale = QLocale());
 QString sortKey(const QDateTime &moment, const QLocale &locale = QLocale());
 QString sortKey(qint64 moment, const QLocale &locale = QLocale());
 
+// How the decimal texts of two numbers compare as texts ("10" before "9"),
+// without writing them: -1, 0 or 1.
+int compareDecimalTexts(qint64 a, qint64 b);
+
 // Texts in the order a Russian reader expects: capitals and small letters side
 // by side, "Ё" beside "Е" (the athlete list and the sort by a text column).
 QCollator textCollator();

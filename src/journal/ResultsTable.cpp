@@ -54,10 +54,9 @@ QSqlDatabase openedDatabase(const QString &connectionName, const QString &path) 
 
 // A text as the engine gives it: Null as a null view, an empty text as an empty one.
 QUtf8StringView textOf(const EngineQuery &query, int column) {
-    if (query.isNull(column))
-        return {};
-    const QUtf8StringView text = query.text(column);
-    return text.isNull() ? QUtf8StringView("", 0) : text;
+    // The engine gives no text for Null alone; asking for the value's type
+    // first would cost every value a call of its own.
+    return query.text(column);
 }
 
 } // namespace
@@ -120,8 +119,8 @@ namespace {
 void takeRecord(const EngineQuery &query, ReadRecord &record) {
     constexpr int kMomentField = 5;
     record.id = query.integer(0);
-    record.moment =
-        query.isNull(kMomentField) ? journal::kNoMoment : journal::storedMoment(query.text(kMomentField));
+    const QUtf8StringView moment = query.text(kMomentField);
+    record.moment = moment.isNull() ? journal::kNoMoment : journal::storedMoment(moment);
     record.date = textOf(query, 1);
     record.workstation = textOf(query, 2);
     record.athlete = textOf(query, 3);
@@ -157,6 +156,13 @@ bool ResultsTable::readBelow(qint64 &belowKey, const Reader &reader, const std::
             return true;
     }
     return false;
+}
+
+qint64 ResultsTable::keySpan() {
+    const QSqlDatabase db = openedDatabase(m_connectionName, m_path);
+    // Both ends of the key are found without a scan.
+    EngineQuery query(db, QStringLiteral("SELECT MAX(ID) - MIN(ID) + 1 FROM RESTABLE"), kReadFailure);
+    return query.next() ? query.integer(0) : 0;
 }
 
 qint64 ResultsTable::dataVersion() {

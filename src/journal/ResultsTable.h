@@ -63,6 +63,8 @@ public:
     // left: a read in slices, each taking up where the last one stopped,
     // holds the file open for no longer than a slice.
     bool readBelow(qint64 &belowKey, const Reader &reader, const std::function<bool()> &goOn);
+    // The largest key less the smallest, plus one: room for as many records.
+    qint64 keySpan();
     // Changes whenever another connection has changed the file.
     qint64 dataVersion();
 

@@ -898,12 +898,14 @@ void TestJournal::readInSlicesBesideTheEventLoop() {
     QCOMPARE(s.column(Id).first(), QStringLiteral("300"));
     QCOMPARE(s.form.Combo3[0]->currentIndex(), 0);
     QCOMPARE(done.size(), 0);
-    // Each slice is one timeout of the event loop; the rows grow at the end.
+    // Each slice is one timeout of the event loop; the rows shown stay as
+    // they are until the last slice lists the rest below them.
     int slices = 0;
+    const int shownFirst = s.rows();
     while (s.journal->reading()) {
-        const QString top = s.text(0, Id);
+        QCOMPARE(s.rows(), shownFirst);
+        QCOMPARE(s.text(0, Id), QStringLiteral("300"));
         QVERIFY(s.env.timers.fire());
-        QCOMPARE(s.text(0, Id), top);
         ++slices;
     }
     QVERIFY2(slices >= 3, qPrintable(QString::number(slices)));

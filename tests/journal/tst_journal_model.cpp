@@ -215,6 +215,10 @@ void TestJournalModel::recordsAddedInSlices() {
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     model.addRecords(recordsOf(model, byKey.mid(2, 3)));
     model.addRecords(recordsOf(model, byKey.mid(5)));
+    // Held, listed only when told.
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.records().size(), size_t(7));
+    model.listAdded();
     QCOMPARE(listedKeys(model), listedKeys(whole));
     QCOMPARE(reset.size() > 0, freshStart);
     if (!freshStart) {

@@ -3,6 +3,7 @@
 #include "journal/JournalRules.h"
 
 #include <QTest>
+#include <limits>
 
 using namespace velmora::journal;
 
@@ -16,6 +17,8 @@ private slots:
     void markForView();
     void markValue_data();
     void markValue();
+    void compareDecimalTexts_data();
+    void compareDecimalTexts();
     void generalDateTime_data();
     void generalDateTime();
     void sortKey_data();
@@ -122,6 +125,28 @@ void TestJournalRules::markValue() {
     QCOMPARE(number.has_value(), isNumber);
     if (isNumber)
         QCOMPARE(*number, value);
+}
+
+void TestJournalRules::compareDecimalTexts_data() {
+    QTest::addColumn<qint64>("a");
+    QTest::addColumn<qint64>("b");
+    QTest::addRow("equal") << qint64(42) << qint64(42);
+    QTest::addRow("10 before 9") << qint64(10) << qint64(9);
+    QTest::addRow("longer after its prefix") << qint64(1) << qint64(10);
+    QTest::addRow("zero") << qint64(0) << qint64(1);
+    QTest::addRow("negative") << qint64(-5) << qint64(3);
+    QTest::addRow("largest") << std::numeric_limits<qint64>::max() << qint64(9);
+    QTest::addRow("smallest") << std::numeric_limits<qint64>::min() << qint64(-1);
+}
+
+void TestJournalRules::compareDecimalTexts() {
+    QFETCH(qint64, a);
+    QFETCH(qint64, b);
+    // As the texts of the numbers compare.
+    const int texts = QString::number(a).compare(QString::number(b));
+    const int expected = texts < 0 ? -1 : (texts > 0 ? 1 : 0);
+    QCOMPARE(velmora::journal::compareDecimalTexts(a, b), expected);
+    QCOMPARE(velmora::journal::compareDecimalTexts(b, a), -expected);
 }
 
 void TestJournalRules::generalDateTime_data() {
