@@ -78,12 +78,14 @@ double residentMb() {
 }
 
 // The engine alone: every record stepped through and each of its columns
-// read as text, nothing kept. Median of three, in milliseconds.
+// read as text, nothing kept, on a connection of its own without the
+// engine's locking. Median of three, in milliseconds.
 double bareScanMs(const QString &path) {
     QList<double> times;
     for (int run = 0; run < 3; ++run) {
         sqlite3 *db = nullptr;
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
             sqlite3_close(db);
             return -1;
         }
@@ -179,6 +181,12 @@ int measure(const QString &folder) {
     }
     journal.showStartArrow();
     const double resident = residentMb();
+    if (qEnvironmentVariableIsSet("JOURNAL_BENCH_START_ONLY")) {
+        for (int run = 0; run < 3; ++run)
+            std::printf("bare %.1f shown %.1f fill %.1f hold %.1f\n", bare, shown.at(run), fills.at(run),
+                        holds.at(run));
+        return 0;
+    }
     if (journal.model().rowCount() == 0) {
         std::printf("%.1f %.1f\n", median(shown), resident);
         return 0;

@@ -22,7 +22,6 @@
 #include <array>
 #include <limits>
 #include <numeric>
-#include <set>
 
 namespace velmora {
 
@@ -184,11 +183,16 @@ void Journal::readNextSlice() {
     m_model.addRecords(slice);
     if (more)
         return;
-    stopReading();
-    m_model.listAdded();
-    m_model.fitHeld();
-    refreshFilterLists();
-    emit everythingRead();
+    // The rest of the work goes in slices of its own: the rows, then the lists.
+    m_sliceTimer->start(0ms, [this] {
+        m_model.listAdded();
+        m_model.fitHeld();
+        m_sliceTimer->start(0ms, [this] {
+            stopReading();
+            refreshFilterLists();
+            emit everythingRead();
+        });
+    });
 }
 
 void Journal::stopReading() {
@@ -291,14 +295,15 @@ void Journal::deleteSelected() {
     trapped(m_boxes, [this] {
         // The selection's ranges are read directly: asking row by row whether
         // it is selected costs the whole selection for every row.
-        std::set<int> picked;
+        QList<int> selected;
         if (const QItemSelectionModel *selection = m_controls.view.selectionModel()) {
             for (const QItemSelectionRange &range : selection->selection()) {
                 for (int row = range.top(); row <= range.bottom(); ++row)
-                    picked.insert(row);
+                    selected.append(row);
             }
         }
-        const QList<int> selected(picked.cbegin(), picked.cend());
+        std::sort(selected.begin(), selected.end());
+        selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
         const QString question = selected.size() == 1
                                      ? QStringLiteral("Удалить оценку ") +
                                            m_model.text(selected.first(), Mark) + QStringLiteral(" по ") +

@@ -182,7 +182,31 @@ QString sortKey(qint64 moment, const QLocale &locale) {
 }
 
 int compareDecimalTexts(qint64 a, qint64 b) {
-    // Written into small buffers of the stack: a sort compares a million times.
+    constexpr qint64 kScalable = 1'000'000'000'000'000'000; // 19 digits still fit when scaled
+    if (a >= 0 && b >= 0 && a < kScalable && b < kScalable) {
+        // Without writing: the shorter text scaled to the longer's length
+        // compares as the texts do; equal so far, the shorter comes first.
+        const auto digits = [](quint64 v) {
+            int n = 1;
+            while (v >= 10) {
+                v /= 10;
+                ++n;
+            }
+            return n;
+        };
+        quint64 x = static_cast<quint64>(a);
+        quint64 y = static_cast<quint64>(b);
+        const int dx = digits(x);
+        const int dy = digits(y);
+        for (int i = dx; i < dy; ++i)
+            x *= 10;
+        for (int i = dy; i < dx; ++i)
+            y *= 10;
+        if (x != y)
+            return x < y ? -1 : 1;
+        return dx == dy ? 0 : (dx < dy ? -1 : 1);
+    }
+    // Written into small buffers of the stack otherwise.
     const auto write = [](qint64 value, char *end) {
         char *at = end;
         const bool negative = value < 0;

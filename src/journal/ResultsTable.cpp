@@ -160,9 +160,15 @@ bool ResultsTable::readBelow(qint64 &belowKey, const Reader &reader, const std::
 
 qint64 ResultsTable::keySpan() {
     const QSqlDatabase db = openedDatabase(m_connectionName, m_path);
-    // Both ends of the key are found without a scan.
-    EngineQuery query(db, QStringLiteral("SELECT MAX(ID) - MIN(ID) + 1 FROM RESTABLE"), kReadFailure);
-    return query.next() ? query.integer(0) : 0;
+    // Each end of the key on its own is found without a scan; both in one
+    // query would scan the table.
+    const auto end = [&db](const QString &sql) {
+        EngineQuery query(db, sql, kReadFailure);
+        return query.next() ? query.integer(0) : 0;
+    };
+    const qint64 largest = end(QStringLiteral("SELECT MAX(ID) FROM RESTABLE"));
+    const qint64 smallest = end(QStringLiteral("SELECT MIN(ID) FROM RESTABLE"));
+    return largest >= smallest ? largest - smallest + 1 : 0;
 }
 
 qint64 ResultsTable::dataVersion() {

@@ -901,13 +901,16 @@ void TestJournal::readInSlicesBesideTheEventLoop() {
     // Each slice is one timeout of the event loop; the rows shown stay as
     // they are until the last slice lists the rest below them.
     int slices = 0;
-    const int shownFirst = s.rows();
+    QList<int> rowCounts{s.rows()};
     while (s.journal->reading()) {
-        QCOMPARE(s.rows(), shownFirst);
         QCOMPARE(s.text(0, Id), QStringLiteral("300"));
         QVERIFY(s.env.timers.fire());
+        if (s.rows() != rowCounts.last())
+            rowCounts << s.rows();
         ++slices;
     }
+    QCOMPARE(rowCounts.size(), 2);
+    QCOMPARE(rowCounts.last(), 300 - 18);
     QVERIFY2(slices >= 3, qPrintable(QString::number(slices)));
     QCOMPARE(done.size(), 1);
     QCOMPARE(pageDump(s), expected);

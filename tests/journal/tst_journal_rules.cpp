@@ -133,6 +133,10 @@ void TestJournalRules::compareDecimalTexts_data() {
     QTest::addRow("equal") << qint64(42) << qint64(42);
     QTest::addRow("10 before 9") << qint64(10) << qint64(9);
     QTest::addRow("longer after its prefix") << qint64(1) << qint64(10);
+    QTest::addRow("prefix with zeros") << qint64(100) << qint64(10);
+    QTest::addRow("same length") << qint64(123) << qint64(124);
+    QTest::addRow("scaled equal, shorter first") << qint64(12) << qint64(120);
+    QTest::addRow("longest scaled") << qint64(999'999'999'999'999'999) << qint64(1);
     QTest::addRow("zero") << qint64(0) << qint64(1);
     QTest::addRow("negative") << qint64(-5) << qint64(3);
     QTest::addRow("largest") << std::numeric_limits<qint64>::max() << qint64(9);
