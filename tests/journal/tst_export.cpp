@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 #include "form/frmClient.h"
 #include "journal/JournalModel.h"
+#include "journal/JournalRules.h"
 #include "journal/SpreadsheetExport.h"
 #include "journal/frmWait.h"
 #include "platform/AppError.h"
@@ -39,6 +40,13 @@ const QString kNothing = QStringLiteral("Нет записей для выгру
 // One row of the view: the seven shown texts, then "ID" and "SortKey".
 struct Row {
     QString date, judge, athlete, mark, judgeName, group, sent, id, sortKey;
+    QString stored = {}; // the mark as stored; empty: the shown one with a comma
+    QString storedMark() const {
+        if (!stored.isEmpty())
+            return stored;
+        QString comma = mark;
+        return comma.replace(QLatin1Char('.'), QLatin1Char(','));
+    }
     QStringList shown() const { return {date, judge, athlete, mark, judgeName, group, sent}; }
 };
 
@@ -73,9 +81,7 @@ struct Fixture {
         QList<QStandardItem *> items;
         for (const QString &text : row.shown() + QStringList{row.id, row.sortKey})
             items << new QStandardItem(text);
-        QString stored = row.mark;
-        items.at(Mark)->setData(stored.replace(QLatin1Char('.'), QLatin1Char(',')),
-                                JournalModel::StoredMarkRole);
+        items.at(Mark)->setData(row.storedMark(), JournalModel::StoredMarkRole);
         rows().appendRow(items);
     }
     // Files and hidden files left in the documents folder.
@@ -91,6 +97,9 @@ QList<Row> sampleRows() {
         {"14.12.2024", "D1D2", "", "10.00", "", "", "14.12.2024 10:20:00", "16", "45640,43056"},
         {"13.12.2024", "ТЦ Бонус", "Сидорова \"Аня\" О'Нил", "0.25", "Кузнецова", "Юниоры (13-15 лет)",
          "13.12.2024", "3", "45639"},
+        // Shown with its digits grouped; the number comes from the mark as stored.
+        {"13.12.2024", "E1", "Петрова", QStringLiteral("1\u00A0234.50"), "", "", "13.12.2024", "2", "45639",
+         "1234,5"},
     };
 }
 
@@ -249,7 +258,7 @@ void tst_export::workbookHoldsTheFormattedTable() {
                 const QString type = cell["type"].toString(); // 10 reads back as a whole number
                 QVERIFY2(type == QStringLiteral("float") || type == QStringLiteral("int"),
                          qPrintable(where + type));
-                QCOMPARE(cell["value"].toDouble(), text.toDouble());
+                QCOMPARE(cell["value"].toDouble(), *journal::markValue(row.storedMark()));
             } else if (text.isEmpty()) {
                 QVERIFY2(cell["value"].isNull(), qPrintable(where));
             } else {
@@ -261,6 +270,7 @@ void tst_export::workbookHoldsTheFormattedTable() {
     QCOMPARE(cellAt(2, 3)["value"].toDouble(), 9.5);
     QCOMPARE(cellAt(3, 3)["value"].toDouble(), 10.0);
     QCOMPARE(cellAt(4, 3)["value"].toDouble(), 0.25);
+    QCOMPARE(cellAt(5, 3)["value"].toDouble(), 1234.5);
 
     // Every column is at least as wide as its longest text.
     const QJsonObject widths = book["widths"].toObject();
