@@ -20,6 +20,7 @@
 #include "Fakes.h"
 #include "StoredMarks.h"
 #include "form/SentMark.h"
+#include "form/WindowPages.h"
 #include "form/frmClient.h"
 #include "journal/Journal.h"
 #include "journal/ResultsFile.h"
@@ -162,7 +163,7 @@ int measure(const QString &folder) {
     clock.current = QDateTime(QDate(2030, 3, 1), QTime(9, 0));
     frmClient form;
     form.resize(1000, 700);
-    form.SSTab1->setCurrentIndex(2);
+    form.SSTab1->setCurrentIndex(JournalPage);
     form.show();
     Journal journal(JournalControls::of(form), boxes, clock, timers, folder);
     QObject::connect(&form, &frmClient::journalFilterChosen, &journal, &Journal::refillJournal);

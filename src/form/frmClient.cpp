@@ -20,6 +20,12 @@ namespace velmora {
 
 namespace {
 
+// The sound switch's captions, on and off.
+const QString kSoundOn = QStringLiteral("Звуковой сигнал при поступлении сообщений включен");
+const QString kSoundOff = QStringLiteral("Звуковой сигнал при поступлении сообщений выключен");
+// The update command's caption, button and menu item alike, while no update is known.
+const QString kNoUpdates = QStringLiteral("Нет обновлений");
+
 QFont sansFont(double points, bool bold) {
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
@@ -162,6 +168,7 @@ frmClient::frmClient(QWidget *parent) : QMainWindow(parent) {
     connect(Check1, &QPushButton::toggled, this, [this] {
         Check1->setIcon(
             picture(Check1->isChecked() ? QStringLiteral("sound_on") : QStringLiteral("sound_off")));
+        Check1->setText(Check1->isChecked() ? kSoundOn : kSoundOff);
         emit soundSwitched();
     });
     connect(Command2, &QPushButton::clicked, this, &QWidget::close);
@@ -217,7 +224,7 @@ void frmClient::buildSettingsPage(QWidget *page) {
         Command7[static_cast<size_t>(i)] = b;
     }
 
-    Check1 = handButton(Frame1, QStringLiteral("Звуковой сигнал при поступлении сообщений включен"));
+    Check1 = handButton(Frame1, kSoundOn);
     Check1->setCheckable(true);
     // A check box: Space toggles it, Enter does not.
     Check1->setAutoDefault(false);
@@ -247,7 +254,7 @@ void frmClient::buildSettingsPage(QWidget *page) {
         setColors(b, QPalette::Button, QColor(255, 255, 192));
     }
 
-    Command6 = handButton(Frame1, QStringLiteral("Нет обновлений"));
+    Command6 = handButton(Frame1, kNoUpdates);
     Command6->setFont(sansFont(8.25, true));
     Command6->setToolTip(QStringLiteral("Установить обновления"));
     QIcon updateIcon;
@@ -431,8 +438,7 @@ void frmClient::orderTabs() {
 
 void frmClient::buildMenus() {
     mnuFile = named(menuBar()->addMenu(QStringLiteral("Файл")), QStringLiteral("mnuFile"));
-    mnuCheckUpdates =
-        named(mnuFile->addAction(QStringLiteral("Нет обновлений")), QStringLiteral("mnuCheckUpdates"));
+    mnuCheckUpdates = named(mnuFile->addAction(kNoUpdates), QStringLiteral("mnuCheckUpdates"));
     mnuCheckUpdates->setEnabled(false);
     mnuSep1 = named(mnuFile->addSeparator(), QStringLiteral("mnuSep1"));
     mnuExit = named(mnuFile->addAction(QStringLiteral("Выход")), QStringLiteral("mnuExit"));

@@ -97,12 +97,14 @@ bool FilterIndex::athleteBefore(const QString &a, const QString &b) const {
     return c != 0 ? c < 0 : a < b;
 }
 
-void FilterIndex::rebuild(bool any, const QHash<QString, qint64> &latestOfDay, const QSet<QString> &athletes) {
+void FilterIndex::rebuild(bool any, const QHash<QString, qint64> &latestOfDay,
+                          const QSet<QString> &athletes) {
     m_any = any;
     m_latest = latestOfDay;
     m_athleteSet = athletes;
     QStringList days = m_latest.keys();
-    std::sort(days.begin(), days.end(), [this](const QString &a, const QString &b) { return dayBefore(a, b); });
+    std::sort(days.begin(), days.end(),
+              [this](const QString &a, const QString &b) { return dayBefore(a, b); });
     // Sort keys are worked out once per name; equal keys keep the texts' own order.
     std::vector<std::pair<QCollatorSortKey, QString>> keyed;
     keyed.reserve(static_cast<size_t>(athletes.size()));
@@ -129,8 +131,9 @@ void FilterIndex::add(const QString &day, qint64 moment, const QString &athlete)
         if (known != m_latest.constEnd())
             m_days.removeEntry(days.indexOf(day));
         m_latest.insert(day, moment);
-        const auto at = std::lower_bound(days.cbegin(), days.cend(), day,
-                                         [this](const QString &a, const QString &b) { return dayBefore(a, b); });
+        const auto at =
+            std::lower_bound(days.cbegin(), days.cend(), day,
+                             [this](const QString &a, const QString &b) { return dayBefore(a, b); });
         m_days.insertEntry(at - days.cbegin(), day);
     }
     if (!m_athleteSet.contains(athlete)) {

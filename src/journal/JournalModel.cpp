@@ -156,9 +156,42 @@ bool JournalModel::before(const JournalRecord &a, const JournalRecord &b, bool r
 void JournalModel::orderRecords() {
     if (m_sortColumn == Mark || isCollated(m_sortColumn))
         rankPool(m_sortColumn);
-    std::sort(m_sorted.begin(), m_sorted.end(), [this](int x, int y) {
-        return before(m_records[static_cast<size_t>(x)], m_records[static_cast<size_t>(y)], true);
+    // Each record's keys are taken once, in the order the records lie, into
+    // a compact list that is sorted in their place: comparing records where
+    // they lie would fetch two scattered records from memory for every one of
+    // the million comparisons.
+    struct Keyed {
+        qint64 key; // the sort column's: a moment or a text's rank
+        qint64 moment;
+        qint64 id;
+        int record;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(m_records.size());
+    const auto column = static_cast<size_t>(m_sortColumn);
+    const std::vector<int> *ranks = m_sortColumn >= 0 && m_sortColumn < kStoredTexts && m_sortColumn != Date
+                                        ? &m_pools[column].ranks
+                                        : nullptr;
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        const JournalRecord &r = m_records[i];
+        const qint64 key = ranks ? (*ranks)[static_cast<size_t>(r.texts[column])] : r.moment;
+        keyed.push_back({key, r.moment, r.id, static_cast<int>(i)});
+    }
+    const bool ascending = m_sortOrder == Qt::AscendingOrder;
+    const bool byKey = m_sortColumn >= 0;
+    const bool byIdText = m_sortColumn == Id;
+    std::sort(keyed.begin(), keyed.end(), [=](const Keyed &a, const Keyed &b) {
+        if (byKey) {
+            const int c = byIdText ? journal::compareDecimalTexts(a.id, b.id) : threeWay(a.key, b.key);
+            if (c != 0)
+                return ascending ? c < 0 : c > 0;
+        }
+        // The store's own order decides between equal keys: newest first, then the larger key.
+        return a.moment != b.moment ? a.moment > b.moment : a.id > b.id;
     });
+    m_sorted.resize(keyed.size());
+    for (size_t i = 0; i < keyed.size(); ++i)
+        m_sorted[i] = keyed[i].record;
 }
 
 bool JournalModel::passes(const JournalRecord &record) const {
@@ -171,8 +204,12 @@ void JournalModel::listPassing() {
     m_unlisted.clear();
     m_listAfresh = false;
     m_order.clear();
+    // Which records pass, looked at in the order they lie in memory.
+    std::vector<char> passing(m_records.size());
+    for (size_t i = 0; i < m_records.size(); ++i)
+        passing[i] = passes(m_records[i]) ? 1 : 0;
     for (const int x : m_sorted) {
-        if (passes(m_records[static_cast<size_t>(x)]))
+        if (passing[static_cast<size_t>(x)])
             m_order.push_back(x);
     }
     m_order.shrink_to_fit();

@@ -2,7 +2,9 @@
 
 #include "Catalogue.h"
 #include "MarkRules.h"
+#include "form/PromptTexts.h"
 #include "form/TabControl.h"
+#include "form/WindowPages.h"
 #include "form/frmClient.h"
 #include "platform/MessageBoxes.h"
 
@@ -77,7 +79,7 @@ void Judging::FillJudges() {
 void Judging::showChosenWorkstation() {
     m_c.workstationLabel.setText(m_c.workstationList.currentText());
     if (!m_c.state.currentGroup.isEmpty()) {
-        m_c.promptLine.setText(QStringLiteral("Введите и отправьте оценку"));
+        m_c.promptLine.setText(prompt::kEnterMark);
         m_c.groupLine.setText(m_c.state.currentGroup + QStringLiteral(". "));
     }
     m_c.markBox.clear();
@@ -111,7 +113,7 @@ bool Judging::chooseSport(int index) {
 
 void Judging::showWorkstationChoice() {
     m_c.workstationList.setFocus(Qt::OtherFocusReason);
-    m_c.pages.setCurrentIndex(0);
+    m_c.pages.setCurrentIndex(SettingsPage);
     m_c.workstationList.setFocus(Qt::OtherFocusReason); // once its page shows
 }
 

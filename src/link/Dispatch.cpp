@@ -7,6 +7,7 @@
 #include "Outbox.h"
 #include "form/SharedState.h"
 #include "form/TabControl.h"
+#include "form/WindowPages.h"
 #include "platform/AppError.h"
 #include "platform/ClientSocket.h"
 #include "platform/MessageBoxes.h"
@@ -295,7 +296,7 @@ void Dispatch::showRequest(const QString &text, RequestForm form) {
     // Ready to send; the mark page in front; the judge is told.
     if (form == RequestForm::Answer)
         m_c.sendButton.setEnabled(true);
-    m_c.pages.setCurrentIndex(1);
+    m_c.pages.setCurrentIndex(MarkPage);
     m_view.playSignal();
     {
         const QScopedValueRollback<bool> open(m_requestBoxOpen, true);

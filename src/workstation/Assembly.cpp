@@ -1,6 +1,8 @@
 #include "Assembly.h"
 
+#include "form/PromptTexts.h"
 #include "form/Twips.h"
+#include "form/WindowPages.h"
 #include "form/WindowScaling.h"
 #include "form/frmClient.h"
 #include "journal/Journal.h"
@@ -28,9 +30,6 @@
 namespace velmora {
 
 namespace {
-
-const QString kSoundOn = QStringLiteral("Звуковой сигнал при поступлении сообщений включен");
-const QString kSoundOff = QStringLiteral("Звуковой сигнал при поступлении сообщений выключен");
 
 // What the link calls in the other areas.
 class LinkCallsOfAssembly : public LinkCalls {
@@ -149,7 +148,7 @@ bool Assembly::start() {
     m_judging->FillJudges();
 
     // The settings page is in front until a connection is up.
-    f.SSTab1->setCurrentIndex(0);
+    f.SSTab1->setCurrentIndex(SettingsPage);
 
     restoreSettings();
     m_scaling->loadMenuPictures();
@@ -178,7 +177,7 @@ bool Assembly::start() {
     f.Timer2->setInterval(1000);
     f.Timer2->start();
 
-    f.setPrompt(QStringLiteral("Установите соединение с сервером"));
+    f.setPrompt(prompt::kConnect);
 
     // The first column's header carries the arrow of the descending order.
     m_journal->showStartArrow();
@@ -208,12 +207,10 @@ void Assembly::restoreSettings() {
     m_loadingSettings = true;
     const int sound = readInt(QStringLiteral("Sound"), 1, 0, 1);
     f.Check1->setChecked(sound == 1);
-    f.Check1->setText(sound == 1 ? kSoundOn : kSoundOff);
     m_loadingSettings = false;
 }
 
 void Assembly::showSoundSwitch() {
-    m_form.Check1->setText(m_form.soundSwitchValue() == 1 ? kSoundOn : kSoundOff);
     if (!m_loadingSettings)
         m_form.SSTab1->setFocus(Qt::OtherFocusReason);
 }

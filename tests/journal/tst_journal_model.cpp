@@ -31,7 +31,8 @@ JournalRecord recordOf(JournalModel &model, const Given &g) {
     const QByteArray day = g.day.toUtf8();
     const QByteArray athlete = g.athlete.toUtf8();
     const QByteArray mark = g.mark.toUtf8();
-    r.texts[Date] = g.day == "<null>" ? model.intern(Date, QUtf8StringView()) : model.intern(Date, QUtf8StringView(day));
+    r.texts[Date] =
+        g.day == "<null>" ? model.intern(Date, QUtf8StringView()) : model.intern(Date, QUtf8StringView(day));
     r.texts[Judge] = model.intern(Judge, QStringLiteral("E1"));
     r.texts[Member] = g.athlete == "<null>" ? model.intern(Member, QUtf8StringView())
                                             : model.intern(Member, QUtf8StringView(athlete));
@@ -117,15 +118,24 @@ void TestJournalModel::filters_data() {
     QTest::addColumn<QString>("day");     // "*": none
     QTest::addColumn<QString>("athlete"); // "*": none
     QTest::addColumn<QList<qint64>>("keys");
-    QTest::addRow("none") << "*" << "*" << QList<qint64>{7, 5, 3, 2, 1, 6};
-    QTest::addRow("one day") << "14.12.2024" << "*" << QList<qint64>{7, 5, 3};
-    QTest::addRow("one athlete, as stored") << "*" << "Анна" << QList<qint64>{5};
-    QTest::addRow("another case is another athlete") << "*" << "анна" << QList<qint64>{2};
-    QTest::addRow("both") << "13.12.2024" << "Яна" << QList<qint64>{1};
-    QTest::addRow("both, nothing in common") << "13.12.2024" << "Анна" << QList<qint64>{};
-    QTest::addRow("the empty athlete, not Null") << "*" << "" << QList<qint64>{7};
-    QTest::addRow("a day no record holds") << "01.01.2025" << "*" << QList<qint64>{};
-    QTest::addRow("only without a mark") << "*" << "Ева" << QList<qint64>{};
+    QTest::addRow("none") << "*"
+                          << "*" << QList<qint64>{7, 5, 3, 2, 1, 6};
+    QTest::addRow("one day") << "14.12.2024"
+                             << "*" << QList<qint64>{7, 5, 3};
+    QTest::addRow("one athlete, as stored") << "*"
+                                            << "Анна" << QList<qint64>{5};
+    QTest::addRow("another case is another athlete") << "*"
+                                                     << "анна" << QList<qint64>{2};
+    QTest::addRow("both") << "13.12.2024"
+                          << "Яна" << QList<qint64>{1};
+    QTest::addRow("both, nothing in common") << "13.12.2024"
+                                             << "Анна" << QList<qint64>{};
+    QTest::addRow("the empty athlete, not Null") << "*"
+                                                 << "" << QList<qint64>{7};
+    QTest::addRow("a day no record holds") << "01.01.2025"
+                                           << "*" << QList<qint64>{};
+    QTest::addRow("only without a mark") << "*"
+                                         << "Ева" << QList<qint64>{};
 }
 
 void TestJournalModel::filters() {
@@ -149,15 +159,18 @@ void TestJournalModel::sortByHeader_data() {
     QTest::addColumn<QList<qint64>>("keys");
     QTest::addColumn<int>("arrowColumn");
     QTest::addColumn<int>("arrow");
-    QTest::addRow("Дата: oldest first") << QList<int>{Date} << QList<qint64>{6, 1, 2, 3, 7, 5} << int(Date) << 1;
-    QTest::addRow("Дата twice") << QList<int>{Date, Date} << QList<qint64>{7, 5, 3, 2, 1, 6} << int(Date) << 2;
+    QTest::addRow("Дата: oldest first")
+        << QList<int>{Date} << QList<qint64>{6, 1, 2, 3, 7, 5} << int(Date) << 1;
+    QTest::addRow("Дата twice") << QList<int>{Date, Date} << QList<qint64>{7, 5, 3, 2, 1, 6} << int(Date)
+                                << 2;
     QTest::addRow("Отправлено after Дата reverses")
         << QList<int>{Date, Sent} << QList<qint64>{7, 5, 3, 2, 1, 6} << int(Sent) << 2;
     // Text order: capitals and small letters side by side, equal texts newest first.
     QTest::addRow("Спортсмен") << QList<int>{Member} << QList<qint64>{7, 6, 5, 2, 3, 1} << int(Member) << 1;
     // The mark as shown, compared as text: "10.00" before "6.75".
     QTest::addRow("Оценка") << QList<int>{Mark} << QList<qint64>{2, 7, 6, 3, 5, 1} << int(Mark) << 1;
-    QTest::addRow("Оценка twice") << QList<int>{Mark, Mark} << QList<qint64>{5, 1, 3, 6, 7, 2} << int(Mark) << 2;
+    QTest::addRow("Оценка twice") << QList<int>{Mark, Mark} << QList<qint64>{5, 1, 3, 6, 7, 2} << int(Mark)
+                                  << 2;
     // "ID" compares its decimal text.
     QTest::addRow("ID") << QList<int>{Id} << QList<qint64>{1, 2, 3, 5, 6, 7} << int(Id) << 1;
 }
@@ -250,7 +263,8 @@ void TestJournalModel::dayOrder_data() {
     QTest::addColumn<QStringList>("days"); // "day=yyyy-MM-dd HH:mm" or "day=" (no moment)
     QTest::addColumn<QStringList>("order");
     QTest::addRow("newest first in time, not as text")
-        << QStringList{"31.12.2024=2024-12-31 10:00", "02.01.2025=2025-01-02 09:00", "05.12.2024=2024-12-05 18:00"}
+        << QStringList{"31.12.2024=2024-12-31 10:00", "02.01.2025=2025-01-02 09:00",
+                       "05.12.2024=2024-12-05 18:00"}
         << QStringList{"02.01.2025", "31.12.2024", "05.12.2024"};
     QTest::addRow("the same latest moment: text descending")
         << QStringList{"a=2024-12-14 10:00", "b=2024-12-14 10:00"} << QStringList{"b", "a"};
@@ -288,8 +302,8 @@ void TestJournalModel::athleteOrder_data() {
         << QStringList{"Яна", "анна", "Борис", "Анна"} << QStringList{"Анна", "анна", "Борис", "Яна"};
     QTest::addRow("Ё beside Е") << QStringList{"Жанна", "Ёлка", "Ева", "Дина"}
                                 << QStringList{"Дина", "Ева", "Ёлка", "Жанна"};
-    QTest::addRow("quotation marks are text") << QStringList{"O'Brien", "\"Звезда\"", "Ann"}
-                                              << QStringList{"\"Звезда\"", "Ann", "O'Brien"};
+    QTest::addRow("quotation marks are text")
+        << QStringList{"O'Brien", "\"Звезда\"", "Ann"} << QStringList{"\"Звезда\"", "Ann", "O'Brien"};
 }
 
 void TestJournalModel::athleteOrder() {
@@ -310,14 +324,18 @@ void TestJournalModel::addPlacesEntries_data() {
     QTest::addColumn<QString>("day");
     QTest::addColumn<QString>("moment");
     QTest::addColumn<QStringList>("days");
-    QTest::addRow("a new day on top") << "16.12.2024" << "2024-12-16 09:00"
-                                      << QStringList{"16.12.2024", "15.12.2024", "13.12.2024"};
-    QTest::addRow("a new day in the middle") << "14.12.2024" << "2024-12-14 09:00"
-                                             << QStringList{"15.12.2024", "14.12.2024", "13.12.2024"};
+    QTest::addRow("a new day on top")
+        << "16.12.2024"
+        << "2024-12-16 09:00" << QStringList{"16.12.2024", "15.12.2024", "13.12.2024"};
+    QTest::addRow("a new day in the middle")
+        << "14.12.2024"
+        << "2024-12-14 09:00" << QStringList{"15.12.2024", "14.12.2024", "13.12.2024"};
     QTest::addRow("a known day, later: it moves up")
-        << "13.12.2024" << "2024-12-20 09:00" << QStringList{"13.12.2024", "15.12.2024"};
-    QTest::addRow("a known day, earlier: it stays") << "13.12.2024" << "2024-12-01 09:00"
-                                                    << QStringList{"15.12.2024", "13.12.2024"};
+        << "13.12.2024"
+        << "2024-12-20 09:00" << QStringList{"13.12.2024", "15.12.2024"};
+    QTest::addRow("a known day, earlier: it stays")
+        << "13.12.2024"
+        << "2024-12-01 09:00" << QStringList{"15.12.2024", "13.12.2024"};
 }
 
 void TestJournalModel::addPlacesEntries() {
