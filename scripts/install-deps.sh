@@ -13,6 +13,9 @@ packages=(
   fonts-liberation2 fonts-dejavu-core xdg-utils
   # tests: headless X server for screenshots, an independent workbook reader
   xvfb xauth python3 python3-openpyxl openssl
+  # tests of what a screen reader hears: the session bus, the accessibility bus and its registry,
+  # and a reader of the bus in Python
+  dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
   # tests of the installable archive: its desktop entry is validated
   desktop-file-utils
   # fuzzing (scripts/fuzz.sh): clang with libFuzzer and the sanitizers' runtime

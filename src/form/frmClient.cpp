@@ -2,7 +2,6 @@
 
 #include "Contrast.h"
 #include "FrameBox.h"
-#include "NamedComboBox.h"
 #include "Twips.h"
 
 #include <QApplication>
@@ -381,11 +380,14 @@ void frmClient::buildFocusRing() {
 }
 
 void frmClient::nameControls() {
-    installNamedComboBoxAccessibility();
-
-    // Each box and list is named by the label that names it on the page
-    // (without its colon), and the label points at it. Without a name of its
-    // own a control would be announced by the caption of the frame around it.
+    // Each box and list is labelled by the label beside it on the page: the
+    // label points at it, and a screen reader hears the label through that
+    // link ("labelled by"). A box is also named by the label (without its
+    // colon); without a name of its own it would be announced by the caption
+    // of the frame around it. A list is named by its chosen entry, as the
+    // toolkit names drop-down lists on this desktop, so that the reader hears
+    // both "Вид спорта" and "Художественная гимнастика" and follows the entry
+    // as it changes; the name given here is what an empty list is called.
     const std::pair<QLabel *, QWidget *> labelled[] = {{Label1, Combo2},       {Label4, Combo1},
                                                        {Label8, Text2},        {Label3, Text1},
                                                        {Label7[0], Combo3[0]}, {Label7[1], Combo3[1]}};

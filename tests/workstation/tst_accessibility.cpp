@@ -1,5 +1,6 @@
 // The main window as a screen reader and the keyboard meet it: every control
-// a judge can use is announced by a name of its own, Tab and Shift+Tab reach
+// a judge can use is announced by a name of its own (a list by its label and
+// its chosen entry), Tab and Shift+Tab reach
 // every control of the shown page in reading order and leave every box, the
 // keyboard changes pages, and a focused control looks focused. Each test runs
 // on the bare window and on the window assembled with its subsystems.
@@ -9,8 +10,10 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QTest>
 #include <memory>
 
@@ -30,7 +33,7 @@ struct NamedControl {
     const char16_t *description = u"";
 };
 
-// The names the judge hears, control by control.
+// The names the judge hears, control by control; for a list, its label.
 const NamedControl kNames[] = {
     {"SSTab1TabStrip", 0, u"Настройки", QAccessible::PageTabList},
     {"SSTab1TabStrip", 1, u"Оценка", QAccessible::PageTabList},
@@ -117,6 +120,30 @@ QStringList tabOrder(int page) {
     }
     order << QStringLiteral("Command2");
     return order;
+}
+
+// What the label pointing at a control says, without its colon.
+QString labelOf(QAccessibleInterface *iface) {
+    for (const auto &[other, relation] : iface->relations(QAccessible::Label)) {
+        if (!qobject_cast<QLabel *>(other->object()))
+            continue;
+        QString text = other->text(QAccessible::Name);
+        if (text.endsWith(QLatin1Char(':')))
+            text.chop(1);
+        return text;
+    }
+    return {};
+}
+
+// What the judge hears a control called: a list by its label (its name is its
+// chosen entry), every other control by its name.
+QString calledBy(QAccessibleInterface *iface) {
+    return iface->role() == QAccessible::ComboBox ? labelOf(iface) : iface->text(QAccessible::Name);
+}
+
+// A list is named by its chosen entry, and by its label while it has none.
+QString expectedListName(const QComboBox *list, const QString &label) {
+    return list->currentText().isEmpty() ? label : list->currentText();
 }
 
 bool judgeCanUse(QAccessible::Role role) {
@@ -251,8 +278,12 @@ void AccessibilityTest::controlHasItsOwnName() {
     QVERIFY2(w, qPrintable(objectName));
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
     QVERIFY(iface);
-    QCOMPARE(iface->text(QAccessible::Name), name);
+    QCOMPARE(calledBy(iface), name);
     QCOMPARE(static_cast<int>(iface->role()), role);
+    if (auto *list = qobject_cast<QComboBox *>(w)) {
+        QCOMPARE(iface->text(QAccessible::Name), expectedListName(list, name));
+        QCOMPARE(iface->text(QAccessible::Value), list->currentText());
+    }
     if (!description.isEmpty())
         QCOMPARE(iface->text(QAccessible::Description), description);
     // A frame's caption names a control only when given to it on purpose,
@@ -290,12 +321,14 @@ void AccessibilityTest::noUsableControlIsUnnamed() {
     QStringList seen;
     QMultiHash<QString, Usable> byName;
     for (const Usable &u : usable) {
-        const QString name = u.iface->text(QAccessible::Name);
+        const QString name = calledBy(u.iface);
         const QString what = u.widget->objectName() + QStringLiteral(" \"") + name + QLatin1Char('"');
         const NamedControl *expected = expectedName(u.widget->objectName(), page);
         QVERIFY2(expected, qPrintable(QStringLiteral("a control without an expected name: ") + what));
         QVERIFY2(!name.isEmpty(), qPrintable(what));
         QCOMPARE(name, QString::fromUtf16(expected->name));
+        if (auto *list = qobject_cast<QComboBox *>(u.widget))
+            QCOMPARE(u.iface->text(QAccessible::Name), expectedListName(list, name));
         if (captionsAround(u.widget).contains(name))
             QVERIFY2(u.widget->accessibleName() == name,
                      qPrintable(QStringLiteral("a frame's caption: ") + what));
