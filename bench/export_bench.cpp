@@ -8,11 +8,11 @@
 #include "journal/SpreadsheetExport.h"
 #include "platform/Launcher.h"
 #include "platform/SystemServices.h"
-#include "platform/Wait.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardItemModel>
@@ -25,11 +25,6 @@ using namespace velmora;
 using velmora::test::FakeMessageBoxes;
 
 namespace {
-
-class EventsWait : public Wait {
-public:
-    void processEventsOnce() override { QCoreApplication::processEvents(); }
-};
 
 class NoLauncher : public Launcher {
 public:
@@ -95,12 +90,11 @@ int main(int argc, char *argv[]) {
     QTemporaryDir folder;
     FakeMessageBoxes boxes;
     boxes.answerEverything(true);
-    EventsWait wait;
     NoLauncher launcher;
     SystemClock wallClock;
 
     frmClient form;
-    SpreadsheetExport exporter(ExportControls::of(form), boxes, wallClock, wait, launcher,
+    SpreadsheetExport exporter(ExportControls::of(form), boxes, wallClock, launcher,
                                folder.filePath(QStringLiteral("Documents")),
                                QStringLiteral(VELMORA_PROGRAM_DIR)); // with FrontPage.avi
 
@@ -119,7 +113,12 @@ int main(int argc, char *argv[]) {
             resetPeak();
             QElapsedTimer clock;
             clock.start();
+            // The export runs in batches on the event loop until it has ended.
+            QEventLoop loop;
+            QObject::connect(&exporter, &SpreadsheetExport::finished, &loop, &QEventLoop::quit);
             exporter.toExcel();
+            if (exporter.running())
+                loop.exec();
             seconds.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e9);
             megabytes.push_back(static_cast<double>(statusKb("VmHWM:") - before) / 1024.0);
             size = QFileInfo(exporter.lastWorkbook()).size();

@@ -5,17 +5,14 @@
 #include "frmWait.h"
 #include "platform/AppError.h"
 #include "platform/Clock.h"
+#include "platform/InputHold.h"
 #include "platform/Launcher.h"
 #include "platform/MessageBoxes.h"
 #include "platform/XlsxWorkbook.h"
 
 #include <QAbstractItemView>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
-#include <QProgressBar>
-#include <QScopedValueRollback>
 #include <QStandardPaths>
 #include <array>
 
@@ -106,15 +103,31 @@ ExportControls ExportControls::of(frmClient &form) {
     return {*form.Command4, *form.ListView1, form};
 }
 
+// The workbook being written and where the writing stands.
+struct SpreadsheetExport::Job {
+    Job(const QString &path, int rowCount) : book(path, QStringLiteral("Оценки")), rows(rowCount) {}
+
+    XlsxWorkbook book; // removes what it wrote unless it is closed
+    int rows;
+    int next = 1; // the next row of the view to write, counted from 1
+    int title = 0;
+    int cell = 0;
+    int mark = 0;
+    std::array<int, kColumns> widest{};
+};
+
 SpreadsheetExport::SpreadsheetExport(const ExportControls &controls, MessageBoxes &boxes, const Clock &clock,
-                                     Wait &wait, Launcher &launcher, QString documentsFolder,
-                                     QString programFolder, QObject *parent)
-    : QObject(parent), m_controls(controls), m_boxes(boxes), m_clock(clock), m_waitService(wait),
-      m_launcher(launcher), m_documentsFolder(std::move(documentsFolder)),
-      m_programFolder(std::move(programFolder)) {
+                                     Launcher &launcher, QString documentsFolder, QString programFolder,
+                                     QObject *parent)
+    : QObject(parent), m_controls(controls), m_boxes(boxes), m_clock(clock), m_launcher(launcher),
+      m_documentsFolder(std::move(documentsFolder)), m_programFolder(std::move(programFolder)) {
     connect(&m_controls.exportButton, &QPushButton::clicked, this, [this] { toExcel(); });
+    m_nextBatch.setSingleShot(true);
+    m_nextBatch.setInterval(0);
+    connect(&m_nextBatch, &QTimer::timeout, this, [this] { trapped([this] { writeBatch(); }); });
 }
 
+// An export under way goes with the program: its partial workbook is removed.
 SpreadsheetExport::~SpreadsheetExport() = default;
 
 QString SpreadsheetExport::documentsFolder() const {
@@ -140,50 +153,49 @@ QString SpreadsheetExport::newWorkbookPath() const {
     }
 }
 
-void SpreadsheetExport::toExcel() {
-    if (m_running)
-        return; // a click that arrives while the progress window opens
-    const QScopedValueRollback running(m_running, true);
-    MessageBoxes &boxes = m_boxes;
-    const QString nothing = QStringLiteral("Нет записей для выгрузки!");
+template <typename F> void SpreadsheetExport::trapped(F &&step) {
     try {
-        if (m_controls.view.model()->rowCount() == 0) {
-            boxes.warning(nothing);
-            return;
-        }
-        if (!boxes.question(QStringLiteral("Выгрузить таблицу в Excel?")))
-            return;
-
-        m_wait = std::make_unique<frmWait>(m_waitService, m_programFolder, &m_controls.window);
-        m_wait->Label3->setText(QStringLiteral("Выгрузка в Excel"));
-        m_wait->showCentred(); // hands pending events over once: the view is read only after it
-        const int rows = m_controls.view.model()->rowCount();
-        if (rows == 0) {
-            m_wait->stopAndClose();
-            m_wait.reset();
-            boxes.warning(nothing);
-            return;
-        }
-        m_wait->ProgressBar1->setMaximum(rows);
-
-        const QString path = newWorkbookPath();
-        writeWorkbook(path, rows);
-        m_wait->stopAndClose();
-        m_wait.reset();
-        m_lastWorkbook = path;
-        if (!m_launcher.openDocument(path)) {
-            boxes.information(
-                QStringLiteral("Документ сохранён в файле\r") + QDir::toNativeSeparators(path) +
-                QStringLiteral("\rОткройте его программой для работы с электронными таблицами."));
-        }
+        step();
     } catch (const std::exception &failure) {
         fail(failure);
     }
 }
 
-void SpreadsheetExport::writeWorkbook(const QString &path, int rows) {
+void SpreadsheetExport::toExcel() {
+    if (m_running)
+        return; // a click that came before the judge's input was held
+    m_running = true;
+    trapped([this] {
+        const QString nothing = QStringLiteral("Нет записей для выгрузки!");
+        if (m_controls.view.model()->rowCount() == 0) {
+            m_boxes.warning(nothing);
+            return endJob();
+        }
+        if (!m_boxes.question(QStringLiteral("Выгрузить таблицу в Excel?")) || !m_running)
+            return endJob();
+
+        m_wait = std::make_unique<frmWait>(m_programFolder, &m_controls.window);
+        m_wait->showDocumentTitle(QStringLiteral("Выгрузка в Excel"));
+        m_wait->showCentred();
+        m_inputHold = std::make_unique<InputHold>();
+        // The window paints before the first row is read.
+        QTimer::singleShot(0, this, [this] { trapped([this] { beginJob(); }); });
+    });
+}
+
+void SpreadsheetExport::beginJob() {
+    if (!m_running || m_job)
+        return; // abandoned meanwhile
     const QAbstractItemModel &view = *m_controls.view.model();
-    XlsxWorkbook book(path, QStringLiteral("Оценки")); // removes what it wrote unless it is closed
+    const int rows = view.rowCount();
+    if (rows == 0) {
+        endJob();
+        m_boxes.warning(QStringLiteral("Нет записей для выгрузки!"));
+        return;
+    }
+    m_wait->showRowCount(rows);
+    m_job = std::make_unique<Job>(newWorkbookPath(), rows);
+    Job &job = *m_job;
 
     XlsxCellStyle titleStyle;
     titleStyle.thinBorders = true;
@@ -192,20 +204,26 @@ void SpreadsheetExport::writeWorkbook(const QString &path, int rows) {
     cellStyle.thinBorders = true;
     XlsxCellStyle markStyle = cellStyle;
     markStyle.numberFormat = QStringLiteral("0.00");
-    const int title = book.addStyle(titleStyle);
-    const int cell = book.addStyle(cellStyle);
-    const int mark = book.addStyle(markStyle);
+    job.title = job.book.addStyle(titleStyle);
+    job.cell = job.book.addStyle(cellStyle);
+    job.mark = job.book.addStyle(markStyle);
 
-    std::array<int, kColumns> widest{};
     for (int c = 0; c < kColumns; ++c) {
         const QString text = view.headerData(c, Qt::Horizontal).toString();
-        book.writeText(0, c, text, title);
-        widest[static_cast<size_t>(c)] = textPixels(text) + kFilterButtonPx;
+        job.book.writeText(0, c, text, job.title);
+        job.widest[static_cast<size_t>(c)] = textPixels(text) + kFilterButtonPx;
     }
+    m_nextBatch.start();
+}
 
-    QLabel &percent = *m_wait->Label2;
-    QProgressBar &bar = *m_wait->ProgressBar1;
-    for (int r = 1; r <= rows; ++r) {
+void SpreadsheetExport::writeBatch() {
+    if (!m_job)
+        return;
+    Job &job = *m_job;
+    const QAbstractItemModel &view = *m_controls.view.model();
+    const int last = qMin(job.rows, job.next + kRowsPerBatch - 1);
+    for (; job.next <= last; ++job.next) {
+        const int r = job.next;
         for (int c = 0; c < kColumns; ++c) {
             const QModelIndex index = view.index(r - 1, c);
             const QString text = view.data(index).toString();
@@ -214,46 +232,71 @@ void SpreadsheetExport::writeWorkbook(const QString &path, int rows) {
                 // The number comes from the stored mark, not from the text shown.
                 const QString stored = view.data(index, JournalModel::StoredMarkRole).toString();
                 if (const std::optional<double> number = journal::markValue(stored)) {
-                    book.writeNumber(r, c, *number, mark);
+                    job.book.writeNumber(r, c, *number, job.mark);
                     shown = QString::number(*number, 'f', 2);
                 } else {
-                    book.writeText(r, c, text, mark);
+                    job.book.writeText(r, c, text, job.mark);
                 }
             } else {
-                book.writeText(r, c, text, cell);
+                job.book.writeText(r, c, text, job.cell);
             }
-            auto &w = widest[static_cast<size_t>(c)];
+            auto &w = job.widest[static_cast<size_t>(c)];
             w = qMax(w, textPixels(shown));
         }
-        bar.setValue(r);
-        const QString caption = QString::number(progressPercent(r, rows)) + QLatin1Char('%');
-        if (percent.text() != caption) {
-            percent.setText(caption);
-            // At each step (at most a hundred) the window paints and its
-            // animation moves on; the judge's input waits until the workbook is
-            // written. Timers and the server's arrivals that run here touch the
-            // link and the mark page only, never the listed rows being written,
-            // which only the judge's own input could change.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
-        emit rowExported(r, rows);
+        m_wait->showRowsDone(r);
+        emit rowExported(r, job.rows);
+        if (m_job.get() != &job)
+            return; // abandoned from a listener
     }
-
-    for (int c = 0; c < kColumns; ++c)
-        book.setColumnWidth(c, columnWidthForPixels(widest[static_cast<size_t>(c)]));
-    book.setAutoFilter(0, 0, rows, kColumns - 1);
-    book.freezePanes(1, 0);
-    book.setActiveCell(1, 0);
-    book.close();
+    if (job.next <= job.rows)
+        m_nextBatch.start(); // the event loop runs, then the next batch
+    else
+        completeJob();
 }
 
-void SpreadsheetExport::fail(const std::exception &failure) {
-    // The export's messages put "." between the number and the description.
-    m_boxes.critical(failureText(failure, u"."));
+void SpreadsheetExport::completeJob() {
+    Job &job = *m_job;
+    for (int c = 0; c < kColumns; ++c)
+        job.book.setColumnWidth(c, columnWidthForPixels(job.widest[static_cast<size_t>(c)]));
+    job.book.setAutoFilter(0, 0, job.rows, kColumns - 1);
+    job.book.freezePanes(1, 0);
+    job.book.setActiveCell(1, 0);
+    job.book.close();
+    const QString path = job.book.targetPath();
+    m_lastWorkbook = path;
+    // The judge's input comes back before anything is asked of the judge.
+    endJob();
+    if (!m_launcher.openDocument(path)) {
+        m_boxes.information(QStringLiteral("Документ сохранён в файле\r") + QDir::toNativeSeparators(path) +
+                            QStringLiteral("\rОткройте его программой для работы с электронными таблицами."));
+    }
+}
+
+void SpreadsheetExport::endJob() {
+    m_nextBatch.stop();
+    m_job.reset();
+    m_inputHold.reset();
     if (m_wait) {
         m_wait->stopAndClose();
         m_wait.reset();
     }
+    if (std::exchange(m_running, false))
+        emit finished();
+}
+
+void SpreadsheetExport::abandon() {
+    endJob();
+}
+
+void SpreadsheetExport::fail(const std::exception &failure) {
+    // Nothing half written stays behind, and the judge can answer the box.
+    m_nextBatch.stop();
+    m_job.reset();
+    m_inputHold.reset();
+    // The export's messages put "." between the number and the description.
+    m_boxes.critical(failureText(failure, u"."));
+    // The progress window goes after the message.
+    endJob();
     // The judge's window comes back to the front.
     QWidget &window = m_controls.window;
     if (window.isVisible()) {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -16,7 +17,7 @@ namespace velmora {
 class Clock;
 class Launcher;
 class MessageBoxes;
-class Wait;
+class InputHold;
 class frmClient;
 class frmWait;
 
@@ -44,19 +45,33 @@ double columnWidthForPixels(int pixels);
 // from attempt 2 on, " (attempt)" tells apart exports of the same second.
 QString exportFileName(const QDateTime &when, int attempt);
 
-// Export of the listed marks to a spreadsheet workbook, with the progress window.
+// Export of the listed marks to a spreadsheet workbook, with the progress
+// window. The export is a job that the event loop drives, a batch of rows at
+// a time: the window paints and its animation moves between batches, timers
+// and the server's arrivals run, and the judge's input waits until the
+// workbook is written (the listed rows cannot change meanwhile).
 class SpreadsheetExport : public QObject {
     Q_OBJECT
 public:
-    SpreadsheetExport(const ExportControls &controls, MessageBoxes &boxes, const Clock &clock, Wait &wait,
+    // Rows written between two returns to the event loop.
+    static constexpr int kRowsPerBatch = 100;
+
+    SpreadsheetExport(const ExportControls &controls, MessageBoxes &boxes, const Clock &clock,
                       Launcher &launcher, QString documentsFolder, QString programFolder,
                       QObject *parent = nullptr);
     ~SpreadsheetExport() override;
 
-    // Writes the rows the sent-marks view lists, in the order shown, to a new
-    // workbook in the documents folder and opens it with the desktop's
-    // spreadsheet program.
+    // Asks, then starts writing the rows the sent-marks view lists, in the
+    // order shown, to a new workbook in the documents folder; returns at once.
+    // Once written, the workbook is opened with the desktop's spreadsheet
+    // program, and `finished` follows.
     void toExcel();
+
+    // True from the judge's Yes until the export has ended.
+    bool running() const { return m_running; }
+    // The program must end: the export under way stops, its partial workbook
+    // is removed and the progress window closes; nothing is reported.
+    void abandon();
 
     // The workbook the last export wrote (empty before the first).
     const QString &lastWorkbook() const { return m_lastWorkbook; }
@@ -68,20 +83,30 @@ public:
 signals:
     // After each row: the progress window shows `row` of `rows`.
     void rowExported(int row, int rows);
+    // The export has ended, written, failed or abandoned.
+    void finished();
 
 private:
+    struct Job;
+
     QString newWorkbookPath() const;
-    void writeWorkbook(const QString &path, int rows);
+    void beginJob();
+    void writeBatch();
+    void completeJob();
+    void endJob();
     void fail(const std::exception &failure);
+    template <typename F> void trapped(F &&step);
 
     ExportControls m_controls;
     MessageBoxes &m_boxes;
     const Clock &m_clock;
-    Wait &m_waitService;
     Launcher &m_launcher;
     QString m_documentsFolder;
     QString m_programFolder;
     std::unique_ptr<frmWait> m_wait;
+    std::unique_ptr<InputHold> m_inputHold;
+    std::unique_ptr<Job> m_job;
+    QTimer m_nextBatch;
     QString m_lastWorkbook;
     bool m_running = false;
 };

@@ -1,7 +1,7 @@
 #include "frmWait.h"
 
+#include "SpreadsheetExport.h"
 #include "form/Twips.h"
-#include "platform/Wait.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -35,9 +35,9 @@ void place(QWidget *widget, int left, int top, int width, int height) {
 
 } // namespace
 
-frmWait::frmWait(Wait &wait, QString programFolder, QWidget *owner)
-    : QFrame(owner, Qt::Tool | Qt::FramelessWindowHint), m_wait(wait),
-      m_programFolder(std::move(programFolder)), m_owner(owner) {
+frmWait::frmWait(QString programFolder, QWidget *owner)
+    : QFrame(owner, Qt::Tool | Qt::FramelessWindowHint), m_programFolder(std::move(programFolder)),
+      m_owner(owner) {
     setObjectName(QStringLiteral("frmWait"));
     // A fixed dialog border drawn by the window itself: it has no caption.
     setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -103,7 +103,40 @@ void frmWait::showCentred() {
     Animation1->openAndPlay(QDir(m_programFolder).filePath(QStringLiteral("FrontPage.avi")));
     show();
     raise();
-    m_wait.processEventsOnce();
+}
+
+void frmWait::showDocumentTitle(const QString &title) {
+    Label3->setText(title);
+}
+
+void frmWait::showRowCount(int rows) {
+    ProgressBar1->setRange(0, rows);
+    ProgressBar1->setValue(0);
+    Label2->setText(QStringLiteral("0%"));
+}
+
+void frmWait::showRowsDone(int done) {
+    ProgressBar1->setValue(done);
+    const QString caption =
+        QString::number(progressPercent(done, ProgressBar1->maximum())) + QLatin1Char('%');
+    if (Label2->text() != caption)
+        Label2->setText(caption);
+}
+
+QString frmWait::documentTitle() const {
+    return Label3->text();
+}
+
+int frmWait::rowsDone() const {
+    return ProgressBar1->value();
+}
+
+int frmWait::rowCount() const {
+    return ProgressBar1->maximum();
+}
+
+QString frmWait::percentShown() const {
+    return Label2->text();
 }
 
 void frmWait::stopAndClose() {

@@ -10,8 +10,6 @@ class QProgressBar;
 
 namespace velmora {
 
-class Wait;
-
 // The progress window of the export: a small window without caption or
 // title-bar buttons, not in the task bar, centred on its owner, with an
 // hourglass pointer, an animation and a progress bar.
@@ -19,15 +17,27 @@ class frmWait : public QFrame {
     Q_OBJECT
 public:
     // The animation is played from `programFolder`.
-    frmWait(Wait &wait, QString programFolder, QWidget *owner);
+    frmWait(QString programFolder, QWidget *owner);
     ~frmWait() override;
 
-    // Shows the window centred on its owner, starts the animation "FrontPage.avi"
-    // from the program's folder (without it the window has no animation), and
-    // lets the toolkit handle pending events once so that the window paints.
+    // Shows the window centred on its owner and starts the animation
+    // "FrontPage.avi" from the program's folder (without it the window has no
+    // animation). It paints when the event loop next runs.
     void showCentred();
     // Stops the animation and closes the window.
     void stopAndClose();
+
+    // The document being made, in the title line.
+    void showDocumentTitle(const QString &title);
+    // The work has `rows` rows: the bar runs from 0 to that.
+    void showRowCount(int rows);
+    // `done` rows are written: the bar and the percentage below it follow.
+    void showRowsDone(int done);
+    // What the window shows, for those who read it back.
+    QString documentTitle() const;
+    int rowsDone() const;
+    int rowCount() const;
+    QString percentShown() const;
 
     QGroupBox *Frame1;
     QLabel *Label3;
@@ -37,7 +47,6 @@ public:
     QLabel *Label2;
 
 private:
-    Wait &m_wait;
     QString m_programFolder;
     QWidget *m_owner;
 };

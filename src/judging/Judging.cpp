@@ -63,6 +63,7 @@ Judging::Judging(const JudgingControls &controls, MessageBoxes &boxes, QObject *
         connect(m_c.copyPasteButtons[static_cast<size_t>(i)], &QPushButton::clicked, this,
                 [this, i] { copyOrPasteName(i); });
     m_c.markBox.installEventFilter(this);
+    m_c.sendButton.installEventFilter(this);
 }
 
 void Judging::FillJudges() {
@@ -128,10 +129,16 @@ void Judging::FormatSendText() {
     QLineEdit &box = m_c.markBox;
     const QString text = box.text();
     if (marks::needsOver100Question(text)) {
+        // A press on the send button brought the question (its focus hook):
+        // the box takes that click's release, so the click is made here once
+        // the judge has answered, and the press itself, which reaches the
+        // button only now, is dropped.
+        const bool broughtByClick = std::exchange(m_sendFocusByPress, false) && m_c.sendButton.hasFocus();
         const bool yes = m_boxes.question(marks::kOver100Question);
         // The answer applies to the box as it stands now: a message handled
         // while the question was open may have emptied it.
         box.setText(marks::applyOver100Answer(box.text(), yes));
+        m_clickAfterQuestion = broughtByClick;
         return;
     }
     const QString normalised = marks::normaliseMark(text);
@@ -157,6 +164,23 @@ void Judging::copyOrPasteName(int button) {
 }
 
 bool Judging::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == &m_c.sendButton) {
+        if (event->type() == QEvent::FocusIn)
+            m_sendFocusByPress = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_sendFocusByPress = false;
+            if (std::exchange(m_clickAfterQuestion, false)) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (m_c.sendButton.isEnabled())
+                            m_c.sendButton.click();
+                    },
+                    Qt::QueuedConnection);
+                return true;
+            }
+        }
+    }
     if (watched == &m_c.markBox) {
         if (event->type() == QEvent::KeyPress)
             return filterMarkBoxKey(static_cast<QKeyEvent *>(event));

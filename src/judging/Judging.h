@@ -77,6 +77,11 @@ private:
     JudgingControls m_c;
     MessageBoxes &m_boxes;
     bool m_formatting = false;
+    // The send button took the focus from a press of the mouse, whose click
+    // is still to come.
+    bool m_sendFocusByPress = false;
+    // The over-100 question took that click: it is made once the press arrives.
+    bool m_clickAfterQuestion = false;
 };
 
 } // namespace velmora

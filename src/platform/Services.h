@@ -9,7 +9,6 @@ namespace velmora {
 class MessageBoxes;
 class SettingsStore;
 class Sound;
-class Wait;
 class Timers;
 class Clock;
 class InstanceGuard;
@@ -25,7 +24,6 @@ struct Services {
     MessageBoxes *boxes = nullptr;
     SettingsStore *settings = nullptr;
     Sound *sound = nullptr;
-    Wait *wait = nullptr;
     Timers *timers = nullptr;
     Clock *clock = nullptr;
     InstanceGuard *instanceGuard = nullptr;
@@ -49,7 +47,6 @@ template <typename Set> Services servicesOf(Set &set, QString programFolder) {
     services.boxes = &set.boxes;
     services.settings = &set.settings;
     services.sound = &set.sound;
-    services.wait = &set.wait;
     services.timers = &set.timers;
     services.clock = &set.clock;
     services.instanceGuard = &set.instanceGuard;

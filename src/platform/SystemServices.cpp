@@ -8,17 +8,48 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
 namespace velmora {
 
-BoxAnswer QtMessageBoxes::show(BoxKind kind, const QString &text) {
-    QWidget *owner = QApplication::activeWindow();
-    QMessageBox box(owner);
+struct QtMessageBoxes::Open {
+    QPointer<QWidget> owner;
+    QList<QPointer<QMessageBox>> boxes; // open now, innermost last
+};
+
+QtMessageBoxes::QtMessageBoxes() : m_d(std::make_unique<Open>()) {}
+
+QtMessageBoxes::~QtMessageBoxes() = default;
+
+void QtMessageBoxes::setOwner(QWidget *mainWindow) {
+    m_d->owner = mainWindow;
+}
+
+QWidget *QtMessageBoxes::owner() const {
+    return m_d->owner;
+}
+
+void QtMessageBoxes::closeOpenBoxes() {
+    // Innermost first: each nested loop ends as its box closes.
+    const QList<QPointer<QMessageBox>> open = m_d->boxes;
+    for (qsizetype i = open.size() - 1; i >= 0; --i) {
+        if (QMessageBox *box = open.at(i))
+            box->done(QMessageBox::No);
+    }
+}
+
+BoxAnswer QtMessageBoxes::showBox(BoxKind kind, const QString &text) {
+    // Never the active window: that may be a window whose work ends while
+    // the box is open, and a window takes its children with it.
+    QMessageBox box(m_d->owner);
+    m_d->boxes.append(&box);
+    const auto forget = qScopeGuard([&] { m_d->boxes.removeAll(&box); });
     box.setWindowTitle(kAppTitle);
     // The texts use a carriage return as line break.
     QString shown = text;
@@ -73,12 +104,6 @@ void QSettingsStore::write(const QString &key, const QString &value) {
     if (settings.status() != QSettings::NoError)
         throw AppError(kGeneralError, QStringLiteral("Не удалось сохранить настройку \"%1\" в файле %2")
                                           .arg(key, QDir::toNativeSeparators(settings.fileName())));
-}
-
-void EventLoopWait::processEventsOnce() {
-    // The one pass its two callers make (see Wait.h): both call it as their
-    // last step, so what runs inside finds nothing of theirs half done.
-    QCoreApplication::processEvents();
 }
 
 namespace {

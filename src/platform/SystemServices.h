@@ -7,7 +7,6 @@
 #include "SettingsStore.h"
 #include "SoundSignal.h"
 #include "Timers.h"
-#include "Wait.h"
 
 #include <QLockFile>
 #include <QSettings>
@@ -17,10 +16,23 @@ class QWidget;
 
 namespace velmora {
 
-// Modal QMessageBox titled "Velmora", owned by the active window.
+// Modal QMessageBox titled "Velmora", owned by the main window (or by none
+// before it is set): never by a window that may go while the box is open.
 class QtMessageBoxes : public MessageBoxes {
 public:
-    BoxAnswer show(BoxKind kind, const QString &text) override;
+    QtMessageBoxes();
+    ~QtMessageBoxes() override;
+    // The window the boxes belong to; null for none.
+    void setOwner(QWidget *mainWindow);
+    QWidget *owner() const;
+
+protected:
+    BoxAnswer showBox(BoxKind kind, const QString &text) override;
+    void closeOpenBoxes() override;
+
+private:
+    struct Open;
+    std::unique_ptr<Open> m_d;
 };
 
 // QSettings, organisation "Velmora", application "Velmora", group "Settings".
@@ -32,12 +44,6 @@ public:
 
 private:
     std::unique_ptr<QSettings> m_settings;
-};
-
-// One pass of the program's pending events.
-class EventLoopWait : public Wait {
-public:
-    void processEventsOnce() override;
 };
 
 // Repeating timers on the toolkit's precise timers.

@@ -33,6 +33,7 @@ QString UpdateDownload::updaterPath() const {
 }
 
 void UpdateDownload::start(const QString &ownVersion) {
+    m_running = true;
     m_manifest.reset();
     m_ownVersion = ownVersion;
     // An updater of an earlier attempt, or a link at its name, goes first:
@@ -125,9 +126,19 @@ bool UpdateDownload::putUpdaterInPlace() {
 }
 
 void UpdateDownload::end(bool ok) {
+    m_running = false;
     // The part goes unless it was renamed into place.
     m_part.reset();
     emit finished(ok);
+}
+
+void UpdateDownload::cancel() {
+    // After the end, what follows it owns the updater; only a download
+    // under way is stopped (never from inside its own transfer's call).
+    if (!std::exchange(m_running, false))
+        return;
+    m_transfer.reset();
+    m_part.reset();
 }
 
 } // namespace velmora

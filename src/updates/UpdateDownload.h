@@ -40,6 +40,10 @@ public:
     // at once; finished() tells how it went.
     void start(const QString &ownVersion);
 
+    // The program must end: the transfer under way stops and its part is
+    // removed; finished() is not emitted. Nothing after the end.
+    void cancel();
+
     QString updaterPath() const;
     // The manifest the updater in place was checked against (after a download that succeeded).
     const UpdateManifest &manifest() const { return *m_manifest; }
@@ -69,6 +73,7 @@ private:
     std::optional<UpdateManifest> m_manifest;
     std::optional<DownloadDeadline> m_deadline;
     qint64 m_receivedBefore = 0; // bytes of the files already fetched
+    bool m_running = false;      // started and not yet ended
     QByteArray m_manifestText;
     QByteArray m_signature;
     std::unique_ptr<QTemporaryFile> m_part; // the updater as it arrives

@@ -5,33 +5,14 @@
 #include "VersionKey.h"
 #include "frmCheckUpdates.h"
 #include "platform/AppError.h"
+#include "platform/InputHold.h"
 #include "platform/Launcher.h"
+#include "platform/MessageBoxes.h"
 #include "platform/NetworkStatus.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QFile>
 
 namespace velmora {
-
-namespace {
-
-// Holds the judge's input back while the updater downloads, as the program
-// did when the download held it: keys, the mouse and the window's close box
-// do nothing until the download has ended. Timers and the server link go on.
-class InputHold : public QObject {
-public:
-    InputHold() { QCoreApplication::instance()->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->isInputEvent() || (event->type() == QEvent::Close && event->spontaneous()))
-            return true;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-} // namespace
 
 UpdateWorkflow::UpdateWorkflow(const UpdateControls &controls, const UpdateServices &services,
                                const UpdateSite &site, QObject *parent)
@@ -39,7 +20,7 @@ UpdateWorkflow::UpdateWorkflow(const UpdateControls &controls, const UpdateServi
       m_verifier(std::make_unique<UpdateVerifier>(services.signature)),
       m_check(new UpdateCheck(
           services.http, services.timers, site.programsPage(),
-          [this] { return m_controls.mainWindow.isVisible(); }, this)),
+          [this] { return !m_abandoned && m_controls.mainWindow.isVisible(); }, this)),
       m_download(
           new UpdateDownload(services.http, services.clock, *m_verifier, site, services.programFolder, this)),
       m_window(new frmCheckUpdates(controls.mainWindow, services.boxes, controls.ownVersion)) {
@@ -101,22 +82,44 @@ void UpdateWorkflow::checkEnded(UpdateCheck::Result result) {
     startDownload();
 }
 
+void UpdateWorkflow::abandon() {
+    m_abandoned = true;
+    m_download->cancel();
+    m_inputHold.reset();
+    if (m_window)
+        m_window->closeWindow();
+}
+
 void UpdateWorkflow::startDownload() {
+    if (m_abandoned)
+        return finish();
+    // As the program did while the download held it, the judge's keys and
+    // clicks do nothing until it ends; a box opened meanwhile stays answerable.
     m_inputHold = std::make_unique<InputHold>();
     m_download->start(m_controls.ownVersion);
 }
 
 void UpdateWorkflow::downloadEnded(bool ok) {
+    // The judge's input comes back before the warning, so that it can be answered.
     m_inputHold.reset();
-    if (!ok) {
+    if (!ok || m_abandoned) {
         m_window->tellCannotDownload();
         return finish();
     }
-    reportingFailures([this] { handOver(); });
-    finish();
+    // A box that an arrival opened meanwhile is answered first: the main
+    // window closes only once no box is open on it.
+    QPointer<UpdateWorkflow> self(this);
+    m_services.boxes.whenNoneOpen([self] {
+        if (!self)
+            return;
+        self->reportingFailures([self] { self->handOver(); });
+        self->finish();
+    });
 }
 
 void UpdateWorkflow::handOver() {
+    if (m_abandoned)
+        return;
     m_window->closeWindow();
     // The main window closes through its usual steps, without the question.
     m_controls.closeWithoutQuestion = true;

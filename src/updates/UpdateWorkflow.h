@@ -10,6 +10,7 @@
 
 namespace velmora {
 
+class InputHold;
 class UpdateDownload;
 class UpdateVerifier;
 class frmCheckUpdates;
@@ -29,6 +30,12 @@ public:
     // Opens the window and starts the check; returns at once.
     void start();
     frmCheckUpdates *window() const;
+    // The program must end: a download under way is cancelled (nothing is
+    // left and no updater starts), the judge's input comes back and the
+    // window closes. What follows a box still open sees a No.
+    void abandon();
+    // True while the judge's input is held for the download.
+    bool holdingInput() const { return m_inputHold != nullptr; }
 
 signals:
     // The work is over and the window closed.
@@ -49,7 +56,8 @@ private:
     UpdateCheck *m_check;
     UpdateDownload *m_download;
     QPointer<frmCheckUpdates> m_window;
-    std::unique_ptr<QObject> m_inputHold;
+    std::unique_ptr<InputHold> m_inputHold;
+    bool m_abandoned = false;
 };
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include "UpdateWorkflow.h"
 #include "VersionKey.h"
 #include "frmCheckUpdates.h"
+#include "platform/MessageBoxes.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -82,16 +83,31 @@ void Updates::setUpdateCommand(bool newerAvailable) {
     m_controls.updateMenuItem.setText(caption);
 }
 
+void Updates::workflowFinished() {
+    UpdateWorkflow *workflow = std::exchange(m_workflow, nullptr);
+    if (!workflow)
+        return;
+    // The work ends inside one of its own steps, and maybe inside a box that
+    // an arrival opened over its window: it goes once both have returned.
+    QPointer<UpdateWorkflow> going(workflow);
+    m_services.boxes.whenNoneOpen([going] {
+        if (going)
+            going->deleteLater();
+    });
+}
+
+void Updates::abandon() {
+    // The silent check stops by itself once the main window has closed.
+    if (m_workflow)
+        m_workflow->abandon();
+}
+
 void Updates::openUpdateWindow() {
     if (m_workflow)
         return;
     try {
         m_workflow = new UpdateWorkflow(m_controls, m_services, m_site, this);
-        connect(m_workflow, &UpdateWorkflow::finished, this, [this] {
-            // The work ends inside one of its own steps: it goes once that has returned.
-            if (UpdateWorkflow *workflow = std::exchange(m_workflow, nullptr))
-                workflow->deleteLater();
-        });
+        connect(m_workflow, &UpdateWorkflow::finished, this, &Updates::workflowFinished);
         m_workflow->start();
     } catch (...) {
         // Opening the window passes over its failures; the main window goes on.

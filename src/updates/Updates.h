@@ -33,6 +33,10 @@ public:
     // this returns. Does nothing while the window is already open.
     void openUpdateWindow();
 
+    // The program must end: the update work stops at once (a download is
+    // cancelled and leaves nothing; no updater starts), and so does the check.
+    void abandon();
+
     // The open update window, or null.
     frmCheckUpdates *updateWindow() const;
 
@@ -46,6 +50,7 @@ protected:
 private:
     void startupCheckEnded(UpdateCheck::Result result);
     void setUpdateCommand(bool newerAvailable);
+    void workflowFinished();
     bool mainWindowOpen() const;
 
     UpdateControls m_controls;

@@ -20,9 +20,9 @@
 #include "platform/SettingsStore.h"
 #include "platform/Sound.h"
 #include "platform/SteadyClock.h"
-#include "platform/Wait.h"
 #include "updates/Updates.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <cmath>
@@ -68,8 +68,8 @@ Assembly::Assembly(frmClient &form, Services &services, QObject *parent)
                                           *services.timers, services.programFolder);
     connect(&m_form, &frmClient::journalFilterChosen, m_journal.get(), &Journal::refillJournal);
     m_export = std::make_unique<SpreadsheetExport>(ExportControls::of(form), *services.boxes, *services.clock,
-                                                   *services.wait, *services.launcher,
-                                                   services.documentsFolder, services.programFolder);
+                                                   *services.launcher, services.documentsFolder,
+                                                   services.programFolder);
     m_linkCalls = std::make_unique<LinkCallsOfAssembly>(*this);
     m_link = std::make_unique<Link>(LinkControls::of(form), *services.socket, *services.boxes, *m_linkCalls,
                                     *services.clock, systemSteadyClock());
@@ -225,7 +225,9 @@ void Assembly::unload(bool &cancel) {
         const bool yes =
             m_services.boxes->question(QStringLiteral("Вы действительно хотите закрыть рабочее место ") +
                                        f.Combo1->currentText() + QStringLiteral("?"));
-        if (!yes) {
+        // The system may have asked the program to end while the question
+        // was open: the close goes on then, whatever the box returned.
+        if (!yes && !m_ending) {
             cancel = true;
             return;
         }
@@ -245,10 +247,30 @@ void Assembly::unload(bool &cancel) {
         passOver([&] { s.write(QStringLiteral("MeHeight"), QString::number(outer.height())); });
         passOver([&] { s.write(QStringLiteral("MeWidth"), QString::number(outer.width())); });
     }
+    // The socket hands the message to the system as it is written: it
+    // leaves even though the program ends right after.
     passOver([this] { m_link->SendClosing(); });
-    // The one honest pass of pending events: the closing message leaves
-    // before the program ends.
-    passOver([this] { m_services.wait->processEventsOnce(); });
+}
+
+void Assembly::endOnRequest() {
+    if (m_ending)
+        return;
+    m_ending = true;
+    // What would leave a file half written, or start the updater, stops first.
+    passOver([this] { m_updates->abandon(); });
+    passOver([this] { m_export->abandon(); });
+    // The open boxes close; their nested loops return and the code after
+    // them sees a No. The window closes once they have.
+    m_services.boxes->endAll();
+    QMetaObject::invokeMethod(this, &Assembly::closeForEnd, Qt::QueuedConnection);
+}
+
+void Assembly::closeForEnd() {
+    // Nobody may be there to answer the question: the close asks nothing.
+    m_form.state.closeWithoutQuestion = true;
+    if (m_form.isVisible())
+        m_form.close();
+    emit ended();
 }
 
 } // namespace velmora

@@ -30,15 +30,27 @@ public:
     // The sound signal: starts Beep.wav from the program's folder and returns.
     void PlayBeep();
 
+    // The system asks the program to end (logging out, shutting down): the
+    // download or export under way stops and leaves nothing behind, the open
+    // boxes close, and the window closes through its close sequence without
+    // the question; then `ended` tells the program to leave its event loop.
+    void endOnRequest();
+
+signals:
+    void ended();
+
+public:
     // Folder and name of the updater that a finished update leaves behind.
     static QString updaterPath(const QString &programFolder);
 
     Judging *judging() const { return m_judging.get(); }
     Link *link() const { return m_link.get(); }
     Journal *journal() const { return m_journal.get(); }
+    Updates *updates() const { return m_updates.get(); }
 
 private:
     void unload(bool &cancel);
+    void closeForEnd();
     void showSoundSwitch();
     void restoreSettings();
     int readInt(const QString &key, int defaultValue, int lowest, int highest, int notValid) const;
@@ -50,6 +62,8 @@ private:
     frmClient &m_form;
     Services &m_services;
     bool m_refused = false;
+    // The system asked the program to end.
+    bool m_ending = false;
     // The start sequence is setting the sound switch from the settings.
     bool m_loadingSettings = false;
     std::unique_ptr<Judging> m_judging;

@@ -10,6 +10,7 @@
 #include "platform/SystemServices.h"
 #include "platform/TcpClientSocket.h"
 #include "platform/TerminationRequests.h"
+#include "updates/Updates.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -74,7 +75,6 @@ struct SystemServiceSet {
     QtMessageBoxes boxes;
     QSettingsStore settings;
     AlsaSound sound;
-    EventLoopWait wait;
     QtTimers timers;
     SystemClock clock;
     LockFileInstanceGuard instanceGuard;
@@ -122,7 +122,11 @@ int runProgram(const ProgramOptions &options) {
     services.arguments = QCoreApplication::arguments().mid(1);
 
     frmClient form;
+    // Every box belongs to the main window, which lives as long as the program.
+    real.boxes.setOwner(&form);
     Assembly workstation(form, services);
+    if (!options.updateSiteBase.isEmpty())
+        workstation.updates()->setSite(UpdateSite{options.updateSiteBase});
     if (!workstation.start())
         return 0;
     centreOnScreen(form);
@@ -136,10 +140,10 @@ int runProgram(const ProgramOptions &options) {
     // down) closes the window through its close sequence, as the update
     // hand-over does: the settings are written, and no question is asked,
     // for nobody may be there to answer it.
-    QObject::connect(&termination, &TerminationRequests::requested, &form, [&form] {
-        form.state.closeWithoutQuestion = true;
-        form.close();
-    });
+    // Whatever is open (a download, an export, a box, the close question),
+    // the program ends soon after.
+    QObject::connect(&termination, &TerminationRequests::requested, &workstation, &Assembly::endOnRequest);
+    QObject::connect(&workstation, &Assembly::ended, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     termination.listen();
     return QApplication::exec();
 }

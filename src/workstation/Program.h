@@ -16,6 +16,9 @@ struct ProgramOptions {
     // Called from the program's event loop once the main window is on the
     // screen (the start-up benchmark's moment); the loop then goes on.
     std::function<void(QWidget &window)> onShown;
+    // The maker's site as a base address ("http://127.0.0.1:8080"), for the
+    // termination benchmark's slow site on loopback; empty means the build's.
+    QString updateSiteBase;
 };
 
 // What the program prints, and then ends, when its first argument asks for its

@@ -8,6 +8,7 @@
 #include "journal/SpreadsheetExport.h"
 #include "journal/frmWait.h"
 #include "platform/AppError.h"
+#include "platform/InputHold.h"
 #include "platform/XlsxWorkbook.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
@@ -63,8 +66,13 @@ struct Fixture {
 
     // An exporter that writes to `folder`.
     std::unique_ptr<SpreadsheetExport> exportTo(const QString &folder) {
-        return std::make_unique<SpreadsheetExport>(ExportControls::of(form), env.boxes, env.clock, env.wait,
+        return std::make_unique<SpreadsheetExport>(ExportControls::of(form), env.boxes, env.clock,
                                                    env.launcher, folder, env.services.programFolder);
+    }
+    // Starts an export and lets the event loop run it to its end; false when it does not end.
+    bool exportAll() {
+        exporter->toExcel();
+        return QTest::qWaitFor([this] { return !exporter->running(); }, 20000);
     }
     // The rows stand in a model of the test's own under the view's header;
     // the mark is stored with a comma as the journal stores it.
@@ -131,6 +139,8 @@ private slots:
     void sortedViewExportsItsRowsInItsOrder();
     void progressWindowDuringTheExport();
     void timersRunDuringTheExport();
+    void judgesInputIsHeldDuringTheExport();
+    void abandonedExportLeavesNothing();
     void progressWindowLayout();
     void animationPlaysInALoopAndIsOptional();
     void unreadableAnimationFiles_data();
@@ -208,7 +218,7 @@ void tst_export::workbookHoldsTheFormattedTable() {
     for (const Row &row : rows)
         f.add(row);
     f.env.boxes.expectQuestion(true, kQuestion);
-    f.exporter->toExcel();
+    QVERIFY(f.exportAll());
     QVERIFY(f.env.boxes.allShown());
     QCOMPARE(f.env.boxes.shown().size(), 1);
 
@@ -345,7 +355,7 @@ void tst_export::unwritableTextsStillExport() {
     f.add({"14.12.2024", "E1", QString::fromUtf16(u"A\0B", 3), "8.00", QString::fromUtf16(u"\x01Судья"),
            QString(QChar(0xD800)), "14.12.2024 10:32:00", "2", "45640,5"});
     f.env.boxes.expectQuestion(true, kQuestion);
-    f.exporter->toExcel();
+    QVERIFY(f.exportAll());
     QVERIFY(f.env.boxes.allShown());
     QCOMPARE(f.env.boxes.shown().size(), 1); // the question only: no error
     const QString path = f.exporter->lastWorkbook();
@@ -390,7 +400,7 @@ void tst_export::sortedViewExportsItsRowsInItsOrder() {
     QCOMPARE(shownOrder, QStringList({"Яковлева", "Жукова", "Волкова", "Борисова", "Андреева"}));
 
     f.env.boxes.expectQuestion(true, kQuestion);
-    f.exporter->toExcel();
+    QVERIFY(f.exportAll());
     const QJsonObject book = readBack(f.exporter->lastWorkbook());
     QVERIFY(!book.isEmpty());
     QCOMPARE(book["max_row"].toInt(), 6);
@@ -424,14 +434,15 @@ void tst_export::progressWindowDuringTheExport() {
         frmWait *wait = f.exporter->progressWindow();
         QVERIFY(wait);
         QCOMPARE(rows, 8);
-        captions << wait->Label2->text();
-        values << wait->ProgressBar1->value();
+        captions << wait->percentShown();
+        values << wait->rowsDone();
         if (row == 1) {
             checked = true;
             QVERIFY(wait->isVisible());
-            QCOMPARE(wait->Label3->text(), QStringLiteral("Выгрузка в Excel"));
+            QCOMPARE(wait->documentTitle(), QStringLiteral("Выгрузка в Excel"));
             QCOMPARE(wait->ProgressBar1->minimum(), 0);
-            QCOMPARE(wait->ProgressBar1->maximum(), 8);
+            QCOMPARE(wait->rowCount(), 8);
+            QVERIFY(InputHold::active()); // the judge's input waits
             QVERIFY(wait->windowFlags().testFlag(Qt::FramelessWindowHint));
             QCOMPARE(wait->windowType(), Qt::Tool); // no task-bar entry
             QCOMPARE(wait->cursor().shape(), Qt::WaitCursor);
@@ -439,22 +450,22 @@ void tst_export::progressWindowDuringTheExport() {
         }
     });
     f.env.boxes.expectQuestion(true);
-    const int roundsBefore = f.env.wait.eventRounds;
-    f.exporter->toExcel();
+    QVERIFY(f.exportAll());
     QVERIFY(checked);
-    QCOMPARE(f.env.wait.eventRounds, roundsBefore + 1); // events handed over once, when the window opened
+    QVERIFY(!InputHold::active());
     QCOMPARE(captions, QStringList({"12%", "25%", "38%", "50%", "62%", "75%", "88%", "100%"}));
     QCOMPARE(values, QList<int>({1, 2, 3, 4, 5, 6, 7, 8}));
     QVERIFY(!f.exporter->progressWindow());
 }
 
 void tst_export::timersRunDuringTheExport() {
-    // The animation's timer and the window's painting are handled at each
-    // percentage step while the rows are written.
+    // The export is written a batch of rows at a time: between two batches the
+    // event loop runs (the animation's timer, the window's painting, arrivals).
     Fixture f;
     f.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.form));
-    for (int i = 0; i < 200; ++i)
+    const int rows = 2 * SpreadsheetExport::kRowsPerBatch + 10;
+    for (int i = 0; i < rows; ++i)
         f.add({"14.12.2024", "E1", "Спортсмен", "9.00", "Судья", "Группа", "14.12.2024 10:00:00", "1", "1"});
     bool fired = false;
     int firedBy = 0;
@@ -466,15 +477,65 @@ void tst_export::timersRunDuringTheExport() {
     });
     f.env.boxes.expectQuestion(true);
     f.exporter->toExcel();
+    QVERIFY(f.exporter->running()); // the export goes on after the click has returned
+    QVERIFY(!fired);
+    QTRY_VERIFY(!f.exporter->running());
     QVERIFY(fired);
-    QVERIFY2(firedBy > 1 && firedBy <= 5, qPrintable(QString::number(firedBy)));
+    QCOMPARE(firedBy, SpreadsheetExport::kRowsPerBatch + 1);
+    QVERIFY(QFile::exists(f.exporter->lastWorkbook()));
+}
+
+void tst_export::judgesInputIsHeldDuringTheExport() {
+    // Keys and clicks on the main window do nothing while the rows are
+    // written: the listed rows stay what they were when the export began.
+    Fixture f;
+    f.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+    for (int i = 0; i < SpreadsheetExport::kRowsPerBatch + 1; ++i)
+        f.add(sampleRows().first());
+    bool clickedMeanwhile = false;
+    QPushButton probe(QStringLiteral("probe"), &f.form);
+    probe.show();
+    connect(&probe, &QPushButton::clicked, this, [&] { clickedMeanwhile = true; });
+    connect(f.exporter.get(), &SpreadsheetExport::rowExported, this, [&](int row, int) {
+        if (row == 1)
+            QTimer::singleShot(0, this, [&] { QTest::mouseClick(&probe, Qt::LeftButton); });
+    });
+    f.env.boxes.expectQuestion(true);
+    QVERIFY(f.exportAll());
+    QVERIFY(!clickedMeanwhile);
+    QTest::mouseClick(&probe, Qt::LeftButton); // and afterwards as before
+    QVERIFY(clickedMeanwhile);
+}
+
+void tst_export::abandonedExportLeavesNothing() {
+    // The program is ending: the export under way stops, its partial workbook
+    // goes and nothing is opened or reported.
+    Fixture f;
+    for (int i = 0; i < 3 * SpreadsheetExport::kRowsPerBatch; ++i)
+        f.add(sampleRows().first());
+    connect(f.exporter.get(), &SpreadsheetExport::rowExported, this, [&](int row, int) {
+        if (row == SpreadsheetExport::kRowsPerBatch + 1)
+            QTimer::singleShot(0, f.exporter.get(), &SpreadsheetExport::abandon);
+    });
+    QSignalSpy finished(f.exporter.get(), &SpreadsheetExport::finished);
+    f.env.boxes.expectQuestion(true);
+    f.exporter->toExcel();
+    QVERIFY(QTest::qWaitFor([&] { return !f.exporter->running(); }, 20000));
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(f.documentsFiles().isEmpty());
+    QVERIFY(f.exporter->lastWorkbook().isEmpty());
+    QVERIFY(f.env.launcher.opened.isEmpty());
+    QVERIFY(!f.exporter->progressWindow());
+    QVERIFY(!InputHold::active());
+    QCOMPARE(f.env.boxes.shown().size(), 1);
 }
 
 void tst_export::progressWindowLayout() {
     TestEnvironment env;
     QWidget owner;
     owner.setGeometry(200, 200, 800, 600);
-    frmWait wait(env.wait, env.services.programFolder, &owner);
+    frmWait wait(env.services.programFolder, &owner);
     QCOMPARE(wait.size(), QSize(334, 144)); // 5010 x 2160 twips
     QCOMPARE(wait.Frame1->title(), QStringLiteral("Формирование документа"));
     QCOMPARE(wait.Label3->text(), QStringLiteral("Документ"));
@@ -512,14 +573,14 @@ void tst_export::animationPlaysInALoopAndIsOptional() {
     QWidget owner;
     {
         // Without the file: no animation and no message.
-        frmWait wait(env.wait, env.services.programFolder, &owner);
+        frmWait wait(env.services.programFolder, &owner);
         wait.showCentred();
         QCOMPARE(wait.Animation1->frameCount(), 0);
         QVERIFY(!wait.Animation1->isPlaying());
         wait.stopAndClose();
     }
     QVERIFY(QFile::copy(QStringLiteral(VELMORA_FRONTPAGE_AVI), env.path(QStringLiteral("FrontPage.avi"))));
-    frmWait wait(env.wait, env.services.programFolder, &owner);
+    frmWait wait(env.services.programFolder, &owner);
     wait.showCentred();
     QVERIFY(wait.Animation1->frameCount() > 1);
     QVERIFY(wait.Animation1->isPlaying());
@@ -567,7 +628,7 @@ void tst_export::unreadableAnimationFiles() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
     file.close();
-    frmWait wait(env.wait, env.services.programFolder, nullptr);
+    frmWait wait(env.services.programFolder, nullptr);
     wait.showCentred(); // no error, whatever the file holds
     QVERIFY(wait.isVisible());
     wait.stopAndClose();
@@ -578,7 +639,7 @@ void tst_export::emptyViewOnlyWarns() {
     bool windowShown = false;
     f.env.boxes.whileShown = [&] { windowShown = windowShown || f.exporter->progressWindow(); };
     f.env.boxes.expectWarning(kNothing);
-    f.exporter->toExcel();
+    QVERIFY(f.exportAll());
     QVERIFY(f.env.boxes.allShown());
     QCOMPARE(f.env.boxes.shown().size(), 1);
     QVERIFY(!windowShown);
@@ -596,7 +657,8 @@ void tst_export::noToTheQuestionDoesNothing() {
     QVERIFY(!f.exporter->progressWindow());
     QVERIFY(f.env.launcher.opened.isEmpty());
     QVERIFY(f.documentsFiles().isEmpty());
-    QCOMPARE(f.env.wait.eventRounds, 0);
+    QVERIFY(!f.exporter->running());
+    QVERIFY(!InputHold::active());
 }
 
 void tst_export::everyExportIsANewFile() {
@@ -604,12 +666,12 @@ void tst_export::everyExportIsANewFile() {
     f.add(sampleRows().first());
     for (int i = 0; i < 3; ++i)
         f.env.boxes.expectQuestion(true);
-    f.exporter->toExcel();
+    QVERIFY(f.exportAll());
     const QString first = f.exporter->lastWorkbook();
-    f.exporter->toExcel(); // within the same second
+    QVERIFY(f.exportAll()); // within the same second
     const QString second = f.exporter->lastWorkbook();
     f.env.clock.current = f.env.clock.current.addSecs(3600);
-    f.exporter->toExcel();
+    QVERIFY(f.exportAll());
     const QString third = f.exporter->lastWorkbook();
     QCOMPARE(QFileInfo(first).fileName(), QStringLiteral("Оценки 2024-12-14 10-30-00.xlsx"));
     QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("Оценки 2024-12-14 10-30-00 (2).xlsx"));
@@ -624,7 +686,7 @@ void tst_export::judgeToldWhereTheFileIsWhenNothingOpensIt() {
     f.env.launcher.openResult = false;
     f.env.boxes.expectQuestion(true);
     f.env.boxes.expectInformation();
-    f.exporter->toExcel();
+    QVERIFY(f.exportAll());
     QVERIFY(f.env.boxes.allShown());
     const QString path = f.exporter->lastWorkbook();
     QVERIFY(QFile::exists(path));
@@ -652,14 +714,19 @@ void tst_export::unwritableDocumentsFolder() {
     f.add(sampleRows().first());
 
     bool windowOpenDuringMessage = false;
-    f.env.boxes.whileShown = [&] { windowOpenDuringMessage = f.exporter->progressWindow() != nullptr; };
+    bool inputHeldDuringMessage = true;
+    f.env.boxes.whileShown = [&] {
+        windowOpenDuringMessage = f.exporter->progressWindow() != nullptr;
+        inputHeldDuringMessage = InputHold::active();
+    };
     f.env.boxes.expectQuestion(true);
     f.env.boxes.expectCritical(QStringLiteral("Ошибка %1.Путь не найден: %2")
                                    .arg(kPathNotFoundError)
                                    .arg(QDir::toNativeSeparators(folder)));
-    f.exporter->toExcel();
+    QVERIFY(f.exportAll());
     QVERIFY(f.env.boxes.allShown());
     QVERIFY(windowOpenDuringMessage);
+    QVERIFY(!inputHeldDuringMessage); // the judge can answer it
     QVERIFY(!f.exporter->progressWindow());
     QVERIFY(f.exporter->lastWorkbook().isEmpty());
     QVERIFY(f.env.launcher.opened.isEmpty());
@@ -688,7 +755,7 @@ void tst_export::failedWriteLeavesNothingBehind() {
     f.env.boxes.expectCritical(QStringLiteral("Ошибка ") + QString::number(kFileAccessError) +
                                QStringLiteral(".Не удалось сохранить файл ") +
                                QDir::toNativeSeparators(name));
-    f.exporter->toExcel();
+    QVERIFY(f.exportAll());
     disconnect(blocking);
     QVERIFY(f.env.boxes.allShown());
     QCOMPARE(f.documentsFiles(), QStringList{QFileInfo(name).fileName()}); // nothing of the export's own
@@ -699,7 +766,7 @@ void tst_export::failedWriteLeavesNothingBehind() {
     // The next export goes through as usual.
     QVERIFY(QFile::remove(name));
     f.env.boxes.expectQuestion(true);
-    f.exporter->toExcel();
+    QVERIFY(f.exportAll());
     QVERIFY(QFile::exists(f.exporter->lastWorkbook()));
 }
 

@@ -53,7 +53,7 @@ void FakeMessageBoxes::answerEverything(bool yes) {
     m_yes = yes;
 }
 
-BoxAnswer FakeMessageBoxes::show(BoxKind kind, const QString &text) {
+BoxAnswer FakeMessageBoxes::showBox(BoxKind kind, const QString &text) {
     m_shown.append({kind, text});
     ++m_depth;
     m_deepest = std::max(m_deepest, m_depth);

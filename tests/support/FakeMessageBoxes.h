@@ -47,8 +47,6 @@ public:
     // Runs whileOpen each time a box is shown, before it is answered.
     void nest(std::function<void()> whileOpen) { whileShown = std::move(whileOpen); }
 
-    BoxAnswer show(BoxKind kind, const QString &text) override;
-
     // Boxes shown so far, in order, and their texts.
     const QList<Shown> &shown() const { return m_shown; }
     QStringList texts() const;
@@ -64,6 +62,12 @@ public:
 
     // Called while a box is "open" (see nest()).
     std::function<void()> whileShown;
+
+protected:
+    BoxAnswer showBox(BoxKind kind, const QString &text) override;
+    // The box the callback of nest() runs in closes as soon as the callback
+    // returns: the script's answer stands (the seam makes a question a No).
+    void closeOpenBoxes() override {}
 
 private:
     struct Expected {

@@ -8,7 +8,6 @@
 #include "platform/Sound.h"
 #include "platform/SteadyClock.h"
 #include "platform/Timers.h"
-#include "platform/Wait.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -36,16 +35,6 @@ class FakeSound : public Sound {
 public:
     QStringList played;
     void play(const QString &path) override { played << path; }
-};
-
-// Counts the passes of pending events it hands over.
-class FakeWait : public Wait {
-public:
-    int eventRounds = 0;
-    void processEventsOnce() override {
-        ++eventRounds;
-        QCoreApplication::processEvents();
-    }
 };
 
 // Repeating timers that fire only when the test says: each fire() is one

@@ -18,7 +18,6 @@ struct TestEnvironment {
     FakeMessageBoxes boxes;
     FakeSettings settings;
     FakeSound sound;
-    FakeWait wait;
     FakeTimers timers;
     FakeClock clock;
     FakeInstanceGuard instanceGuard;

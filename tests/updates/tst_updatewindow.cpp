@@ -1,12 +1,18 @@
 #include "UpdateFixture.h"
 #include "platform/BuildSettings.h"
+#include "platform/InputHold.h"
 #include "updates/frmCheckUpdates.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -296,11 +302,19 @@ private slots:
         }
         f.env.boxes.expectQuestion(true, outOfDate(QStringLiteral("TQ.1.8")));
         f.env.boxes.expectWarning(kCannotDownload);
+        // The judge must be able to answer the warning: the input comes back before it.
+        bool heldAtWarning = true;
+        f.env.boxes.whileShown = [&] {
+            if (f.env.boxes.shown().last().kind == BoxKind::Warning)
+                heldAtWarning = InputHold::active();
+        };
 
         f.updates.openUpdateWindow();
         f.answerDuring(1);
         f.waitUntilTheWindowIsDone();
 
+        QVERIFY(!heldAtWarning);
+        QVERIFY(!InputHold::active());
         QVERIFY(!QFile::exists(updaterPath(f)));
         QCOMPARE(QDir(f.env.folder.path()).entryList(QDir::Files), QStringList());
         QVERIFY(f.form.Command6->isEnabled()); // the judge can try again
@@ -430,6 +444,94 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), swapped);
         QVERIFY(f.env.boxes.allShown());
+    }
+
+    // A box that an arrival opened over the update window is still open when
+    // the window's work ends (here the judge says No to the newer version
+    // from inside it): the window goes only once that box has closed.
+    void workEndsWhileABoxIsOpen() {
+        UpdateFixture f;
+        prepare(f);
+        f.servePage(QStringLiteral("(TQ.1.8)"));
+        f.updates.openUpdateWindow();
+        const QPointer<frmCheckUpdates> window = f.updates.updateWindow();
+        QVERIFY(window);
+
+        bool aliveInsideTheBox = false;
+        // The fake takes its script in the order the boxes close: the inner one first.
+        f.env.boxes.expectQuestion(false, outOfDate(QStringLiteral("TQ.1.8")));
+        f.env.boxes.expectInformation(QStringLiteral("Сообщение сервера"));
+        f.env.boxes.whileShown = [&] {
+            if (f.env.boxes.depth() != 1)
+                return;
+            f.answerDuring(1);                            // the check ends and asks, inside the box
+            QVERIFY(f.updates.updateWindow() == nullptr); // the work is over
+            QTest::qWait(20); // the box's own loop goes on, deferred deletions included
+            aliveInsideTheBox = !window.isNull();
+        };
+        f.env.boxes.information(QStringLiteral("Сообщение сервера"));
+        QVERIFY(aliveInsideTheBox);
+        QTRY_VERIFY(window.isNull()); // gone once the box has closed
+        QVERIFY(f.env.boxes.allShown());
+        verifyNoHandOver(f);
+    }
+
+    // During the download the judge's keys and clicks wait, but a box opened
+    // meanwhile (a server's message) takes its answer.
+    void boxDuringTheDownloadCanBeAnswered() {
+        UpdateFixture f;
+        prepare(f);
+        f.servePage(QStringLiteral("(TQ.1.8)"));
+        f.publishSigned(kUpdater);
+        f.site.serveTrickle(QStringLiteral("/gallery/UpdateVelmora.txt"), kUpdater, 50);
+        f.env.boxes.expectQuestion(true, outOfDate(QStringLiteral("TQ.1.8")));
+        f.updates.openUpdateWindow();
+        f.answerDuring(1);
+        QTRY_VERIFY(InputHold::active());
+        // However the test ends, the download does not outlive it.
+        const auto stopDownload = qScopeGuard([&] { f.updates.abandon(); });
+
+        bool mainWindowClicked = false;
+        QObject::connect(f.form.Command4, &QPushButton::clicked, &f.form, [&] { mainWindowClicked = true; });
+        QTest::mouseClick(f.form.Command4, Qt::LeftButton);
+        QVERIFY(!mainWindowClicked);
+
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Velmora"), QStringLiteral("Сообщение"),
+                        QMessageBox::Ok, &f.form);
+        bool answered = false;
+        QTimer::singleShot(0, &box, [&] {
+            QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+            answered = !box.isVisible();
+            if (!answered)
+                box.done(QMessageBox::Cancel); // the test goes on, failing below
+        });
+        box.exec();
+        QVERIFY(answered);
+        QVERIFY(InputHold::active()); // the download goes on, the input still waits
+    }
+
+    // The program must end during a download: the download stops, nothing of
+    // it is left, no updater starts and nothing is asked.
+    void abandonedDuringTheDownload() {
+        UpdateFixture f;
+        prepare(f);
+        f.servePage(QStringLiteral("(TQ.1.8)"));
+        f.publishSigned(kUpdater);
+        f.site.serveTrickle(QStringLiteral("/gallery/UpdateVelmora.txt"), kUpdater, 20);
+        f.env.boxes.expectQuestion(true, outOfDate(QStringLiteral("TQ.1.8")));
+        f.updates.openUpdateWindow();
+        f.answerDuring(1);
+        QTRY_VERIFY(f.site.trickled() > 0);
+        QVERIFY(InputHold::active()); // the updater is arriving
+
+        f.updates.abandon();
+        QVERIFY(!InputHold::active());
+        QTest::qWait(100); // the site goes on trickling into nothing
+        QCOMPARE(QDir(f.env.folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(f.env.launcher.started.isEmpty());
+        QCOMPARE(f.unloads, 0);
+        QVERIFY(f.env.boxes.allShown());
+        QCOMPARE(f.env.boxes.shown().size(), 1);
     }
 
     void handOver() {

@@ -2,21 +2,28 @@
 #include "TestEnvironment.h"
 #include "form/Twips.h"
 #include "form/frmClient.h"
+#include "journal/SpreadsheetExport.h"
+#include "link/ConnectionLifecycle.h"
 #include "link/Link.h"
 #include "platform/AppError.h"
 #include "platform/BuildSettings.h"
+#include "platform/InputHold.h"
 #include "platform/SystemServices.h"
 #include "workstation/Assembly.h"
 #include "workstation/Program.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -67,7 +74,12 @@ private slots:
     void closeQuestion();
     void closingMinimisedOrMaximisedKeepsTheStoredSize_data();
     void closingMinimisedOrMaximisedKeepsTheStoredSize();
-    void closingSendsCanceledAndHandsEventsOver();
+    void closingSendsCanceledAndHandlesNoArrivals();
+    void systemRequestEndsTheProgram_data();
+    void systemRequestEndsTheProgram();
+    void clickThatBringsTheOver100Question_data();
+    void clickThatBringsTheOver100Question();
+    void realBoxBelongsToTheMainWindow();
     void secondInstanceIsRefused();
     void lockFileRefusesASecondHolder_data();
     void lockFileRefusesASecondHolder();
@@ -258,7 +270,6 @@ void StartupTest::closeQuestion() {
     if (!yes) {
         QVERIFY(b.env.settings.writes.isEmpty());
         QCOMPARE(b.env.settings.values.value("Server"), QStringLiteral("old"));
-        QCOMPARE(b.env.wait.eventRounds, 0);
         return;
     }
     QCOMPARE(b.env.settings.writes,
@@ -292,14 +303,24 @@ void StartupTest::closingMinimisedOrMaximisedKeepsTheStoredSize() {
     QCOMPARE(b.env.settings.values.value("MeWidth"), QStringLiteral("7000"));
 }
 
-void StartupTest::closingSendsCanceledAndHandsEventsOver() {
+void StartupTest::closingSendsCanceledAndHandlesNoArrivals() {
     Bench b;
     QVERIFY(b.start());
     b.env.socket.state = ClientSocket::sckConnected;
+    // A request arrives while the close question is open: after the judge's
+    // Yes the close goes on without handling it (no box, no athlete shown).
+    QTimer arrival;
+    arrival.setSingleShot(true);
+    connect(&arrival, &QTimer::timeout, this,
+            [&] { b.env.socket.arrive(QStringLiteral("memberИванова Мария|0|Юниоры")); });
+    b.env.boxes.whileShown = [&] { arrival.start(0); };
     b.env.boxes.expectQuestion(true);
     QVERIFY(b.close());
+    QVERIFY(arrival.isActive()); // it waits, unhandled
+    arrival.stop();
+    QCOMPARE(b.env.boxes.shown().size(), 1);
+    QVERIFY(b.form->txtOutput->text().isEmpty());
     QVERIFY(b.env.socket.sent.endsWith(QStringLiteral("Canceled")));
-    QCOMPARE(b.env.wait.eventRounds, 1);
 
     // Not connected: the closing message fails quietly and the window still closes.
     Bench offline;
@@ -567,6 +588,170 @@ void StartupTest::realSettingsStoreReportsAFailedWrite() {
     QVERIFY(stone.remove());
     store.write(QStringLiteral("Server"), QStringLiteral("srv"));
     QCOMPARE(QSettingsStore().read(QStringLiteral("Server"), QString()), QStringLiteral("srv"));
+}
+
+void StartupTest::systemRequestEndsTheProgram_data() {
+    QTest::addColumn<QString>("during");
+    QTest::addRow("nothing open") << "idle";
+    QTest::addRow("a box open") << "box";
+    QTest::addRow("two boxes open, one over the other") << "boxes";
+    QTest::addRow("the close question") << "closeQuestion";
+    QTest::addRow("an export") << "export";
+}
+
+// The system asks the program to end (SIGTERM, logging out): whatever is
+// open, the window closes through its close sequence without the question,
+// the settings are written, "Canceled" leaves, and the program is told to end.
+void StartupTest::systemRequestEndsTheProgram() {
+    QFETCH(QString, during);
+    Bench b({{"Server", "old"}});
+    const QString documents = b.env.path(QStringLiteral("Documents"));
+    b.workstation.reset();
+    b.env.services.documentsFolder = documents;
+    b.workstation = std::make_unique<Assembly>(*b.form, b.env.services);
+    QVERIFY(b.start());
+    b.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.form.get()));
+    b.env.socket.state = ClientSocket::sckConnected;
+    b.form->Text1->setText(QStringLiteral("10.0.0.5"));
+    QSignalSpy ended(b.workstation.get(), &Assembly::ended);
+    const auto requestEnd = [&] { b.workstation->endOnRequest(); };
+
+    int boxesAfterTheRequest = 0;
+    if (during == "idle") {
+        requestEnd();
+    } else if (during == "box" || during == "boxes") {
+        // The fake takes its script in the order the boxes close: the inner one first.
+        if (during == "boxes")
+            b.env.boxes.expectWarning(QStringLiteral("второе"));
+        b.env.boxes.expectInformation(QStringLiteral("первое"));
+        b.env.boxes.whileShown = [&] {
+            if (during == "boxes" && b.env.boxes.depth() == 1)
+                return b.env.boxes.warning(QStringLiteral("второе"));
+            requestEnd();
+        };
+        b.env.boxes.information(QStringLiteral("первое"));
+        // What follows a box finds the program ending: no box opens any more.
+        boxesAfterTheRequest = b.env.boxes.shown().size();
+        QVERIFY(!b.env.boxes.question(QStringLiteral("ещё вопрос")));
+        QCOMPARE(b.env.boxes.shown().size(), boxesAfterTheRequest);
+    } else if (during == "closeQuestion") {
+        // The box closes without the judge: the fake's No stands for that.
+        b.env.boxes.expectQuestion(false);
+        b.env.boxes.whileShown = requestEnd;
+        QVERIFY(b.close()); // the close goes on all the same
+    } else if (during == "export") {
+        // The view lists more rows than one batch writes.
+        auto *rows = new QStandardItemModel(0, 7, b.form.get());
+        for (int i = 0; i < 3 * SpreadsheetExport::kRowsPerBatch; ++i)
+            rows->appendRow({new QStandardItem(QStringLiteral("14.12.2024")), new QStandardItem("E1"),
+                             new QStandardItem("Спортсмен"), new QStandardItem("9.50")});
+        b.form->ListView1->setModel(rows);
+        b.env.boxes.expectQuestion(true, QStringLiteral("Выгрузить таблицу в Excel?"));
+        QTest::mouseClick(b.form->Command4, Qt::LeftButton);
+        QTRY_VERIFY(!QDir(documents).entryList(QDir::Files | QDir::Hidden).isEmpty()); // being written
+        QVERIFY(InputHold::active());
+        requestEnd();
+        QVERIFY(!InputHold::active());
+        QCOMPARE(QDir(documents).entryList(QDir::Files | QDir::Hidden),
+                 QStringList()); // nothing half written
+    }
+
+    QTRY_COMPARE(ended.count(), 1);
+    QVERIFY(!b.form->isVisible());
+    QVERIFY(b.form->state.closeWithoutQuestion);
+    QVERIFY(b.env.boxes.allShown());
+    for (const FakeMessageBoxes::Shown &box : b.env.boxes.shown())
+        QVERIFY2(!box.text.startsWith(kCloseQuestion) || during == "closeQuestion", qPrintable(box.text));
+    QCOMPARE(b.env.settings.values.value("Server"), QStringLiteral("10.0.0.5"));
+    QVERIFY(b.env.socket.sent.endsWith(QStringLiteral("Canceled")));
+    QVERIFY(b.env.launcher.opened.isEmpty());
+    QTest::qWait(10);
+    QCOMPARE(ended.count(), 1); // once
+}
+
+void StartupTest::clickThatBringsTheOver100Question_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("releaseReachesTheButton");
+    // A real box takes the release of the click that brought it; the box
+    // fake answers at once and lets it through: both must send once.
+    QTest::addRow("No, the box took the release") << false << false;
+    QTest::addRow("No, the release reached the button") << false << true;
+    QTest::addRow("Yes, the box took the release") << true << false;
+    QTest::addRow("Yes, the release reached the button") << true << true;
+}
+
+// A click on the send button whose focus hook asks the over-100 question is
+// followed by what the send does after each answer, as the Enter key's is:
+// after No "Введите оценку!", after Yes the mark leaves.
+void StartupTest::clickThatBringsTheOver100Question() {
+    QFETCH(bool, yes);
+    QFETCH(bool, releaseReachesTheButton);
+    Bench b;
+    QVERIFY(b.start());
+    b.form->show();
+    QVERIFY(QTest::qWaitForWindowActive(b.form.get()));
+    b.form->Text1->setText(QStringLiteral("server"));
+    b.form->Text2->setText(QStringLiteral("Петров"));
+    b.workstation->link()->lifecycle().ConnectToServer();
+    b.env.socket.state = ClientSocket::sckConnected;
+    b.env.socket.arrive(QStringLiteral("OK"));
+    b.form->setListIndex(b.form->Combo1, 2);
+    b.env.boxes.expectWarning(); // the request
+    b.env.socket.arrive(QStringLiteral("memberИванова Мария|0|Юниоры"));
+    b.env.boxes.clear();
+    QVERIFY(b.form->Command1->isEnabled());
+    b.form->txtSend->setFocus();
+    QTest::keyClicks(b.form->txtSend, QStringLiteral("100,5"));
+    b.env.socket.sent.clear();
+
+    const QString over100 = QStringLiteral("Ваша оценка действительно больше 100?");
+    b.env.boxes.expectQuestion(yes, over100);
+    if (yes)
+        b.env.boxes.expectQuestion(true, over100); // the send normalises once more
+    else
+        b.env.boxes.expectWarning(QStringLiteral("Введите оценку!"));
+    QTest::mousePress(b.form->Command1, Qt::LeftButton);
+    if (releaseReachesTheButton)
+        QTest::mouseRelease(b.form->Command1, Qt::LeftButton);
+    QTRY_VERIFY(b.env.boxes.allShown());
+    QTest::qWait(10); // and nothing more comes
+    QVERIFY(!b.form->Command1->isDown());
+    const QStringList marks = b.env.socket.sent.filter(QStringLiteral("mark"));
+    if (yes) {
+        QCOMPARE(marks.size(), 1);
+        QVERIFY2(marks.first().contains(QStringLiteral("|100,50|")), qPrintable(marks.first()));
+    } else {
+        QVERIFY(marks.isEmpty());
+    }
+    QCOMPARE(b.env.boxes.shown().size(), 2);
+}
+
+// The real box belongs to the main window, never to the window that is
+// active: that one may go (the update window when its work ends) while the
+// box is open, and would take the box with it.
+void StartupTest::realBoxBelongsToTheMainWindow() {
+    frmClient form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *passing = new QWidget(&form, Qt::Dialog);
+    passing->show();
+    QVERIFY(QTest::qWaitForWindowExposed(passing));
+    QApplication::setActiveWindow(passing);
+    QtMessageBoxes boxes;
+    boxes.setOwner(&form);
+
+    QWidget *owner = nullptr;
+    QTimer::singleShot(0, &form, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        owner = box->parentWidget();
+        delete passing; // its work ended while the box was open
+        QMetaObject::invokeMethod(box, "done", Q_ARG(int, QMessageBox::Ok));
+    });
+    boxes.information(QStringLiteral("Сообщение сервера"));
+    QCOMPARE(owner, &form);
+    QCOMPARE(boxes.openBoxes(), 0);
 }
 
 QTEST_MAIN(StartupTest)
