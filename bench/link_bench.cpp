@@ -11,16 +11,19 @@
 #include "WindowChoiceStandIn.h"
 #include "form/frmClient.h"
 #include "judging/Catalogue.h"
-#include "link/ConnectionLifecycle.h"
+#include "link/Connection.h"
 #include "link/Link.h"
 #include "link/LinkCalls.h"
+#include "link/OutboxStore.h"
 #include "link/WireProtocol.h"
 #include "platform/SteadyClock.h"
+#include "platform/SystemServices.h"
 #include "platform/TcpClientSocket.h"
 #include "platform/Windows1251.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -72,12 +75,14 @@ int main(int argc, char *argv[]) {
     struct Calls : WindowChoiceStandIn {
         using WindowChoiceStandIn::WindowChoiceStandIn;
         void FormatSendText() override {}
-        void SaveResults(const SentMark &) override {}
+        qint64 SaveResults(const SentMark &) override { return -1; }
         void PlayBeep() override {}
     } calls(form);
     useWorkstationListStandIn(form);
     FakeClock wallClock;
-    Link link(LinkControls::of(form), socket, boxes, calls, wallClock, systemSteadyClock());
+    QtTimers timers;
+    NoOutboxStore store;
+    Link link(LinkControls::of(form), socket, boxes, calls, wallClock, systemSteadyClock(), timers, store);
     form.Combo2->addItems(catalogue::sports());
     form.setListIndex(form.Combo2, 0);
     form.setListIndex(form.Combo1, 6);
@@ -92,11 +97,9 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     socket.setRemotePort(server.port());
-    form.Timer1->setInterval(1000);
-    form.Timer2->setInterval(1000);
-    form.Timer2->start();
+    link.start();
     // Connect now rather than after the first two ticks.
-    link.lifecycle().ConnectToServer();
+    link.connection().ConnectToServer();
     if (!waitFor([&] { return link.session().connected; })) {
         std::fprintf(stderr, "no connection\n");
         return 1;
@@ -142,21 +145,27 @@ int main(int argc, char *argv[]) {
 
     // Cable cuts: how long until the indicator turns red, how long from the
     // heal until it is green again, and how long a mark sent into the cut
-    // takes from the heal to the server (which restarts meanwhile).
-    std::vector<double> cutMs;
-    std::vector<double> healMs;
-    std::vector<double> deliveredMs;
+    // takes from the heal to the server (which restarts meanwhile). The cut
+    // is held a while after the red, so that the system's own connection
+    // retries have drawn apart; measured with the system's retry timing as it
+    // is and with its SYN retries doubling each time (as older kernels do).
     const int cuts = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    const int holdMs = argc > 3 ? std::max(0, atoi(argv[3])) : 10000;
     const quint16 port = server.port();
     const QString up = QStringLiteral("Соединение с сервером установлено");
     const QString down = QStringLiteral("Соединение с сервером не установлено");
-    const auto redAfterCut = [&](bool withMark, int i) -> bool {
+    const auto ms = [](qint64 ns) { return static_cast<double>(ns) / 1e6; };
+    struct Figures {
+        std::vector<double> cutMs, healMs, deliveredMs;
+    };
+    const auto redAfterCut = [&](Figures &f, bool withMark, int i) -> bool {
         QString error;
         if (!NetworkNamespace::cut(port, &error)) {
             std::fprintf(stderr, "cut: %s\n", qPrintable(error));
             return false;
         }
         const qint64 cutAt = clock.nsecsElapsed();
+        const int stateAtCut = static_cast<int>(link.connection().state());
         if (withMark) {
             form.txtSend->setText(QStringLiteral("9,75"));
             form.Command1->setEnabled(true);
@@ -166,49 +175,116 @@ int main(int argc, char *argv[]) {
         }
         if (!waitFor([&] { return form.Label6->text() == down; }, 20000))
             return false;
-        cutMs.push_back(static_cast<double>(clock.nsecsElapsed() - cutAt) / 1e6);
+        f.cutMs.push_back(ms(clock.nsecsElapsed() - cutAt));
+        std::fprintf(stderr, "cut %d%s -> red %.0f ms (connection state %d at the cut)\n", i,
+                     withMark ? " (mark)" : "", f.cutMs.back(), stateAtCut);
+        // The cable stays out a while longer.
+        waitFor([] { return false; }, holdMs);
         return true;
     };
-    if (NetworkNamespace::entered()) {
+    const auto measureCuts = [&](Figures &f) -> bool {
         for (int i = 0; i < cuts; ++i) {
-            if (!redAfterCut(false, i))
-                return 1;
+            if (!redAfterCut(f, false, i))
+                return false;
             const qint64 healAt = clock.nsecsElapsed();
             NetworkNamespace::heal(port);
-            if (!waitFor([&] { return form.Label6->text() == up; }, 20000))
-                return 1;
-            healMs.push_back(static_cast<double>(clock.nsecsElapsed() - healAt) / 1e6);
+            if (!waitFor([&] { return form.Label6->text() == up; }, 30000))
+                return false;
+            f.healMs.push_back(ms(clock.nsecsElapsed() - healAt));
         }
         for (int i = 0; i < cuts; ++i) {
-            if (!redAfterCut(true, i))
-                return 1;
+            if (!redAfterCut(f, true, i))
+                return false;
             const QByteArray mark =
                 cp1251::encode(QStringLiteral("mark6|9,75|Соколова Елена|В обрыв %1|E1|").arg(i));
             server.stop();
             server.start(port);
             const qint64 healAt = clock.nsecsElapsed();
             NetworkNamespace::heal(port);
-            if (!waitFor([&] { return server.received().contains(mark); }, 20000)) {
+            if (!waitFor([&] { return server.received().contains(mark); }, 30000)) {
                 std::fprintf(stderr, "mark sent into cut %d never arrived\n", i);
-                return 1;
+                return false;
             }
-            deliveredMs.push_back(static_cast<double>(clock.nsecsElapsed() - healAt) / 1e6);
+            f.deliveredMs.push_back(ms(clock.nsecsElapsed() - healAt));
         }
-    }
+        return true;
+    };
+    // The server accepts only a while after the connection: from its "OK" to the green indicator.
+    std::vector<double> acceptedMs;
+    const auto measureAcceptance = [&]() -> bool {
+        for (int i = 0; i < cuts; ++i) {
+            server.greeting.clear();
+            const int connections = server.connectionCount();
+            server.dropClient();
+            if (!waitFor([&] { return server.connectionCount() > connections && server.hasClient(); }, 30000))
+                return false;
+            waitFor([] { return false; }, 300); // the workstation waits for the answer
+            if (form.Label6->text() != down) {
+                std::fprintf(stderr, "green before the answer\n");
+                return false;
+            }
+            const qint64 answerAt = clock.nsecsElapsed();
+            server.send(QStringLiteral("OK"));
+            if (!waitFor([&] { return form.Label6->text() == up; }, 5000))
+                return false;
+            acceptedMs.push_back(ms(clock.nsecsElapsed() - answerAt));
+        }
+        server.greeting = QStringLiteral("OK");
+        return true;
+    };
 
     std::printf("link_bench: %d rounds over loopback\n", rounds);
     std::printf("request arrival -> athlete shown: median %.3f ms, p95 %.3f ms\n", percentile(requestMs, 0.5),
                 percentile(requestMs, 0.95));
     std::printf("send click -> last byte at server: median %.3f ms, p95 %.3f ms\n", percentile(markMs, 0.5),
                 percentile(markMs, 0.95));
-    if (cutMs.empty()) {
+    std::fflush(stdout);
+    if (!measureAcceptance()) {
+        std::fprintf(stderr, "no acceptance measured\n");
+        return 1;
+    }
+    std::printf("accepting answer -> indicator green: median %.1f ms, max %.1f ms (%zu answers)\n",
+                percentile(acceptedMs, 0.5), percentile(acceptedMs, 1.0), acceptedMs.size());
+    if (!NetworkNamespace::entered()) {
         std::printf("cable cuts: not measured (%s)\n", qPrintable(NetworkNamespace::whyNot()));
         return 0;
     }
-    std::printf("cable cut -> indicator red: median %.0f ms (%zu cuts)\n", percentile(cutMs, 0.5),
-                cutMs.size());
-    std::printf("heal -> indicator green: median %.0f ms\n", percentile(healMs, 0.5));
-    std::printf("mark sent into a cut, server restarted -> at the server after the heal: median %.0f ms\n",
-                percentile(deliveredMs, 0.5));
+    // The namespace's own setting: how many SYN retries come at a steady
+    // second before the waits double (0: they double from the first).
+    const QString linear = QStringLiteral("/proc/sys/net/ipv4/tcp_syn_linear_timeouts");
+    const auto readLinear = [&]() -> QString {
+        QFile f(linear);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed() : QString();
+    };
+    const auto report = [&](const char *retries, const Figures &f) {
+        std::printf("%s, cut held %d ms after the red:\n", retries, holdMs);
+        std::printf("  cable cut -> indicator red: median %.0f ms, max %.0f ms (%zu cuts)\n",
+                    percentile(f.cutMs, 0.5), percentile(f.cutMs, 1.0), f.cutMs.size());
+        std::printf("  heal -> indicator green: median %.0f ms, max %.0f ms\n", percentile(f.healMs, 0.5),
+                    percentile(f.healMs, 1.0));
+        std::printf(
+            "  heal -> mark sent into the cut at the (restarted) server: median %.0f ms, max %.0f ms\n",
+            percentile(f.deliveredMs, 0.5), percentile(f.deliveredMs, 1.0));
+        std::fflush(stdout);
+    };
+    const QString linearAtStart = readLinear();
+    Figures asIs;
+    if (!measureCuts(asIs))
+        return 1;
+    report(linearAtStart.isEmpty() ? "SYN retries as the system has them"
+                                   : qPrintable(QStringLiteral("SYN retries as the system has them "
+                                                               "(tcp_syn_linear_timeouts=%1)")
+                                                    .arg(linearAtStart)),
+           asIs);
+    QFile setting(linear);
+    if (linearAtStart.isEmpty() || !setting.open(QIODevice::WriteOnly) || setting.write("0\n") != 2) {
+        std::printf("doubling SYN retries: not measured (no %s to set)\n", qPrintable(linear));
+        return 0;
+    }
+    setting.close();
+    Figures doubling;
+    if (!measureCuts(doubling))
+        return 1;
+    report("SYN retries doubling (tcp_syn_linear_timeouts=0)", doubling);
     return 0;
 }

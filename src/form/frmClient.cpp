@@ -134,9 +134,6 @@ frmClient::frmClient(QWidget *parent) : QMainWindow(parent) {
     Command2->setFont(sansFont(9.75, true));
     setColors(Command2, QPalette::Button, scrollBarColour());
 
-    Timer1 = named(new QTimer(this), QStringLiteral("Timer1"));
-    Timer2 = named(new QTimer(this), QStringLiteral("Timer2"));
-
     ImageList1 = {QIcon(), picture(QStringLiteral("sort_asc")), picture(QStringLiteral("sort_desc"))};
 
     Frame6 = named(new QGroupBox(QStringLiteral("mnuPictures"), m_client), QStringLiteral("Frame6"));

@@ -46,8 +46,6 @@ public:
     QStatusBar *sbStatusBar;
 
     // Not in the visible layout
-    QTimer *Timer1;          // reconnect timer
-    QTimer *Timer2;          // check timer
     QList<QIcon> ImageList1; // 1: arrow down (ascending), 2: arrow up (descending); index 0 unused
     QGroupBox *Frame6;       // hidden, holds the menu pictures
     std::array<QLabel *, 2> Image1;

@@ -204,12 +204,52 @@ bool Journal::heldRecordsStale() {
     return !m_held || m_table.dataVersion() != m_fileVersion;
 }
 
-void Journal::SaveResults(const SentMark &mark) {
+qint64 Journal::keepWaiting(const WaitingEntry &entry) {
+    return m_table.keepWaiting(entry);
+}
+
+void Journal::linkWaitingRecord(qint64 key, qint64 record) {
+    m_table.linkWaiting(key, record);
+    m_waitingRecords.insert(key, record);
+    showWaitingRecords();
+}
+
+void Journal::releaseWaiting(qint64 key) {
+    m_table.releaseWaiting(key);
+    if (m_waitingRecords.remove(key) > 0)
+        showWaitingRecords();
+}
+
+void Journal::giveUpWaiting(qint64 key) {
+    // The mark stays shown as never acknowledged.
+    m_table.giveUpWaiting(key);
+}
+
+QList<WaitingEntry> Journal::leftOverWaiting() {
+    QList<WaitingEntry> waiting;
+    for (const WaitingEntry &entry : m_table.readWaiting()) {
+        if (entry.record >= 0)
+            m_waitingRecords.insert(entry.key, entry.record);
+        if (!entry.givenUp)
+            waiting << entry;
+    }
+    showWaitingRecords();
+    return waiting;
+}
+
+void Journal::showWaitingRecords() {
+    QSet<qint64> records;
+    for (const qint64 record : std::as_const(m_waitingRecords))
+        records.insert(record);
+    m_model.setUnacknowledged(std::move(records));
+}
+
+qint64 Journal::SaveResults(const SentMark &mark) {
     const StoredRecord stored = m_table.store(mark);
     if (heldRecordsStale()) {
         // Read afresh, the new record with the others.
         FillDates();
-        return;
+        return stored.id;
     }
     // The record joins those held where it belongs, instead of reading every
     // record again; both lists return to "Все" and the view lists every record.
@@ -227,6 +267,7 @@ void Journal::SaveResults(const SentMark &mark) {
     else
         m_filters.rebuild(m_model);
     showFilterLists();
+    return stored.id;
 }
 
 void Journal::showFilterLists() {

@@ -62,7 +62,18 @@ public:
     // Stores the sent mark, rebuilds the filter lists and shows the mark in the
     // view. Throws AppError when the mark cannot be stored or the lists cannot
     // be rebuilt.
-    void SaveResults(const SentMark &mark);
+    // Returns the record's key.
+    qint64 SaveResults(const SentMark &mark);
+
+    // What has not reached the competition server, kept beside the marks so
+    // that it outlives the program; a mark kept so is shown as not
+    // acknowledged until it is released. Each throws AppError.
+    qint64 keepWaiting(const WaitingEntry &entry);
+    void linkWaitingRecord(qint64 key, qint64 record);
+    void releaseWaiting(qint64 key);
+    void giveUpWaiting(qint64 key);
+    // What an earlier run left waiting (and not given up), oldest first.
+    QList<WaitingEntry> leftOverWaiting();
     // Rebuilds both filter lists and selects "Все" in each; unless the start
     // sequence fills the view itself, the view then lists every record.
     // Throws AppError.
@@ -133,6 +144,9 @@ private:
     // column spares the pool a look-up.
     std::array<int, kStoredTexts> m_lastText{};
     bool m_fillingAtStart = false;
+    // The marks' records of what is kept as waiting, by the entry's key.
+    QHash<qint64, qint64> m_waitingRecords;
+    void showWaitingRecords();
 };
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #include "JournalModel.h"
 
+#include <QColor>
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -8,6 +9,8 @@
 namespace velmora {
 
 namespace {
+
+const QString kUnacknowledgedTip = QStringLiteral("Сервер не подтвердил получение этой оценки");
 
 // The column whose pool holds a stored column's texts; the view's "Отправлено",
 // "ID" and "SortKey" come from the moment and the key.
@@ -449,7 +452,24 @@ QVariant JournalModel::data(const QModelIndex &index, int role) const {
     if (role == Qt::TextAlignmentRole)
         return (kJournalColumns[static_cast<size_t>(index.column())].justification | Qt::AlignVCenter)
             .toInt();
+    if (!m_unacknowledged.isEmpty() && unacknowledged(index.row())) {
+        if (role == Qt::ToolTipRole)
+            return kUnacknowledgedTip;
+        if (role == Qt::BackgroundRole)
+            return QColor(255, 224, 160);
+        if (role == Qt::ForegroundRole)
+            return QColor(128, 0, 0);
+    }
     return QVariant();
+}
+
+void JournalModel::setUnacknowledged(QSet<qint64> records) {
+    if (records == m_unacknowledged)
+        return;
+    m_unacknowledged = std::move(records);
+    if (!m_order.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1),
+                         {Qt::ToolTipRole, Qt::BackgroundRole, Qt::ForegroundRole});
 }
 
 QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int role) const {

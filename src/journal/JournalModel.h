@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QUtf8StringView>
 #include <array>
@@ -102,6 +103,11 @@ public:
     const JournalRecord &record(int row) const { return m_records[m_order[static_cast<size_t>(row)]]; }
     QString text(int row, int column) const;
 
+    // The records of marks the competition server has not acknowledged: their
+    // rows have a look of their own and say so in a tool tip.
+    void setUnacknowledged(QSet<qint64> records);
+    bool unacknowledged(int row) const { return m_unacknowledged.contains(record(row).id); }
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -147,6 +153,7 @@ private:
     std::optional<int> m_athleteFilter;
     int m_sortColumn = -1; // -1: newest first
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QSet<qint64> m_unacknowledged;
 };
 
 } // namespace velmora

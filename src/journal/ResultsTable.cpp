@@ -22,6 +22,8 @@ const QString kOpenFailure = QStringLiteral("не удалось открыть 
 const QString kReadFailure = QStringLiteral("не удалось прочитать базу результатов VelmoraDB.mdb");
 const QString kStoreFailure = QStringLiteral("не удалось сохранить оценку в базе результатов VelmoraDB.mdb");
 const QString kDeleteFailure = QStringLiteral("не удалось удалить записи из базы результатов VelmoraDB.mdb");
+const QString kWaitingFailure =
+    QStringLiteral("не удалось сохранить неотправленное в базе результатов VelmoraDB.mdb");
 
 const QString kSelect =
     QStringLiteral("SELECT ID, RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL, "
@@ -73,12 +75,14 @@ ResultsTable::~ResultsTable() {
 }
 
 void ResultsTable::reopen() {
+    m_waitingPrepared = false;
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     db.close();
     openExistingDatabase(db, m_path);
 }
 
 bool ResultsTable::close() {
+    m_waitingPrepared = false;
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     const bool wasOpen = db.isOpen();
     db.close();
@@ -205,6 +209,85 @@ void ResultsTable::remove(std::vector<qint64> ids) {
         db.rollback();
         throw failure;
     }
+}
+
+void ResultsTable::prepareWaiting() {
+    if (m_waitingPrepared)
+        return;
+    QSqlDatabase db = openedDatabase(m_connectionName, m_path);
+    QSqlQuery create(db);
+    if (!create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS OUTBOX (OUTBOX_ID INTEGER PRIMARY KEY, "
+                                    "OUTBOX_KIND TEXT NOT NULL, OUTBOX_MESSAGE TEXT NOT NULL, "
+                                    "OUTBOX_MEMBER TEXT, OUTBOX_BALL TEXT, OUTBOX_RESTABLE INTEGER, "
+                                    "OUTBOX_GIVENUP INTEGER NOT NULL DEFAULT 0)")))
+        throw sqlFailure(create.lastError(), kWaitingFailure);
+    m_waitingPrepared = true;
+}
+
+void ResultsTable::runWaiting(const QString &sql, const QVariantList &values) {
+    prepareWaiting();
+    QSqlDatabase db = openedDatabase(m_connectionName, m_path);
+    QSqlQuery query(db);
+    if (!query.prepare(sql))
+        throw sqlFailure(query.lastError(), kWaitingFailure);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    // One statement, committed by itself and on disk when exec() returns, as a stored mark is.
+    if (!query.exec())
+        throw sqlFailure(query.lastError(), kWaitingFailure);
+}
+
+qint64 ResultsTable::keepWaiting(const WaitingEntry &entry) {
+    prepareWaiting();
+    QSqlDatabase db = openedDatabase(m_connectionName, m_path);
+    QSqlQuery insert(db);
+    if (!insert.prepare(QStringLiteral("INSERT INTO OUTBOX (OUTBOX_KIND, OUTBOX_MESSAGE, OUTBOX_MEMBER, "
+                                       "OUTBOX_BALL) VALUES (?, ?, ?, ?)")))
+        throw sqlFailure(insert.lastError(), kWaitingFailure);
+    insert.addBindValue(entry.mark ? QStringLiteral("mark") : QStringLiteral("message"));
+    insert.addBindValue(textValue(entry.message));
+    insert.addBindValue(textValue(entry.athlete));
+    insert.addBindValue(textValue(entry.markText));
+    if (!insert.exec())
+        throw sqlFailure(insert.lastError(), kWaitingFailure);
+    return insert.lastInsertId().toLongLong();
+}
+
+void ResultsTable::linkWaiting(qint64 key, qint64 record) {
+    runWaiting(QStringLiteral("UPDATE OUTBOX SET OUTBOX_RESTABLE = ? WHERE OUTBOX_ID = ?"), {record, key});
+}
+
+void ResultsTable::releaseWaiting(qint64 key) {
+    runWaiting(QStringLiteral("DELETE FROM OUTBOX WHERE OUTBOX_ID = ?"), {key});
+}
+
+void ResultsTable::giveUpWaiting(qint64 key) {
+    runWaiting(QStringLiteral("UPDATE OUTBOX SET OUTBOX_GIVENUP = 1 WHERE OUTBOX_ID = ?"), {key});
+}
+
+QList<WaitingEntry> ResultsTable::readWaiting() {
+    prepareWaiting();
+    QSqlDatabase db = openedDatabase(m_connectionName, m_path);
+    QSqlQuery query(db);
+    if (!query.exec(
+            QStringLiteral("SELECT OUTBOX_ID, OUTBOX_KIND, OUTBOX_MESSAGE, OUTBOX_MEMBER, OUTBOX_BALL, "
+                           "OUTBOX_RESTABLE, OUTBOX_GIVENUP FROM OUTBOX ORDER BY OUTBOX_ID")))
+        throw sqlFailure(query.lastError(), kReadFailure);
+    QList<WaitingEntry> entries;
+    while (query.next()) {
+        WaitingEntry entry;
+        entry.key = query.value(0).toLongLong();
+        entry.mark = query.value(1).toString() == QStringLiteral("mark");
+        entry.message = query.value(2).toString();
+        entry.athlete = query.value(3).toString();
+        entry.markText = query.value(4).toString();
+        entry.record = query.value(5).isNull() ? -1 : query.value(5).toLongLong();
+        entry.givenUp = query.value(6).toInt() != 0;
+        entries << entry;
+    }
+    if (query.lastError().isValid())
+        throw sqlFailure(query.lastError(), kReadFailure);
+    return entries;
 }
 
 } // namespace velmora

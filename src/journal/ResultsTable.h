@@ -2,8 +2,10 @@
 
 #include "JournalRules.h"
 
+#include <QList>
 #include <QString>
 #include <QUtf8StringView>
+#include <QVariantList>
 #include <functional>
 #include <vector>
 
@@ -26,6 +28,18 @@ template <typename Text> struct ResultsRecord {
     Text group;
 };
 using StoredRecord = ResultsRecord<QString>;
+
+// A mark or message that has not reached the competition server, kept in the
+// table OUTBOX beside RESTABLE until the server's machine acknowledges it.
+struct WaitingEntry {
+    qint64 key = -1;
+    bool mark = false;
+    QString message; // as it goes on the wire
+    QString athlete;
+    QString markText;     // a mark's mark; a message's text
+    qint64 record = -1;   // the mark's record in RESTABLE, -1: none
+    bool givenUp = false; // the judge chose not to send it
+};
 using ReadRecord = ResultsRecord<QUtf8StringView>;
 
 // The table of sent marks in the results file, without any window: stores a
@@ -72,9 +86,23 @@ public:
     // them go or none does.
     void remove(std::vector<qint64> ids);
 
+    // What waits to reach the server. The table is made on first use, so a
+    // file stays what earlier versions read: RESTABLE as it was, and a table
+    // they never look at.
+    qint64 keepWaiting(const WaitingEntry &entry);
+    void linkWaiting(qint64 key, qint64 record);
+    void releaseWaiting(qint64 key);
+    void giveUpWaiting(qint64 key);
+    // Every kept entry, oldest first.
+    QList<WaitingEntry> readWaiting();
+
 private:
+    void prepareWaiting();
+    void runWaiting(const QString &sql, const QVariantList &values);
+
     QString m_path;
     QString m_connectionName;
+    bool m_waitingPrepared = false;
 };
 
 } // namespace velmora

@@ -1,17 +1,15 @@
 #include "Dispatch.h"
 
-#include "ConnectionLifecycle.h"
+#include "Connection.h"
 #include "LinkCalls.h"
 #include "LinkTexts.h"
 #include "LinkView.h"
-#include "Outbox.h"
 #include "form/SharedState.h"
 #include "form/TabControl.h"
 #include "form/WindowPages.h"
 #include "platform/AppError.h"
 #include "platform/ClientSocket.h"
 #include "platform/MessageBoxes.h"
-#include "platform/SteadyClock.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -58,9 +56,9 @@ bool opensNoBox(wire::Kind kind) {
 } // namespace
 
 Dispatch::Dispatch(Controls controls, LinkView &view, ClientSocket &socket, MessageBoxes &boxes,
-                   LinkCalls &calls, ConnectionSession &session, Outbox &outbox, const SteadyClock &clock)
-    : m_c(controls), m_view(view), m_socket(socket), m_boxes(boxes), m_calls(calls), m_session(session),
-      m_outbox(outbox), m_clock(clock) {
+                   LinkCalls &calls, Connection &connection)
+    : m_c(controls), m_view(view), m_socket(socket), m_boxes(boxes), m_calls(calls), m_connection(connection),
+      m_session(connection.session()) {
     m_holdTimer.setSingleShot(true);
     QObject::connect(&m_holdTimer, &QTimer::timeout, &m_holdTimer,
                      [this] { passOver([this] { releaseHeld(); }); });
@@ -158,16 +156,13 @@ void Dispatch::handle(const Queued &queued) {
     switch (kind) {
     case wire::Kind::Refusal:
         if (!earlierConnection)
-            refuse();
+            m_connection.refused();
         return;
     case wire::Kind::Acceptance:
-        if (!earlierConnection)
-            accept();
-        return;
     case wire::Kind::LateAcceptance:
-        // The check tick already counts the connection as up; what waits goes now.
+        // Early or late, the server's acceptance is what brings the connection up.
         if (!earlierConnection)
-            m_outbox.resend();
+            m_connection.accepted();
         return;
     case wire::Kind::GroupRest:
         completeGroup(text);
@@ -199,55 +194,12 @@ void Dispatch::handle(const Queued &queued) {
     }
 }
 
-void Dispatch::refuse() {
-    // A refused connection is no connection: it is closed, so that nothing
-    // is sent over it and the check never counts it as up. The next attempt
-    // comes after a while, or at once when the judge changes the settings.
-    m_outbox.connectionEnded();
-    m_socket.Close();
-    m_view.showDownLook();
-    m_c.groupLine.clear();
-    m_session.awaitingAnswer = false;
-    m_session.connected = false;
-    m_view.showDownPrompt();
-    m_session.retryNotBeforeMs = m_clock.milliseconds() + ConnectionLifecycle::kRetryAfterRefusalMs;
-    // Told once; the same refusal again is only seen in the indicator.
-    if (!m_session.refusalShown) {
-        m_session.refusalShown = true;
-        m_boxes.warning(linktext::kRefused);
-    }
-    m_view.enableReconnect();
-}
-
-void Dispatch::accept() {
-    m_session.awaitingAnswer = false;
-    m_session.connected = true;
-    m_session.refusalShown = false;
-    m_view.disableReconnect();
-    // What the last connection did not deliver goes first.
-    m_outbox.resend();
-    m_view.playSignal();
-    m_view.showUpLook();
-    m_c.groupLine.clear();
-    m_view.setPrompt(linktext::kPromptWaiting);
-}
-
 void Dispatch::endConnection() {
-    m_outbox.connectionEnded();
-    m_socket.Close();
     // Nothing that came after the end over that connection is handled.
     m_queue.clear();
     m_queuedChars = 0;
-    m_view.showDownLook();
-    m_c.groupLine.clear();
-    m_session.awaitingAnswer = false;
-    m_session.connected = false;
-    m_view.playSignal();
+    m_connection.serverEnded();
     m_c.athlete.clear();
-    m_view.showDownPrompt();
-    // Emptied a second time after the prompt, as the server's end has always done; deliberate.
-    m_c.groupLine.clear();
-    m_view.enableReconnect();
 }
 
 void Dispatch::rejectMark() {

@@ -18,8 +18,8 @@ class LinkCalls;
 class LinkView;
 class MessageBoxes;
 class Outbox;
-class SteadyClock;
 class TabControl;
+class Connection;
 struct ConnectionSession;
 struct SharedState;
 
@@ -42,7 +42,7 @@ public:
     };
 
     Dispatch(Controls controls, LinkView &view, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls,
-             ConnectionSession &session, Outbox &outbox, const SteadyClock &clock);
+             Connection &connection);
 
     // The socket's arrival event: reads everything received and handles it.
     void takeArrival();
@@ -74,8 +74,6 @@ private:
     // Handles one message; a failure ends it with the receive-error box.
     void handleTrapped(const Queued &queued);
     void handle(const Queued &queued);
-    void refuse();
-    void accept();
     void endConnection();
     void rejectMark();
     void showRequest(const QString &text, RequestForm form);
@@ -86,9 +84,8 @@ private:
     ClientSocket &m_socket;
     MessageBoxes &m_boxes;
     LinkCalls &m_calls;
-    ConnectionSession &m_session;
-    Outbox &m_outbox;
-    const SteadyClock &m_clock;
+    Connection &m_connection;
+    const ConnectionSession &m_session;
     wire::StreamReader m_reader;
     int m_readerAttempt = -1; // the connection the reader reads
     QTimer m_holdTimer;

@@ -1,32 +1,30 @@
 #include "Link.h"
 
+#include "LinkTexts.h"
 #include "WireProtocol.h"
 #include "platform/AppError.h"
 #include "platform/ClientSocket.h"
+#include "platform/Timers.h"
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 namespace velmora {
 
 Link::Link(const LinkControls &c, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls,
-           const Clock &clock, const SteadyClock &steadyClock, QObject *parent)
-    : QObject(parent), m_socket(socket), m_outbox(socket, m_session),
-      m_view(c.indicator, c.prompt, c.soundSwitch, c.reconnectTimer, calls, m_outbox),
-      m_lifecycle({c.state, c.serverName, c.groupLine}, m_view, socket, boxes, m_session, m_outbox,
-                  steadyClock),
+           const Clock &clock, const SteadyClock &steadyClock, Timers &timers, OutboxStore &store,
+           QObject *parent)
+    : QObject(parent), m_socket(socket), m_outbox(socket, m_session, store),
+      m_view(c.indicator, c.prompt, c.soundSwitch, calls),
+      m_connection({c.serverName, c.groupLine}, m_session, m_view, socket, boxes, m_outbox, steadyClock,
+                   timers),
       m_dispatch({c.state, c.athlete, c.groupLine, c.markBox, c.sendButton, c.pages}, m_view, socket, boxes,
-                 calls, m_session, m_outbox, steadyClock),
+                 calls, m_connection),
       m_sending({c.state, c.judgeName, c.toSecretary, c.toChiefJudge, c.athlete, c.markBox, c.groupLine,
                  c.sendButton},
-                m_view, socket, boxes, calls, m_session, m_outbox, clock) {
-    connect(&c.reconnectTimer, &QTimer::timeout, this,
-            [this] { passOver([this] { m_lifecycle.ConnectToServer(); }); });
-    connect(&c.checkTimer, &QTimer::timeout, this, [this] {
-        passOver([this] { m_lifecycle.CheckConnection(); });
-        watchAcknowledgement();
-    });
+                m_view, socket, boxes, calls, m_session, m_outbox, clock),
+      m_acknowledgementTimer(timers.create()) {
+    m_connection.setAfterTick([this] { watchAcknowledgement(); });
     connect(&socket, &ClientSocket::DataArrival, this, [this] {
         passOver([this] { m_dispatch.takeArrival(); });
         watchAcknowledgement();
@@ -45,23 +43,37 @@ Link::Link(const LinkControls &c, ClientSocket &socket, MessageBoxes &boxes, Lin
     });
 
     // A server that refused may think again when the judge changes what it refused.
-    const auto settingsChanged = [this] { m_session.settingsChanged(); };
+    const auto settingsChanged = [this] { m_connection.settingsChanged(); };
     connect(&c.serverName, &QLineEdit::textChanged, this, settingsChanged);
     connect(&c.judgeName, &QLineEdit::textChanged, this, settingsChanged);
+}
 
-    // While something sent is not yet acknowledged, the outbox looks often,
-    // so that what was delivered before a cut is known as delivered.
-    m_acknowledgementTimer.setInterval(kAcknowledgementCheckMs);
-    connect(&m_acknowledgementTimer, &QTimer::timeout, this, [this] {
-        passOver([this] { m_outbox.checkAcknowledged(); });
-        if (!m_outbox.inFlight())
-            m_acknowledgementTimer.stop();
-    });
+Link::~Link() = default;
+
+void Link::start() {
+    m_view.setPrompt(linktext::kPromptConnect);
+    m_outbox.takeLeftOver();
+    m_connection.startChecking();
+    m_connection.outboxChanged();
 }
 
 void Link::watchAcknowledgement() {
-    if (m_outbox.inFlight() && !m_acknowledgementTimer.isActive())
-        m_acknowledgementTimer.start();
+    // While something sent is not yet acknowledged, the outbox looks often,
+    // so that what was delivered before a cut is known as delivered, and the
+    // prompt stops saying it waits as soon as it has arrived.
+    if (!m_outbox.inFlight() || m_acknowledgementTimer->running())
+        return;
+    m_acknowledgementTimer->start(std::chrono::milliseconds(kAcknowledgementCheckMs), [this] {
+        passOver([this] { m_outbox.checkAcknowledged(); });
+        m_connection.outboxChanged();
+        if (!m_outbox.inFlight())
+            m_acknowledgementTimer->stop();
+    });
+}
+
+int Link::unreached(Outbox::What what) {
+    passOver([this] { m_outbox.checkAcknowledged(); });
+    return m_outbox.unreached(what);
 }
 
 void Link::SendClosing() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConnectionLifecycle.h"
+#include "Connection.h"
 #include "Dispatch.h"
 #include "LinkControls.h"
 #include "LinkView.h"
@@ -8,7 +8,7 @@
 #include "Sending.h"
 
 #include <QObject>
-#include <QTimer>
+#include <memory>
 
 namespace velmora {
 
@@ -16,25 +16,39 @@ class ClientSocket;
 class Clock;
 class LinkCalls;
 class MessageBoxes;
+class OutboxStore;
+class RepeatingTimer;
 class SteadyClock;
+class Timers;
 
-// The server link: connection lifecycle (reconnect and check timers),
-// dispatch of what the server sends, sending marks and messages, and the
-// outbox of what the server's machine has not yet acknowledged.
+// The server link: the connection's state machine (reconnect and check
+// ticks), dispatch of what the server sends, sending marks and messages, and
+// the outbox of what the server's machine has not yet acknowledged, kept in
+// the store given.
 class Link : public QObject {
     Q_OBJECT
 public:
     Link(const LinkControls &controls, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls,
-         const Clock &clock, const SteadyClock &steadyClock, QObject *parent = nullptr);
+         const Clock &clock, const SteadyClock &steadyClock, Timers &timers, OutboxStore &store,
+         QObject *parent = nullptr);
+    ~Link() override;
 
-    ConnectionLifecycle &lifecycle() { return m_lifecycle; }
+    Connection &connection() { return m_connection; }
     Dispatch &dispatch() { return m_dispatch; }
     Sending &sending() { return m_sending; }
     Outbox &outbox() { return m_outbox; }
-    ConnectionSession &session() { return m_session; }
+    const ConnectionSession &session() const { return m_session; }
+
+    // The start sequence: what an earlier run left waiting is taken in, and
+    // the connection checks run from now on.
+    void start();
 
     // The judge chose another sport or workstation: a server that refused may think again.
-    void settingsChanged() { m_session.settingsChanged(); }
+    void settingsChanged() { m_connection.settingsChanged(); }
+
+    // Marks or messages not known to have reached the server, after a last
+    // look at what the server's machine has acknowledged.
+    int unreached(Outbox::What what);
 
     // The closing message; fails (AppError 40006) when the socket is not connected.
     void SendClosing();
@@ -49,10 +63,10 @@ private:
     ConnectionSession m_session;
     Outbox m_outbox;
     LinkView m_view;
-    ConnectionLifecycle m_lifecycle;
+    Connection m_connection;
     Dispatch m_dispatch;
     Sending m_sending;
-    QTimer m_acknowledgementTimer;
+    std::unique_ptr<RepeatingTimer> m_acknowledgementTimer;
 };
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace velmora {
 
@@ -14,8 +15,9 @@ public:
 
     // Mark normalisation of the mark box (may ask the judge a question).
     virtual void FormatSendText() = 0;
-    // Stores the mark just sent; throws AppError when it cannot be stored.
-    virtual void SaveResults(const SentMark &mark) = 0;
+    // Stores the mark just sent and returns its record's key; throws AppError
+    // when it cannot be stored.
+    virtual qint64 SaveResults(const SentMark &mark) = 0;
     // The sound signal.
     virtual void PlayBeep() = 0;
     // The sport and the workstation the judge has chosen (-1: none), and the

@@ -6,7 +6,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTimer;
 
 namespace velmora {
 
@@ -34,8 +33,6 @@ struct LinkControls {
     TabControl &pages;
     QLabel &indicator;
     QLabel &prompt; // the status bar's prompt line
-    QTimer &reconnectTimer;
-    QTimer &checkTimer;
 
     // The ones of the main window.
     static LinkControls of(frmClient &form);

@@ -2,11 +2,9 @@
 
 #include "LinkCalls.h"
 #include "LinkTexts.h"
-#include "Outbox.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 namespace velmora {
 
@@ -43,30 +41,25 @@ bool LinkView::showsDownLook() const {
     return m_indicator.text() == linktext::kIndicatorDown;
 }
 
-void LinkView::enableReconnect() {
-    if (!m_reconnectTimer.isActive())
-        m_reconnectTimer.start();
-}
-
-void LinkView::disableReconnect() {
-    m_reconnectTimer.stop();
-}
-
 QString LinkView::prompt() const {
     return m_prompt.text();
 }
 
 void LinkView::setPrompt(const QString &text) {
-    m_prompt.setText(text);
+    m_underlying = text;
+    showPrompt();
 }
 
-void LinkView::showDownPrompt() {
-    if (m_outbox.waitingMark())
-        setPrompt(linktext::kPromptMarkWaits);
-    else if (m_outbox.waiting())
-        setPrompt(linktext::kPromptMessageWaits);
-    else
-        setPrompt(linktext::kPromptConnect);
+void LinkView::showWaiting(const QString &text) {
+    m_waiting = text;
+    showPrompt();
+}
+
+void LinkView::showPrompt() {
+    // Before the link has said anything, the prompt keeps what the start put there.
+    if (m_waiting.isEmpty() && m_underlying.isNull())
+        return;
+    m_prompt.setText(m_waiting.isEmpty() ? m_underlying : m_waiting);
 }
 
 } // namespace velmora

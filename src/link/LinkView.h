@@ -4,21 +4,18 @@
 
 class QLabel;
 class QPushButton;
-class QTimer;
 
 namespace velmora {
 
 class LinkCalls;
-class Outbox;
 
-// What the link changes on the window in more than one place: the connection
-// indicator, the prompt line, the reconnect timer and the sound signal.
+// What the link shows on the window: the connection indicator, the prompt
+// line and the sound signal. The prompt line shows what waits to be sent,
+// when anything does, over whatever else the link would show there.
 class LinkView {
 public:
-    LinkView(QLabel &indicator, QLabel &prompt, QPushButton &soundSwitch, QTimer &reconnectTimer,
-             LinkCalls &calls, const Outbox &outbox)
-        : m_indicator(indicator), m_prompt(prompt), m_soundSwitch(soundSwitch),
-          m_reconnectTimer(reconnectTimer), m_calls(calls), m_outbox(outbox) {}
+    LinkView(QLabel &indicator, QLabel &prompt, QPushButton &soundSwitch, LinkCalls &calls)
+        : m_indicator(indicator), m_prompt(prompt), m_soundSwitch(soundSwitch), m_calls(calls) {}
 
     // The sound signal, only with the sound switch on.
     void playSignal();
@@ -27,22 +24,23 @@ public:
     void showDownLook();
     bool showsUpLook() const;
     bool showsDownLook() const;
-    // The reconnect timer; enabling a running timer leaves its cadence alone.
-    void enableReconnect();
-    void disableReconnect();
+    // The prompt line as it stands.
     QString prompt() const;
+    // What the prompt would say if nothing waited.
+    QString underlyingPrompt() const { return m_underlying; }
     void setPrompt(const QString &text);
-    // The prompt while the connection is down: what waits in the outbox, or
-    // the request to connect.
-    void showDownPrompt();
+    // What waits to be sent, said in the prompt line until it has gone; empty: nothing waits.
+    void showWaiting(const QString &text);
 
 private:
+    void showPrompt();
+
     QLabel &m_indicator;
     QLabel &m_prompt;
     QPushButton &m_soundSwitch;
-    QTimer &m_reconnectTimer;
     LinkCalls &m_calls;
-    const Outbox &m_outbox;
+    QString m_underlying;
+    QString m_waiting;
 };
 
 } // namespace velmora

@@ -1,6 +1,6 @@
 #include "Sending.h"
 
-#include "ConnectionLifecycle.h"
+#include "Connection.h"
 #include "LinkCalls.h"
 #include "LinkTexts.h"
 #include "LinkView.h"
@@ -95,7 +95,7 @@ void Sending::sendMarkUntrapped() {
     m_socket.SendData(message);
     // Delivered only once the server's machine has acknowledged it; until
     // then it is kept to be sent again if the connection ends.
-    m_outbox.track(Outbox::What::Mark, message);
+    const qint64 tracked = m_outbox.track(Outbox::What::Mark, message, sent.athlete, sent.mark);
 
     // The server has the mark: it counts as sent whatever storing does, so a
     // second click asks before sending it again. The focus goes back to the
@@ -108,7 +108,7 @@ void Sending::sendMarkUntrapped() {
 
     // Stored in the results database. A failure is reported by the trap and
     // leaves the mark in its box, so the judge sees which mark was not stored.
-    m_calls.SaveResults(sent);
+    m_outbox.recordStored(tracked, m_calls.SaveResults(sent));
     m_c.markBox.clear();
 }
 
@@ -151,7 +151,7 @@ void Sending::sendText(QPlainTextEdit &box, const QString &keyword) {
     const QString message = wire::textMessage(keyword, m_c.judgeName.text(), m_calls.chosenWorkstationName(),
                                               wire::withWindowsLineBreaks(box.toPlainText()));
     m_socket.SendData(message);
-    m_outbox.track(Outbox::What::Message, message);
+    m_outbox.track(Outbox::What::Message, message, {}, box.toPlainText());
     box.clear();
     m_view.playSignal();
 }

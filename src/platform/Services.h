@@ -11,6 +11,7 @@ class SettingsStore;
 class Sound;
 class Timers;
 class Clock;
+class SteadyClock;
 class InstanceGuard;
 class Launcher;
 class ClientSocket;
@@ -26,6 +27,7 @@ struct Services {
     Sound *sound = nullptr;
     Timers *timers = nullptr;
     Clock *clock = nullptr;
+    SteadyClock *steadyClock = nullptr;
     InstanceGuard *instanceGuard = nullptr;
     Launcher *launcher = nullptr;
     ClientSocket *socket = nullptr;
@@ -49,6 +51,7 @@ template <typename Set> Services servicesOf(Set &set, QString programFolder) {
     services.sound = &set.sound;
     services.timers = &set.timers;
     services.clock = &set.clock;
+    services.steadyClock = &set.steadyClock;
     services.instanceGuard = &set.instanceGuard;
     services.launcher = &set.launcher;
     services.socket = &set.socket;

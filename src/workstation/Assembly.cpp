@@ -1,6 +1,5 @@
 #include "Assembly.h"
 
-#include "form/PromptTexts.h"
 #include "form/Twips.h"
 #include "form/WindowPages.h"
 #include "form/WindowScaling.h"
@@ -11,6 +10,8 @@
 #include "judging/Judging.h"
 #include "link/Link.h"
 #include "link/LinkCalls.h"
+#include "link/LinkTexts.h"
+#include "link/OutboxStore.h"
 #include "platform/AppError.h"
 #include "platform/BuildSettings.h"
 #include "platform/ClientSocket.h"
@@ -36,7 +37,7 @@ class LinkCallsOfAssembly : public LinkCalls {
 public:
     explicit LinkCallsOfAssembly(Assembly &workstation) : m_workstation(workstation) {}
     void FormatSendText() override { m_workstation.judging()->FormatSendText(); }
-    void SaveResults(const SentMark &mark) override { m_workstation.journal()->SaveResults(mark); }
+    qint64 SaveResults(const SentMark &mark) override { return m_workstation.journal()->SaveResults(mark); }
     void PlayBeep() override { m_workstation.PlayBeep(); }
     int chosenSport() const override { return m_workstation.judging()->chosenSport(); }
     int chosenWorkstation() const override { return m_workstation.judging()->chosenWorkstation(); }
@@ -48,6 +49,40 @@ public:
 
 private:
     Assembly &m_workstation;
+};
+
+// The link's outbox kept in the journal's file. A failure to keep is passed
+// over: what waits still waits in memory, and the close warning counts it.
+class OutboxStoreOfJournal : public OutboxStore {
+public:
+    explicit OutboxStoreOfJournal(Journal &journal) : m_journal(journal) {}
+    qint64 keep(const OutboxEntry &entry) override {
+        qint64 key = -1;
+        passOver([&] {
+            key = m_journal.keepWaiting({-1, entry.mark, entry.message, entry.athlete, entry.markText});
+        });
+        return key;
+    }
+    void linkRecord(qint64 key, qint64 recordId) override {
+        passOver([&] { m_journal.linkWaitingRecord(key, recordId); });
+    }
+    void release(qint64 key) override {
+        passOver([&] { m_journal.releaseWaiting(key); });
+    }
+    void giveUp(qint64 key) override {
+        passOver([&] { m_journal.giveUpWaiting(key); });
+    }
+    QList<OutboxEntry> leftOver() override {
+        QList<OutboxEntry> entries;
+        passOver([&] {
+            for (const WaitingEntry &w : m_journal.leftOverWaiting())
+                entries.append({w.key, w.mark, w.message, w.athlete, w.markText});
+        });
+        return entries;
+    }
+
+private:
+    Journal &m_journal;
 };
 
 } // namespace
@@ -71,8 +106,9 @@ Assembly::Assembly(frmClient &form, Services &services, QObject *parent)
                                                    *services.launcher, services.documentsFolder,
                                                    services.programFolder);
     m_linkCalls = std::make_unique<LinkCallsOfAssembly>(*this);
+    m_outboxStore = std::make_unique<OutboxStoreOfJournal>(*m_journal);
     m_link = std::make_unique<Link>(LinkControls::of(form), *services.socket, *services.boxes, *m_linkCalls,
-                                    *services.clock, systemSteadyClock());
+                                    *services.clock, *services.steadyClock, *services.timers, *m_outboxStore);
     // A server that refused the workstation may take it with another choice.
     connect(&m_form, &frmClient::sportChosen, m_link.get(), &Link::settingsChanged);
     connect(&m_form, &frmClient::workstationChosen, m_link.get(), &Link::settingsChanged);
@@ -171,13 +207,9 @@ bool Assembly::start() {
         QFile::remove(updaterPath(m_services.programFolder));
     }
 
-    // The reconnect timer waits for a connection request; the check timer runs from now on.
-    f.Timer1->setInterval(1000);
-    f.Timer1->stop();
-    f.Timer2->setInterval(1000);
-    f.Timer2->start();
-
-    f.setPrompt(prompt::kConnect);
+    // What an earlier run left unsent is taken in; the connection checks run
+    // from now on, and the prompt line asks for a connection (or says what waits).
+    m_link->start();
 
     // The first column's header carries the arrow of the descending order.
     m_journal->showStartArrow();
@@ -222,9 +254,17 @@ void Assembly::PlayBeep() {
 void Assembly::unload(bool &cancel) {
     frmClient &f = m_form;
     if (!f.state.closeWithoutQuestion) {
-        const bool yes =
-            m_services.boxes->question(QStringLiteral("Вы действительно хотите закрыть рабочее место ") +
-                                       f.Combo1->currentText() + QStringLiteral("?"));
+        // What has not reached the server is kept for the next start; the
+        // judge is told before deciding to close.
+        const int marks = m_link->unreached(Outbox::What::Mark);
+        const int messages = m_link->unreached(Outbox::What::Message);
+        if (marks + messages > 0)
+            m_services.boxes->warning(linktext::unreachedWarning(marks, messages));
+        // A request of the system to end the program, come while the warning
+        // was open, asks nothing more.
+        const bool yes = !m_ending && m_services.boxes->question(
+                                          QStringLiteral("Вы действительно хотите закрыть рабочее место ") +
+                                          f.Combo1->currentText() + QStringLiteral("?"));
         // The system may have asked the program to end while the question
         // was open: the close goes on then, whatever the box returned.
         if (!yes && !m_ending) {

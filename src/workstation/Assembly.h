@@ -10,6 +10,7 @@ struct Services;
 class Judging;
 class Link;
 class LinkCalls;
+class OutboxStore;
 class Journal;
 class SpreadsheetExport;
 class Updates;
@@ -68,6 +69,7 @@ private:
     bool m_loadingSettings = false;
     std::unique_ptr<Judging> m_judging;
     std::unique_ptr<LinkCalls> m_linkCalls;
+    std::unique_ptr<OutboxStore> m_outboxStore;
     std::unique_ptr<Link> m_link;
     std::unique_ptr<Journal> m_journal;
     std::unique_ptr<SpreadsheetExport> m_export;

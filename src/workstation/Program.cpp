@@ -7,6 +7,7 @@
 #include "platform/NetworkStatus.h"
 #include "platform/Services.h"
 #include "platform/SignatureVerifier.h"
+#include "platform/SteadyClock.h"
 #include "platform/SystemServices.h"
 #include "platform/TcpClientSocket.h"
 #include "platform/TerminationRequests.h"
@@ -77,6 +78,7 @@ struct SystemServiceSet {
     AlsaSound sound;
     QtTimers timers;
     SystemClock clock;
+    SteadyClock &steadyClock = systemSteadyClock();
     LockFileInstanceGuard instanceGuard;
     DesktopLauncher launcher;
     TcpClientSocket socket;

@@ -11,6 +11,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -192,6 +193,7 @@ private slots:
     void saveStoresEmptyTextsAsText();
     void saveFailureIsReportedAndLosesNothing_data();
     void saveFailureIsReportedAndLosesNothing();
+    void waitingMarkIsKeptAndShownUntilReleased();
 
     // Filter lists and view.
     void emptyTable();
@@ -598,6 +600,65 @@ void TestJournal::buildLaysOutTemplate() {
 }
 
 // ---------------------------------------------------------------- storing
+
+// What has not reached the server is kept beside the marks: a table of its
+// own, read back by the next run; its mark is shown as not acknowledged until
+// released, also after a restart; what the judge gave up stays shown so.
+void TestJournal::waitingMarkIsKeptAndShownUntilReleased() {
+    QString folder;
+    qint64 markKey = -1;
+    qint64 givenUpKey = -1;
+    {
+        Station s;
+        s.env.folder.setAutoRemove(false);
+        folder = s.env.folder.path();
+        s.start();
+        s.save(QStringLiteral("Иванова Анна"), QStringLiteral("9,50"),
+               QDateTime(QDate(2024, 12, 14), QTime(10, 0)));
+        const qint64 record = s.journal->SaveResults(
+            sentMark(QStringLiteral("E1"), QStringLiteral("Волкова Дарья"), QStringLiteral("8,75"),
+                     QStringLiteral("Судья"), QStringLiteral("Юниоры. "),
+                     QDateTime(QDate(2024, 12, 14), QTime(10, 1))));
+        markKey = s.journal->keepWaiting({-1, true, QStringLiteral("mark6|8,75|Судья|Волкова Дарья|E1|"),
+                                          QStringLiteral("Волкова Дарья"), QStringLiteral("8,75")});
+        s.journal->linkWaitingRecord(markKey, record);
+        givenUpKey =
+            s.journal->keepWaiting({-1, false, QStringLiteral("msgСообщение от Судья E1:\r\rПерерыв"),
+                                    QString(), QStringLiteral("Перерыв")});
+        // Newest first: the waiting mark is the first row, and only it looks so.
+        const QModelIndex waiting = s.view()->model()->index(0, Member);
+        const QModelIndex sent = s.view()->model()->index(1, Member);
+        QCOMPARE(waiting.data().toString(), QStringLiteral("Волкова Дарья"));
+        QCOMPARE(waiting.data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Сервер не подтвердил получение этой оценки"));
+        QVERIFY(waiting.data(Qt::BackgroundRole).isValid());
+        QVERIFY(!sent.data(Qt::ToolTipRole).isValid());
+        QVERIFY(!sent.data(Qt::BackgroundRole).isValid());
+        // The marks' table is as earlier versions know it.
+        QCOMPARE(Db(s.results()).rows("SELECT COUNT(*) FROM RESTABLE"), QStringList{"2"});
+    }
+    {
+        // The next run reads back what waits, oldest first, and shows the mark as waiting.
+        Station s;
+        s.env.services.programFolder = folder;
+        s.journal = s.makeJournal();
+        s.start();
+        const QList<WaitingEntry> left = s.journal->leftOverWaiting();
+        QCOMPARE(left.size(), 2);
+        QCOMPARE(left.at(0).key, markKey);
+        QVERIFY(left.at(0).mark);
+        QCOMPARE(left.at(0).athlete, QStringLiteral("Волкова Дарья"));
+        QCOMPARE(left.at(0).markText, QStringLiteral("8,75"));
+        QCOMPARE(left.at(1).message, QStringLiteral("msgСообщение от Судья E1:\r\rПерерыв"));
+        QVERIFY(s.view()->model()->index(0, Member).data(Qt::ToolTipRole).isValid());
+        // The judge gives the message up; the server acknowledges the mark.
+        s.journal->giveUpWaiting(givenUpKey);
+        s.journal->releaseWaiting(markKey);
+        QVERIFY(!s.view()->model()->index(0, Member).data(Qt::ToolTipRole).isValid());
+        QVERIFY(s.journal->leftOverWaiting().isEmpty());
+    }
+    QDir(folder).removeRecursively();
+}
 
 void TestJournal::saveStoresWhatWasSent() {
     Station s;

@@ -11,7 +11,7 @@
 #include "form/SentMark.h"
 #include "form/frmClient.h"
 #include "judging/Catalogue.h"
-#include "link/ConnectionLifecycle.h"
+#include "link/Connection.h"
 #include "link/Dispatch.h"
 #include "link/Link.h"
 #include "link/LinkCalls.h"
@@ -44,6 +44,37 @@ public:
     }
 };
 
+// The journal's outbox table, in memory.
+struct MemoryOutboxStore : OutboxStore {
+    QList<OutboxEntry> kept; // what is kept now, in key order
+    QList<OutboxEntry> givenUp;
+    QHash<qint64, qint64> records; // entry key -> journal record
+    qint64 next = 1;
+    qint64 keep(const OutboxEntry &entry) override {
+        OutboxEntry e = entry;
+        e.key = next++;
+        kept << e;
+        return e.key;
+    }
+    void linkRecord(qint64 key, qint64 recordId) override { records.insert(key, recordId); }
+    void release(qint64 key) override {
+        kept.removeIf([&](const OutboxEntry &e) { return e.key == key; });
+    }
+    void giveUp(qint64 key) override {
+        for (const OutboxEntry &e : std::as_const(kept))
+            if (e.key == key)
+                givenUp << e;
+        release(key);
+    }
+    QList<OutboxEntry> leftOver() override { return kept; }
+    QStringList messages() const {
+        QStringList m;
+        for (const OutboxEntry &e : kept)
+            m << e.message;
+        return m;
+    }
+};
+
 // The other areas as the link calls them: stand-ins that record their calls.
 struct LinkFixture : WindowChoiceStandIn {
     TestEnvironment env;
@@ -55,6 +86,7 @@ struct LinkFixture : WindowChoiceStandIn {
     int formatCalls = 0;
     std::function<void()> format; // what the normalisation does; nothing by default
     FakeSteadyClock steady;
+    MemoryOutboxStore store;
     QStringList saved;          // the mark at each SaveResults
     QList<SentMark> savedMarks; // the whole value at each SaveResults
     QStringList sentAtSave;     // what the socket had sent when SaveResults ran
@@ -65,12 +97,13 @@ struct LinkFixture : WindowChoiceStandIn {
         if (format)
             format();
     }
-    void SaveResults(const SentMark &mark) override {
+    qint64 SaveResults(const SentMark &mark) override {
         sentAtSave = socket.sent;
         if (saveError)
             throw *saveError;
         saved << mark.mark;
         savedMarks << mark;
+        return savedMarks.size();
     }
     void PlayBeep() override { ++beeps; }
     // The base keeps a reference to the window, used only once it is built.
@@ -80,14 +113,14 @@ struct LinkFixture : WindowChoiceStandIn {
         form.Combo2->addItems(catalogue::sports());
         form.setListIndex(form.Combo2, 0);
         form.Check1->setChecked(true);
-        form.Timer1->setInterval(1000);
-        form.Timer2->setInterval(1000);
-        form.setPrompt(linktext::kPromptConnect);
         form.Command1->setEnabled(false);
-        link = std::make_unique<Link>(LinkControls::of(form), socket, env.boxes, *this, env.clock, steady);
+        link = std::make_unique<Link>(LinkControls::of(form), socket, env.boxes, *this, env.clock, steady,
+                                      env.timers, store);
+        link->start();
     }
 
-    ConnectionLifecycle &lifecycle() { return link->lifecycle(); }
+    Connection &lifecycle() { return link->connection(); }
+    Connection &connection() { return link->connection(); }
     Dispatch &dispatch() { return link->dispatch(); }
     Sending &sending() { return link->sending(); }
 
@@ -104,6 +137,15 @@ struct LinkFixture : WindowChoiceStandIn {
     void dropConnection() {
         socket.state = ClientSocket::sckClosed;
         lifecycle().CheckConnection();
+    }
+    // A new attempt, whatever came before (a refusal's pause is over); the
+    // socket is left connecting.
+    void newConnection() {
+        if (form.Text1->text().isEmpty())
+            form.Text1->setText(QStringLiteral("server"));
+        socket.state = ClientSocket::sckClosed;
+        steady.now += Connection::kRetryAfterRefusalMs + Connection::kAttemptMs;
+        lifecycle().ConnectToServer();
     }
     // The next attempt connects and the server answers it.
     void reconnect(const QString &answer = QStringLiteral("OK")) {

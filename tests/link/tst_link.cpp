@@ -42,6 +42,10 @@ private slots:
     void checkPlaysNoSoundWithTheSwitchOff();
     void enablingTheReconnectTimerKeepsItsCadence();
     void failingKeepAliveIsPassedOver();
+    void transitions_data();
+    void transitions();
+    void markWhileAwaitingTheAnswerIsNotSent();
+    void refusalOfAnAbandonedAttemptLeavesTheNewConnection();
 
     // Connection answer
     void arrivalWhileNotConnectedIsNotRead();
@@ -95,6 +99,11 @@ private slots:
     void cutConnectionSendsAgainOnce_data();
     void cutConnectionSendsAgainOnce();
     void outboxGoesBeforeQueuedArrivals();
+    void acknowledgedBeforeTheServerEndedIsNotSentAgain();
+    void resendBehindOtherBytesIsAcknowledgedByItsOwnEnd();
+    void leftOverIsSentOnlyOnYes_data();
+    void leftOverIsSentOnlyOnYes();
+    void failedMessageStaysInItsBox();
 
     // Text messages and the closing message
     void textMessages_data();
@@ -149,9 +158,10 @@ void TestLink::slowAttemptIsGivenTime_data() {
     QTest::addColumn<qint64>("elapsed");
     QTest::addColumn<QString>("server");
     QTest::addColumn<bool>("anew");
-    QTest::addRow("within its time") << ConnectionLifecycle::kAttemptMs - 1 << QStringLiteral("server")
-                                     << false;
-    QTest::addRow("its time is up") << ConnectionLifecycle::kAttemptMs << QStringLiteral("server") << true;
+    // Two seconds: where the system's own tries come ever later, a new
+    // attempt every two seconds finds a healed cable within about one.
+    QTest::addRow("within its time") << qint64(1999) << QStringLiteral("server") << false;
+    QTest::addRow("its time is up") << qint64(2000) << QStringLiteral("server") << true;
     QTest::addRow("another server") << qint64(0) << QStringLiteral("server2") << true;
 }
 
@@ -188,12 +198,12 @@ void TestLink::failingConnectRequestWarns() {
     QFETCH(QString, warning);
     LinkFixture fx;
     fx.form.Text1->setText(QStringLiteral("сервер 1"));
-    fx.form.Timer1->start();
+    fx.lifecycle().CheckConnection(); // the reconnect timer runs
     fx.socket.connectError = AppError(number, description);
     fx.env.boxes.expectWarning(warning);
     fx.lifecycle().ConnectToServer();
     QVERIFY(fx.env.boxes.allShown());
-    QVERIFY(fx.form.Timer1->isActive());
+    QVERIFY(fx.connection().reconnecting());
     QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
     // The next tick tries again and warns again.
     fx.env.boxes.expectWarning(warning);
@@ -220,11 +230,16 @@ void TestLink::failingConnectWarningIsNotStacked() {
 
 void TestLink::checkWhileDown() {
     LinkFixture fx;
+    fx.form.Text1->setText(QStringLiteral("server"));
+    fx.lifecycle().ConnectToServer();
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.lifecycle().CheckConnection();
+    QVERIFY(fx.link->session().awaitingAnswer);
     fx.form.Label10->setText(QStringLiteral("Группа. "));
-    fx.link->session().awaitingAnswer = true;
+    fx.socket.state = ClientSocket::sckClosed; // gone before its answer
     fx.lifecycle().CheckConnection();
     QCOMPARE(fx.beeps, 0); // the indicator already showed the down look
-    QVERIFY(fx.form.Timer1->isActive());
+    QVERIFY(fx.connection().reconnecting());
     QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
     QCOMPARE(fx.form.label6Background(), kRed);
     QVERIFY(fx.form.Label10->text().isEmpty());
@@ -237,23 +252,32 @@ void TestLink::checkWhileDown() {
 
 void TestLink::checkComesUpAndKeepsAlive() {
     LinkFixture fx;
-    fx.form.Timer1->start();
-    fx.link->session().awaitingAnswer = true;
-    fx.socket.state = ClientSocket::sckConnected;
+    fx.form.Text1->setText(QStringLiteral("server"));
     fx.lifecycle().CheckConnection();
+    fx.lifecycle().ConnectToServer();
+    fx.socket.state = ClientSocket::sckConnected;
+    // Connected, not yet answered: still red, nothing sent, no new attempt.
+    fx.lifecycle().CheckConnection();
+    QCOMPARE(fx.beeps, 0);
+    QVERIFY(!fx.link->session().connected);
+    QVERIFY(fx.link->session().awaitingAnswer);
+    QVERIFY(!fx.connection().reconnecting());
+    QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
+    QVERIFY(fx.socket.sent.isEmpty());
+    // The server accepts: green at once; each check tick then sends one keep-alive.
+    fx.socket.arrive(QStringLiteral("OK"));
     QCOMPARE(fx.beeps, 1);
     QVERIFY(fx.link->session().connected);
     QVERIFY(!fx.link->session().awaitingAnswer);
-    QVERIFY(!fx.form.Timer1->isActive());
     QCOMPARE(fx.form.Label6->text(), kIndicatorUp);
     QCOMPARE(fx.form.label6Background(), kGreen);
     QCOMPARE(fx.form.prompt(), kPromptWaiting);
-    QCOMPARE(fx.socket.sent, QStringList{QStringLiteral("NoReplay")});
+    QVERIFY(fx.socket.sent.isEmpty());
     for (int tick = 0; tick < 3; ++tick)
         fx.lifecycle().CheckConnection();
     QCOMPARE(fx.beeps, 1); // no change of look, no sound
-    QCOMPARE(fx.socket.sent.size(), 4);
-    QCOMPARE(fx.socket.sent.count(QStringLiteral("NoReplay")), 4);
+    QCOMPARE(fx.socket.sent.size(), 3);
+    QCOMPARE(fx.socket.sent.count(QStringLiteral("NoReplay")), 3);
 }
 
 void TestLink::checkLeavesAPendingRequestsPrompt() {
@@ -281,36 +305,219 @@ void TestLink::checkGoesDownKeepingTheAthlete() {
     QCOMPARE(fx.form.txtSend->text(), QStringLiteral("9,5"));
     QVERIFY(fx.form.state.markSent);
     QCOMPARE(fx.form.prompt(), kPromptConnect);
-    QVERIFY(fx.form.Timer1->isActive());
+    QVERIFY(fx.connection().reconnecting());
 }
 
 void TestLink::checkPlaysNoSoundWithTheSwitchOff() {
     LinkFixture fx;
     fx.form.Check1->setChecked(false);
-    fx.socket.state = ClientSocket::sckConnected;
-    fx.lifecycle().CheckConnection();
+    fx.connectAccepted();
     fx.socket.state = ClientSocket::sckClosed;
     fx.lifecycle().CheckConnection();
+    QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
     QCOMPARE(fx.beeps, 0);
 }
 
 void TestLink::enablingTheReconnectTimerKeepsItsCadence() {
     LinkFixture fx;
     fx.lifecycle().CheckConnection();
-    QVERIFY(fx.form.Timer1->isActive());
-    const int timerId = fx.form.Timer1->timerId();
+    QVERIFY(fx.connection().reconnecting());
+    const int starts = fx.env.timers.starts;
     // Restarting the running timer on every check would keep it from ever firing.
     fx.lifecycle().CheckConnection();
-    QCOMPARE(fx.form.Timer1->timerId(), timerId);
+    QCOMPARE(fx.env.timers.starts, starts);
 }
 
 void TestLink::failingKeepAliveIsPassedOver() {
     LinkFixture fx;
-    fx.socket.state = ClientSocket::sckConnected;
+    fx.connectAccepted();
     fx.socket.sendError = AppError(40006, QStringLiteral("gone"));
     fx.lifecycle().CheckConnection(); // no box: the fake would fail the test
     QVERIFY(fx.link->session().connected);
     QCOMPARE(fx.env.boxes.shown().size(), 0);
+}
+
+// The connection's table of transitions: from each state, each event leads
+// to a state with its indicator and prompt, and sends only what it says.
+using State = Connection::State;
+
+namespace {
+
+void bringTo(LinkFixture &fx, State state) {
+    fx.env.boxes.answerEverything(true);
+    fx.form.Text1->setText(QStringLiteral("server"));
+    fx.lifecycle().CheckConnection();
+    if (state == State::Down)
+        return;
+    fx.lifecycle().ConnectToServer();
+    if (state == State::Attempted)
+        return;
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.lifecycle().CheckConnection();
+    if (state == State::AwaitingAnswer)
+        return;
+    fx.socket.arrive(state == State::Up ? QStringLiteral("OK") : QStringLiteral("NO"));
+}
+
+void runEvent(LinkFixture &fx, const QString &event) {
+    if (event == u"check") {
+        fx.lifecycle().CheckConnection();
+    } else if (event == u"check, socket gone") {
+        fx.socket.state = ClientSocket::sckClosed;
+        fx.lifecycle().CheckConnection();
+    } else if (event == u"check, 9.9 s without answer") {
+        fx.steady.now += 9900;
+        fx.lifecycle().CheckConnection();
+    } else if (event == u"check, 10 s without answer") {
+        fx.steady.now += 10000;
+        fx.lifecycle().CheckConnection();
+    } else if (event == u"reconnect") {
+        fx.lifecycle().ConnectToServer();
+    } else if (event == u"reconnect, 5 s later") {
+        fx.steady.now += 5000;
+        fx.lifecycle().ConnectToServer();
+    } else if (event == u"connects, OK") {
+        fx.socket.state = ClientSocket::sckConnected;
+        fx.socket.arrive(QStringLiteral("OK"));
+    } else if (event == u"connects, NO") {
+        fx.socket.state = ClientSocket::sckConnected;
+        fx.socket.arrive(QStringLiteral("NO"));
+    } else {
+        fx.socket.arrive(event);
+    }
+}
+
+} // namespace
+
+void TestLink::transitions_data() {
+    QTest::addColumn<State>("from");
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<State>("to");
+    QTest::addColumn<bool>("green");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<int>("attempts"); // connect requests made by the event
+    const QStringList none;
+    const QStringList keepAlive{QStringLiteral("NoReplay")};
+    const auto row = [&](State from, const char *event, State to, bool green, const QString &prompt,
+                         const QStringList &sent, int attempts = 0) {
+        static const char *names[] = {"down", "attempted", "awaiting answer", "up", "refused"};
+        QTest::addRow("%s: %s", names[int(from)], event)
+            << from << QString::fromUtf8(event) << to << green << prompt << sent << attempts;
+    };
+    row(State::Down, "check", State::Down, false, kPromptConnect, none);
+    row(State::Down, "reconnect", State::Attempted, false, kPromptConnect, none, 1);
+    row(State::Down, "OK", State::Down, false, kPromptConnect, none); // no socket, nothing read
+
+    row(State::Attempted, "check", State::Attempted, false, kPromptConnect, none);
+    row(State::Attempted, "check, socket gone", State::Down, false, kPromptConnect, none);
+    row(State::Attempted, "reconnect", State::Attempted, false, kPromptConnect, none);
+    row(State::Attempted, "connects, OK", State::Up, true, kPromptWaiting, none);
+    row(State::Attempted, "connects, NO", State::Refused, false, kPromptConnect, none);
+
+    // Connected, not yet answered: red, nothing sent, however long the server takes within its time.
+    row(State::AwaitingAnswer, "check", State::AwaitingAnswer, false, kPromptConnect, none);
+    row(State::AwaitingAnswer, "check, 9.9 s without answer", State::AwaitingAnswer, false, kPromptConnect,
+        none);
+    row(State::AwaitingAnswer, "check, 10 s without answer", State::Up, true, kPromptWaiting, keepAlive);
+    row(State::AwaitingAnswer, "check, socket gone", State::Down, false, kPromptConnect, none);
+    row(State::AwaitingAnswer, "reconnect", State::AwaitingAnswer, false, kPromptConnect, none);
+    row(State::AwaitingAnswer, "OK", State::Up, true, kPromptWaiting, none);
+    row(State::AwaitingAnswer, "NO", State::Refused, false, kPromptConnect, none);
+    // Whatever else comes first is the answer, and not "OK": a refusal.
+    row(State::AwaitingAnswer, "SrvCanceled", State::Refused, false, kPromptConnect, none);
+
+    row(State::Up, "check", State::Up, true, kPromptWaiting, keepAlive);
+    row(State::Up, "check, socket gone", State::Down, false, kPromptConnect, none);
+    row(State::Up, "reconnect", State::Up, true, kPromptWaiting, none);
+    row(State::Up, "NO", State::Up, true, kPromptWaiting, none); // only the first read answers
+    row(State::Up, "SrvCanceled", State::Down, false, kPromptConnect, none);
+
+    row(State::Refused, "check", State::Refused, false, kPromptConnect, none);
+    row(State::Refused, "reconnect", State::Refused, false, kPromptConnect, none);
+    row(State::Refused, "reconnect, 5 s later", State::Attempted, false, kPromptConnect, none, 1);
+}
+
+void TestLink::transitions() {
+    QFETCH(State, from);
+    QFETCH(QString, event);
+    QFETCH(State, to);
+    QFETCH(bool, green);
+    QFETCH(QString, prompt);
+    QFETCH(QStringList, sent);
+    QFETCH(int, attempts);
+    LinkFixture fx;
+    bringTo(fx, from);
+    QCOMPARE(fx.connection().state(), from);
+    fx.socket.sent.clear();
+    const int connects = fx.socket.connectCalls;
+    runEvent(fx, event);
+    QCOMPARE(fx.connection().state(), to);
+    QCOMPARE(fx.form.Label6->text(), green ? kIndicatorUp : kIndicatorDown);
+    QCOMPARE(fx.form.label6Background(), green ? kGreen : kRed);
+    QCOMPARE(fx.link->session().connected, green);
+    QCOMPARE(fx.form.prompt(), prompt);
+    QCOMPARE(fx.socket.sent, sent);
+    QCOMPARE(fx.socket.connectCalls - connects, attempts);
+    // Only a connection that is up or being answered keeps the reconnect ticks away.
+    QCOMPARE(fx.connection().reconnecting(), to != State::Up && to != State::AwaitingAnswer);
+}
+
+// A connection the server has not yet answered carries no mark: the judge is
+// told the connection is not up, as the red indicator says; the server's
+// refusal then finds nothing sent over it.
+void TestLink::markWhileAwaitingTheAnswerIsNotSent() {
+    LinkFixture fx;
+    fx.requestShown();
+    fx.dropConnection();
+    fx.lifecycle().ConnectToServer();
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.lifecycle().CheckConnection();
+    fx.socket.sent.clear();
+    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.env.boxes.expectWarning(kNotConnected);
+    fx.sending().sendMark();
+    QVERIFY(fx.env.boxes.allShown());
+    fx.env.boxes.expectWarning(kRefused);
+    fx.socket.arrive(QStringLiteral("NO"));
+    QVERIFY(fx.env.boxes.allShown());
+    QVERIFY(fx.socket.sent.isEmpty());
+    QCOMPARE(fx.link->outbox().size(), 0);
+    QCOMPARE(fx.form.txtSend->text(), QStringLiteral("9,50"));
+    QVERIFY(fx.saved.isEmpty());
+}
+
+// The refusal of an attempt given up since waits behind a request whose box
+// is open; when it is finally handled, the connection accepted in the
+// meantime stays up.
+void TestLink::refusalOfAnAbandonedAttemptLeavesTheNewConnection() {
+    LinkFixture fx;
+    fx.requestShown(QStringLiteral("Первая"));
+    fx.env.boxes.answerEverything(true);
+    bool inside = false;
+    int closesAfterAccepting = -1;
+    fx.env.boxes.nest([&] {
+        if (inside)
+            return;
+        inside = true;
+        // While the first box is open: a request, queued behind it; the
+        // connection drops; the next attempt is refused ("NO", queued behind
+        // the request); it drops too, and the one after is accepted.
+        fx.socket.arrive(QStringLiteral("memberВторая|0|Г"));
+        fx.dropConnection();
+        fx.reconnect(QStringLiteral("NO"));
+        fx.dropConnection();
+        fx.reconnect(QStringLiteral("OK"));
+        QVERIFY(fx.link->session().connected);
+        closesAfterAccepting = fx.socket.closeCalls;
+    });
+    fx.socket.arrive(QStringLiteral("memberТретья|0|Г"));
+    QCOMPARE(fx.dispatch().queued(), 0);
+    QVERIFY(fx.link->session().connected);
+    QCOMPARE(fx.connection().state(), State::Up);
+    QCOMPARE(fx.socket.closeCalls, closesAfterAccepting);
+    QCOMPARE(fx.form.Label6->text(), kIndicatorUp);
+    QVERIFY(!fx.env.boxes.texts().contains(kRefused));
 }
 
 // --- Connection answer ------------------------------------------------------
@@ -342,12 +549,12 @@ void TestLink::refusingAnswer() {
     fx.socket.state = ClientSocket::sckConnected;
     fx.form.Label10->setText(QStringLiteral("G. "));
     bool timerDuringBox = true;
-    fx.env.boxes.whileShown = [&] { timerDuringBox = fx.form.Timer1->isActive(); };
+    fx.env.boxes.whileShown = [&] { timerDuringBox = fx.connection().reconnecting(); };
     fx.env.boxes.expectWarning(kRefused);
     fx.socket.arrive(answer);
     QVERIFY(fx.env.boxes.allShown());
     QVERIFY(!timerDuringBox);
-    QVERIFY(fx.form.Timer1->isActive());
+    QVERIFY(fx.connection().reconnecting());
     QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
     QCOMPARE(fx.form.label6Background(), kRed);
     QVERIFY(fx.form.Label10->text().isEmpty());
@@ -380,7 +587,7 @@ void TestLink::refusalIsRetriedCalmly() {
     const int attempts = fx.socket.connectCalls;
 
     // Ticks during the pause try nothing.
-    fx.steady.now += ConnectionLifecycle::kRetryAfterRefusalMs - 1;
+    fx.steady.now += Connection::kRetryAfterRefusalMs - 1;
     fx.lifecycle().CheckConnection();
     fx.lifecycle().ConnectToServer();
     QCOMPARE(fx.socket.connectCalls, attempts);
@@ -414,7 +621,7 @@ void TestLink::bareAcceptance() {
     fx.socket.arrive(QStringLiteral("OKAY, welcome"));
     QVERIFY(fx.link->session().connected);
     QVERIFY(!fx.link->session().awaitingAnswer);
-    QVERIFY(!fx.form.Timer1->isActive());
+    QVERIFY(!fx.connection().reconnecting());
     QCOMPARE(fx.beeps, 1);
     QCOMPARE(fx.form.Label6->text(), kIndicatorUp);
     QCOMPARE(fx.form.label6Background(), kGreen);
@@ -492,7 +699,12 @@ void TestLink::lateAnswer() {
     fx.form.Text1->setText(QStringLiteral("server"));
     fx.lifecycle().ConnectToServer();
     fx.socket.state = ClientSocket::sckConnected;
-    fx.lifecycle().CheckConnection(); // clears AwaitingAnswer; the connection counts as up
+    // A server that says nothing for long enough counts as accepting.
+    fx.lifecycle().CheckConnection();
+    fx.steady.now += Connection::kAnswerWaitMs;
+    fx.lifecycle().CheckConnection();
+    QVERIFY(fx.link->session().connected);
+    QVERIFY(!fx.link->session().awaitingAnswer);
     fx.form.state.markSent = true;
     fx.beeps = 0;
     if (!box.isEmpty())
@@ -502,15 +714,17 @@ void TestLink::lateAnswer() {
     QCOMPARE(fx.env.boxes.shown().size(), box.isEmpty() ? 0 : 1);
     QCOMPARE(fx.form.txtOutput->text(), athlete);
     QCOMPARE(fx.link->session().connected, connected);
-    QCOMPARE(fx.form.Timer1->isActive(), !connected);
-    QCOMPARE(fx.beeps, athlete.isEmpty() ? 0 : 1);
+    QCOMPARE(fx.connection().reconnecting(), !connected);
+    // A request is heard, and so is the green indicator turning red.
+    QCOMPARE(fx.beeps, athlete.isEmpty() && connected ? 0 : 1);
     QCOMPARE(fx.form.state.markSent, athlete.isEmpty()); // only a request for a new athlete resets it
     QCOMPARE(fx.form.Command1->isEnabled(), !athlete.isEmpty());
 
     // Only the first read is the answer; an "OK|" later on still carries a request, "NO" is nothing.
-    fx.socket.state = ClientSocket::sckConnected;
-    fx.link->session().connected = true;
-    fx.lifecycle().CheckConnection();
+    if (!connected) {
+        fx.steady.now += Connection::kRetryAfterRefusalMs;
+        fx.reconnect();
+    }
     fx.env.boxes.clear();
     fx.socket.arrive(QStringLiteral("NO"));
     QVERIFY(fx.link->session().connected);
@@ -538,7 +752,7 @@ void TestLink::serverCancels() {
     QVERIFY(fx.form.Label10->text().isEmpty());
     QCOMPARE(fx.form.state.currentGroup, QStringLiteral("Юниоры"));
     QCOMPARE(fx.form.prompt(), kPromptConnect);
-    QVERIFY(fx.form.Timer1->isActive());
+    QVERIFY(fx.connection().reconnecting());
     QCOMPARE(fx.env.boxes.shown().size(), 0);
 }
 
@@ -889,8 +1103,8 @@ void TestLink::sendChecksInOrder() {
     QFETCH(QString, markAfter);
     QFETCH(int, page);
     LinkFixture fx;
-    fx.connectAccepted();
-    fx.link->session().connected = connected;
+    if (connected)
+        fx.connectAccepted();
     fx.form.setListIndex(fx.form.Combo1, workstation);
     fx.form.txtSend->setText(mark);
     fx.form.txtOutput->setText(athlete);
@@ -1119,10 +1333,24 @@ void TestLink::cutConnectionSendsAgainOnce() {
     fx.socket.acknowledged.reset();
     fx.lifecycle().ConnectToServer();
     fx.socket.state = ClientSocket::sckConnected;
-    if (lateAnswer)
+    if (lateAnswer) {
+        // A silent server counts as up after a while, but what waits goes only on its "OK".
         fx.lifecycle().CheckConnection();
+        fx.steady.now += Connection::kAnswerWaitMs;
+        fx.lifecycle().CheckConnection();
+        QCOMPARE(fx.form.Label6->text(), kIndicatorUp);
+        QCOMPARE(fx.socket.sent.filter(keyword).size(), 1);
+        QCOMPARE(fx.form.prompt(), prompt);
+    }
     fx.socket.arrive(QStringLiteral("OK"));
     QCOMPARE(fx.socket.sent.filter(keyword), first + first);
+    QCOMPARE(fx.form.Label6->text(), kIndicatorUp);
+    // Until the server's machine acknowledges it, the prompt still says it waits.
+    QCOMPARE(fx.form.prompt(), prompt);
+    QCOMPARE(fx.store.kept.size(), 1);
+    fx.env.timers.fire();
+    QCOMPARE(fx.form.prompt(), kPromptWaiting);
+    QVERIFY(fx.store.kept.isEmpty());
     QCOMPARE(fx.saved.size(), what == 0 ? 1 : 0);
     fx.link->outbox().checkAcknowledged();
     QCOMPARE(fx.link->outbox().size(), 0);
@@ -1153,6 +1381,107 @@ void TestLink::outboxGoesBeforeQueuedArrivals() {
     fx.socket.arrive(QStringLiteral("OK|Следующая|0|Г"));
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(sentWhileShown.filter(QStringLiteral("mark")).size(), 2);
+}
+
+// The server's machine acknowledged the mark just before the server ended
+// the connection, before the outbox had looked: it is delivered, never sent again.
+void TestLink::acknowledgedBeforeTheServerEndedIsNotSentAgain() {
+    LinkFixture fx;
+    fx.socket.acknowledged = 0;
+    fx.requestShown();
+    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.sending().sendMark();
+    fx.socket.acknowledgeAll();
+    fx.socket.arrive(QStringLiteral("SrvCanceled"));
+    QCOMPARE(fx.form.prompt(), kPromptConnect);
+    QVERIFY(fx.store.kept.isEmpty());
+    fx.reconnect();
+    QCOMPARE(fx.socket.sent.filter(QStringLiteral("mark")).size(), 1);
+}
+
+// On the new connection a keep-alive went before the waiting mark: the mark
+// counts as delivered only once the bytes up to its own end are acknowledged.
+void TestLink::resendBehindOtherBytesIsAcknowledgedByItsOwnEnd() {
+    LinkFixture fx;
+    fx.socket.acknowledged = 0;
+    fx.requestShown();
+    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.sending().sendMark();
+    fx.dropConnection();
+    fx.lifecycle().ConnectToServer();
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.lifecycle().CheckConnection();
+    fx.steady.now += Connection::kAnswerWaitMs;
+    fx.lifecycle().CheckConnection();       // up by the silent server's rule: a keep-alive goes
+    fx.socket.arrive(QStringLiteral("OK")); // the late answer sends the mark
+    QCOMPARE(fx.socket.sent.mid(fx.socket.sent.size() - 2),
+             QStringList({QStringLiteral("NoReplay"), QStringLiteral("mark6|9,50||Иванова Мария|E1|")}));
+    fx.socket.acknowledged = fx.socket.sentBytes - 1;
+    fx.link->outbox().checkAcknowledged();
+    QCOMPARE(fx.link->outbox().size(), 1);
+    fx.socket.acknowledged = fx.socket.sentBytes;
+    fx.link->outbox().checkAcknowledged();
+    QCOMPARE(fx.link->outbox().size(), 0);
+}
+
+// What an earlier run left waiting goes only on "Да", after one question
+// that names each athlete and mark; "Нет" gives it up for good.
+void TestLink::leftOverIsSentOnlyOnYes_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::addRow("Да") << true;
+    QTest::addRow("Нет") << false;
+}
+
+void TestLink::leftOverIsSentOnlyOnYes() {
+    QFETCH(bool, yes);
+    LinkFixture fx;
+    const QString mark = QStringLiteral("mark6|9,50|Судья|Волкова Дарья|E1|");
+    const QString message = QStringLiteral("msgСообщение от Судья E1:\r\rПерерыв");
+    fx.store.kept = {{1, true, mark, QStringLiteral("Волкова Дарья"), QStringLiteral("9,50")},
+                     {2, false, message, QString(), QStringLiteral("Перерыв")}};
+    fx.store.next = 3;
+    fx.link->outbox().takeLeftOver();
+    fx.link->connection().outboxChanged();
+    QCOMPARE(fx.form.prompt(), kPromptMarkWaits);
+    fx.form.Text1->setText(QStringLiteral("server"));
+    fx.lifecycle().ConnectToServer();
+    fx.socket.state = ClientSocket::sckConnected;
+    QStringList sentWhileAsked;
+    bool greenWhileAsked = false;
+    fx.env.boxes.whileShown = [&] {
+        sentWhileAsked = fx.socket.sent;
+        greenWhileAsked = fx.form.Label6->text() == kIndicatorUp;
+    };
+    fx.env.boxes.expectQuestion(yes, kLeftOverHead + QStringLiteral("оценка 9,50 — Волкова Дарья\r") +
+                                         QStringLiteral("сообщение «Перерыв»") + kLeftOverQuestion);
+    fx.socket.arrive(QStringLiteral("OK"));
+    QVERIFY(fx.env.boxes.allShown());
+    QVERIFY(greenWhileAsked);
+    QVERIFY(sentWhileAsked.isEmpty());
+    QCOMPARE(fx.socket.sent, yes ? QStringList({mark, message}) : QStringList());
+    QCOMPARE(fx.store.givenUp.size(), yes ? 0 : 2);
+    fx.env.timers.fire();
+    QVERIFY(fx.store.kept.isEmpty());
+    QCOMPARE(fx.form.prompt(), kPromptWaiting);
+    // Asked once: the next connection asks nothing.
+    fx.dropConnection();
+    fx.reconnect();
+    QCOMPARE(fx.env.boxes.shown().size(), 1);
+}
+
+// A message to the secretary whose send fails is not lost: it stays in its box.
+void TestLink::failedMessageStaysInItsBox() {
+    LinkFixture fx;
+    fx.connectAccepted();
+    fx.form.setListIndex(fx.form.Combo1, 6);
+    fx.form.Text3->setPlainText(QStringLiteral("Прошу перерыв"));
+    fx.socket.sendError = AppError(10054, QStringLiteral("Connection reset"));
+    fx.env.boxes.expectWarning(QStringLiteral("Ошибка 10054, Connection reset"));
+    fx.sending().sendToSecretary();
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(fx.form.Text3->toPlainText(), QStringLiteral("Прошу перерыв"));
+    QCOMPARE(fx.link->outbox().size(), 0);
+    QCOMPARE(fx.beeps, 0);
 }
 
 // --- Text messages and the closing message --------------------------------------
@@ -1205,8 +1534,8 @@ void TestLink::textMessageChecks() {
     QFETCH(QString, text);
     QFETCH(QString, warning);
     LinkFixture fx;
-    fx.connectAccepted();
-    fx.link->session().connected = connected;
+    if (connected)
+        fx.connectAccepted();
     fx.socket.state = state;
     fx.form.Text4->setPlainText(text);
     const auto sent = fx.socket.sent.size();
@@ -1278,16 +1607,17 @@ void TestLink::randomInputNeitherCrashesNorHangs() {
             break;
         }
         // The server may also restart the connection in between.
-        fx.link->session().awaitingAnswer = random.bounded(10) == 0;
+        if (random.bounded(10) == 0)
+            fx.newConnection();
         fx.socket.state = ClientSocket::sckConnected;
         fx.socket.arrive(text);
         if (random.bounded(20) == 0)
             fx.lifecycle().CheckConnection();
     }
     // Whatever came, the workstation still works: a fresh request and a mark go through.
+    fx.newConnection();
     fx.socket.state = ClientSocket::sckConnected;
-    fx.link->session().awaitingAnswer = false;
-    fx.link->session().connected = true;
+    fx.socket.arrive(QStringLiteral("OK"));
     fx.form.setListIndex(fx.form.Combo2, 0);
     fx.form.setListIndex(fx.form.Combo1, 1);
     fx.socket.arrive(QStringLiteral("memberПоследняя|0|Финал"));
@@ -1396,9 +1726,9 @@ void TestLink::burstWhileBoxesAreOpen() {
     QCOMPARE(fx.form.Label10->text(), group + QStringLiteral(". "));
 
     // The mark that follows carries the last request's athlete alone.
-    fx.socket.state = ClientSocket::sckConnected;
-    fx.lifecycle().CheckConnection();
     nesting.nest(nullptr);
+    if (dropWhileQueued)
+        fx.reconnect();
     fx.form.txtSend->setText(QStringLiteral("9,00"));
     fx.sending().sendMark();
     QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark6|9,00||") + athlete + QStringLiteral("|E1|"));

@@ -7,6 +7,8 @@
 #include "NetworkNamespace.h"
 #include "TestEnvironment.h"
 #include "form/frmClient.h"
+#include "journal/Journal.h"
+#include "link/Connection.h"
 #include "link/Dispatch.h"
 #include "link/Link.h"
 #include "link/LinkTexts.h"
@@ -17,11 +19,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringEncoder>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -33,7 +37,8 @@ namespace {
 
 const QString kRequestBox = QStringLiteral("Запрос от Секретаря\r\rПрошу прислать оценки ");
 const QString kCloseQuestion = QStringLiteral("Вы действительно хотите закрыть рабочее место E1?");
-// Short timer intervals stand in for the one-second ticks.
+// The link's one-second ticks come from the test's fake timers: one tick,
+// and a second on the fake steady clock, every few milliseconds of real time.
 constexpr int kTickMs = 25;
 
 // Bytes as an independent codec of the toolkit writes them.
@@ -58,14 +63,15 @@ struct Road {
     int reconnectTicks = 0;
     int checkTicksAtFirstAttempt = -1;
     int reconnectTicksAtFirstConnection = -1;
+    // Fires the ticks every kTickMs while running.
+    QTimer pump;
 
-    Road() {
+    explicit Road(const QString &programFolder = QString()) {
         env.services.socket = &socket;
-        QObject::connect(form.Timer2, &QTimer::timeout, &form, [this] { ++checkTicks; });
-        QObject::connect(form.Timer1, &QTimer::timeout, &form, [this] {
-            if (++reconnectTicks == 1)
-                checkTicksAtFirstAttempt = checkTicks;
-        });
+        if (!programFolder.isEmpty())
+            env.services.programFolder = programFolder;
+        pump.setInterval(kTickMs);
+        QObject::connect(&pump, &QTimer::timeout, &form, [this] { tick(); });
         QObject::connect(&server, &FakeCompetitionServer::clientConnected, &form, [this] {
             if (reconnectTicksAtFirstConnection < 0)
                 reconnectTicksAtFirstConnection = reconnectTicks;
@@ -81,20 +87,31 @@ struct Road {
         form.state.closeWithoutQuestion = true;
     }
 
-    // The start sequence against the loopback server, with short ticks.
-    bool start() {
+    // One second of the link's time: its steady clock moves on, and every
+    // running tick fires once.
+    void tick() {
+        Connection &connection = workstation->link()->connection();
+        if (connection.reconnecting() && ++reconnectTicks == 1)
+            checkTicksAtFirstAttempt = checkTicks + 1;
+        if (connection.checking())
+            ++checkTicks;
+        env.steadyClock.now += Connection::kTickMs;
+        env.timers.fire();
+    }
+
+    // The start sequence against the loopback server; the ticks run by
+    // themselves unless the test fires them.
+    bool start(bool ticking = true) {
         if (!server.start() || !workstation->start())
             return false;
         socket.setRemotePort(server.port()); // tests only: the program always uses 1001
-        form.Timer1->setInterval(kTickMs);
-        form.Timer2->setInterval(kTickMs);
-        form.Timer2->start();
+        if (ticking)
+            pump.start();
         return true;
     }
-    void stopTimers() {
-        form.Timer1->stop();
-        form.Timer2->stop();
-    }
+    void stopTimers() { pump.stop(); }
+    void startTimers() { pump.start(); }
+    Connection &connection() const { return workstation->link()->connection(); }
     Dispatch &dispatch() const { return workstation->link()->dispatch(); }
 
     // Keys a mark on the keypad: digits, and 10 for the comma.
@@ -116,7 +133,7 @@ struct Road {
         const QString name = QStringLiteral("e2e-read-back");
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(env.path(QStringLiteral("VelmoraDB.mdb")));
+            db.setDatabaseName(QDir(env.services.programFolder).filePath(QStringLiteral("VelmoraDB.mdb")));
             if (db.open()) {
                 QSqlQuery query(db);
                 query.exec(QStringLiteral("SELECT RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL, "
@@ -161,6 +178,11 @@ private slots:
     void cutIsSeenAndHealed();
     void markSentIntoACutArrivesOnceAfterTheHeal();
     void refusalStaysRed();
+
+    // The server's answer, slow or late.
+    void slowRefusalNeverShowsGreen();
+    void lateAcceptanceTurnsGreenAtOnce();
+    void closeWithAWaitingMarkAndStartAgain();
 };
 
 namespace {
@@ -249,17 +271,124 @@ void TestLinkEndToEnd::refusalStaysRed() {
     QCOMPARE(road.env.boxes.texts(), QStringList{kRefused});
 }
 
+// Connected on loopback, by hand: two ticks make the first attempt.
+static void connectByHand(Road &road) {
+    road.tick();
+    road.tick();
+    QTRY_COMPARE(road.server.connectionCount(), 1);
+    QTRY_COMPARE(road.socket.State(), int(ClientSocket::sckConnected));
+}
+
+// A server that refuses only after a while: the ticks meanwhile neither show
+// green nor send anything over the connection, and the refusal ends it.
+void TestLinkEndToEnd::slowRefusalNeverShowsGreen() {
+    Road road;
+    road.server.greeting.clear();
+    QVERIFY(road.start(false));
+    connectByHand(road);
+    for (int second = 0; second < 3; ++second) {
+        road.tick();
+        QCOMPARE(road.form.Label6->text(), kIndicatorDown);
+        QVERIFY(!road.workstation->link()->session().connected);
+    }
+    road.env.boxes.expectWarning(kRefused);
+    QVERIFY(road.server.send(QStringLiteral("NO")));
+    QTRY_VERIFY(road.env.boxes.allShown());
+    QCOMPARE(road.connection().state(), Connection::State::Refused);
+    QCOMPARE(road.form.Label6->text(), kIndicatorDown);
+    QTRY_VERIFY(!road.server.hasClient());
+    QVERIFY(road.server.receivedAll().isEmpty());
+}
+
+// A server that says "OK" only seconds after the connection: green the moment it does.
+void TestLinkEndToEnd::lateAcceptanceTurnsGreenAtOnce() {
+    Road road;
+    road.server.greeting.clear();
+    QVERIFY(road.start(false));
+    connectByHand(road);
+    for (int second = 0; second < 8; ++second) {
+        road.tick();
+        QCOMPARE(road.form.Label6->text(), kIndicatorDown);
+    }
+    QVERIFY(road.server.receivedAll().isEmpty());
+    QVERIFY(road.server.send(QStringLiteral("OK")));
+    QTRY_COMPARE(road.form.Label6->text(), kIndicatorUp);
+    QCOMPARE(road.connection().state(), Connection::State::Up);
+    QCOMPARE(road.form.prompt(), kPromptWaiting);
+    road.tick();
+    QTRY_COMPARE(road.server.receivedAll(), QByteArray("NoReplay"));
+}
+
+// The judge closes the workstation while a mark sent into a cut has not
+// reached the server: told so before the close question, the mark is kept in
+// the journal's file, and after the next start it goes once the judge agrees.
+void TestLinkEndToEnd::closeWithAWaitingMarkAndStartAgain() {
+    SKIP_WITHOUT_NAMESPACE();
+    const QString athlete = QStringLiteral("Волкова Дарья");
+    QString folder;
+    quint16 port = 0;
+    {
+        Road road;
+        folder = road.env.folder.path();
+        QVERIFY(road.start());
+        QTRY_VERIFY(road.workstation->link()->session().connected);
+        road.env.boxes.expectWarning(kRequestBox + athlete);
+        QVERIFY(road.server.send(QStringLiteral("member") + athlete + QStringLiteral("|0|Юниоры")));
+        QTRY_VERIFY(road.env.boxes.allShown());
+        port = road.server.port();
+        QString error;
+        QVERIFY2(NetworkNamespace::cut(port, &error), qPrintable(error));
+        road.keyOnKeypad({9, 10, 5});
+        road.form.Command1->click();
+        QCOMPARE(road.storedRows().size(), 1);
+        QVERIFY(road.workstation->journal()->model().unacknowledged(0));
+
+        road.env.boxes.expectWarning(QStringLiteral("Сервер ещё не получил: 1 оценка.\r\rОни сохранены: при "
+                                                    "следующем запуске, как только сервер примет соединение, "
+                                                    "программа предложит их отправить."));
+        road.env.boxes.expectQuestion(true, kCloseQuestion);
+        road.form.state.closeWithoutQuestion = false;
+        QVERIFY(road.form.close());
+        QVERIFY(road.env.boxes.allShown());
+        road.stopTimers();
+        // The program's folder outlives this run.
+        road.env.folder.setAutoRemove(false);
+        QVERIFY2(NetworkNamespace::heal(port, &error), qPrintable(error));
+    }
+
+    Road again(folder);
+    QVERIFY(again.start(false));
+    // Before any connection the journal and the prompt say the mark waits.
+    QCOMPARE(again.storedRows().size(), 1);
+    QVERIFY(again.workstation->journal()->model().unacknowledged(0));
+    QCOMPARE(again.form.prompt(), kPromptMarkWaits);
+    again.env.boxes.expectQuestion(true, kLeftOverHead + QStringLiteral("оценка 9,50 — ") + athlete +
+                                             kLeftOverQuestion);
+    again.startTimers();
+    const QByteArray mark = markBytes(QStringLiteral("9,50"), athlete);
+    QTRY_VERIFY(again.server.receivedAll().contains(mark));
+    QVERIFY(again.env.boxes.allShown());
+    QTRY_VERIFY(!again.workstation->journal()->model().unacknowledged(0));
+    QTRY_COMPARE(again.form.prompt(), kPromptWaiting);
+    QCOMPARE(again.server.receivedAll().count(mark), 1);
+    QCOMPARE(again.storedRows().size(), 1);
+    QDir(folder).removeRecursively();
+}
+
 void TestLinkEndToEnd::roadOfMarks() {
     Road road;
-    QVERIFY(road.start());
+    QVERIFY(road.start(false));
     // The first check finds the socket closed and enables the reconnect timer,
-    // whose first tick makes the first attempt: about two ticks after start.
+    // whose first tick makes the first attempt: two ticks after start.
+    road.tick();
+    QCOMPARE(road.server.connectionCount(), 0);
+    road.tick();
+    QCOMPARE(road.checkTicksAtFirstAttempt, 2);
     QTRY_COMPARE(road.server.connectionCount(), 1);
-    // Both timers tick at the same interval; which runs first within a tick is not fixed.
-    QVERIFY2(road.checkTicksAtFirstAttempt == 1 || road.checkTicksAtFirstAttempt == 2,
-             qPrintable(QString::number(road.checkTicksAtFirstAttempt)));
     QCOMPARE(road.reconnectTicksAtFirstConnection, 1);
+    // The server's "OK" brings it up without another tick.
     QTRY_VERIFY(road.workstation->link()->session().connected);
+    road.startTimers();
     QCOMPARE(road.form.Label6->text(), kIndicatorUp);
     QCOMPARE(road.form.prompt(), kPromptWaiting);
     QVERIFY(road.env.boxes.shown().isEmpty());
@@ -286,11 +415,11 @@ void TestLinkEndToEnd::roadOfMarks() {
 
     // Keep-alive: one "NoReplay" per check tick while connected.
     for (int tick = 0; tick < 3; ++tick)
-        road.workstation->link()->lifecycle().CheckConnection();
+        road.connection().CheckConnection();
     QCOMPARE(road.receivedEndingWith("NoReplayNoReplayNoReplay"), QByteArray("NoReplayNoReplayNoReplay"));
 
     // The server ends the connection; the workstation reconnects by itself.
-    road.form.Timer2->start();
+    road.startTimers();
     QVERIFY(road.server.send(QStringLiteral("SrvCanceled")));
     QTRY_VERIFY(!road.workstation->link()->session().connected);
     QVERIFY(road.form.txtOutput->text().isEmpty());
@@ -303,7 +432,7 @@ void TestLinkEndToEnd::roadOfMarks() {
     road.server.stop();
     QTRY_VERIFY(!road.workstation->link()->session().connected);
     QTRY_COMPARE(road.form.Label6->text(), kIndicatorDown);
-    QVERIFY(road.form.Timer1->isActive());
+    QVERIFY(road.connection().reconnecting());
     QVERIFY(road.server.start(port));
     QTRY_COMPARE(road.server.connectionCount(), 3);
     QTRY_VERIFY(road.workstation->link()->session().connected);

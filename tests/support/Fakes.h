@@ -42,16 +42,25 @@ public:
 // two timeouts.
 class FakeTimers : public Timers {
 public:
-    // Timeouts delivered so far.
+    // Timeouts delivered so far, and starts of timers.
     int fired = 0;
+    int starts = 0;
+    // Timers made so far; each is numbered in the order made, from 1.
+    int created = 0;
 
     std::unique_ptr<RepeatingTimer> create() override {
         auto timer = std::make_unique<Timer>(*this);
+        timer->serial = ++created;
         m_timers.push_back(timer.get());
         return timer;
     }
     bool anyRunning() const {
         return std::any_of(m_timers.begin(), m_timers.end(), [](const Timer *t) { return t->running(); });
+    }
+    // Whether a timer made after the first `made` ones runs.
+    bool anyRunningAfter(int made) const {
+        return std::any_of(m_timers.begin(), m_timers.end(),
+                           [made](const Timer *t) { return t->serial > made && t->running(); });
     }
     // Fires every running timer once; false when none runs.
     bool fire() {
@@ -76,10 +85,12 @@ private:
         void start(std::chrono::milliseconds, std::function<void()> callback) override {
             onTimeout = std::move(callback);
             m_running = true;
+            ++m_owner.starts;
         }
         void stop() override { m_running = false; }
         bool running() const override { return m_running; }
         std::function<void()> onTimeout;
+        int serial = 0;
 
     private:
         FakeTimers &m_owner;

@@ -20,6 +20,7 @@ struct TestEnvironment {
     FakeSound sound;
     FakeTimers timers;
     FakeClock clock;
+    FakeSteadyClock steadyClock;
     FakeInstanceGuard instanceGuard;
     FakeLauncher launcher;
     FakeClientSocket socket;

@@ -3,8 +3,9 @@
 #include "form/Twips.h"
 #include "form/frmClient.h"
 #include "journal/SpreadsheetExport.h"
-#include "link/ConnectionLifecycle.h"
+#include "link/Connection.h"
 #include "link/Link.h"
+#include "link/LinkTexts.h"
 #include "platform/AppError.h"
 #include "platform/BuildSettings.h"
 #include "platform/InputHold.h"
@@ -212,10 +213,8 @@ void StartupTest::freshWindowShowsItsStartState() {
     QCOMPARE(f.Command6->text(), QStringLiteral("Нет обновлений"));
     QVERIFY(!f.mnuCheckUpdates->isEnabled());
     QVERIFY(!b.workstation->link()->session().connected);
-    QVERIFY(!f.Timer1->isActive());
-    QVERIFY(f.Timer2->isActive());
-    QCOMPARE(f.Timer1->interval(), 1000);
-    QCOMPARE(f.Timer2->interval(), 1000);
+    QVERIFY(!b.workstation->link()->connection().reconnecting());
+    QVERIFY(b.workstation->link()->connection().checking());
     QCOMPARE(b.env.socket.remotePort(), 1001);
     const QAbstractItemModel *rows = f.ListView1->model();
     const auto arrow = [rows](int c) {
@@ -233,12 +232,12 @@ void StartupTest::freshWindowShowsItsStartState() {
     QCOMPARE(f.menuBar()->actions().first()->text(), QStringLiteral("Файл"));
     // Every control carries its inventory name.
     for (const char *name :
-         {"SSTab1",   "Label6",   "Command2",    "sbStatusBar", "Frame1",      "Combo1",       "Combo2",
-          "Text1",    "Text2",    "Command7(3)", "Check1",      "Frame5",      "Text3",        "Command5",
-          "Frame7",   "Text4",    "Command8",    "Command6",    "Frame2",      "Label5",       "txtOutput",
-          "Picture2", "Label10",  "Frame3",      "txtSend",     "Command3(0)", "Command3(11)", "Command1",
-          "Frame4",   "Picture1", "Label7(1)",   "Combo3(0)",   "Combo3(1)",   "Command4",     "ListView1",
-          "Timer1",   "Timer2",   "Frame6",      "Image1(0)",   "Image1(1)"})
+         {"SSTab1",   "Label6",    "Command2",    "sbStatusBar", "Frame1",      "Combo1",       "Combo2",
+          "Text1",    "Text2",     "Command7(3)", "Check1",      "Frame5",      "Text3",        "Command5",
+          "Frame7",   "Text4",     "Command8",    "Command6",    "Frame2",      "Label5",       "txtOutput",
+          "Picture2", "Label10",   "Frame3",      "txtSend",     "Command3(0)", "Command3(11)", "Command1",
+          "Frame4",   "Picture1",  "Label7(1)",   "Combo3(0)",   "Combo3(1)",   "Command4",     "ListView1",
+          "Frame6",   "Image1(0)", "Image1(1)"})
         QVERIFY2(f.findChild<QObject *>(QString::fromLatin1(name)), name);
 }
 
@@ -340,8 +339,8 @@ void StartupTest::secondInstanceIsRefused() {
     QVERIFY(b.form->state.closeWithoutQuestion);
     // It filled no list and makes no connection attempt.
     QCOMPARE(b.form->Combo2->count(), 0);
-    QVERIFY(!b.form->Timer1->isActive());
-    QVERIFY(!b.form->Timer2->isActive());
+    QVERIFY(!b.workstation->link()->connection().reconnecting());
+    QVERIFY(!b.workstation->link()->connection().checking());
     // Its close asks nothing and writes nothing over the running instance's settings.
     QVERIFY(b.close());
     QVERIFY(b.env.settings.writes.isEmpty());
@@ -475,12 +474,14 @@ void StartupTest::updateCheckRunsOnceTheWindowIsShown() {
     QCOMPARE(b.env.http.requests, 0);
     QVERIFY(!b.form->Command1->isEnabled());
 
+    // The link's connection checks run from the start; the check's timers come later.
+    const int linkTimers = b.env.timers.created;
     b.form->show();
     // The event loop as the program runs it: it sleeps when idle.
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (b.env.timers.anyRunning())
+        if (b.env.timers.anyRunningAfter(linkTimers))
             loop.quit();
     });
     poll.start(10);
@@ -493,7 +494,7 @@ void StartupTest::updateCheckRunsOnceTheWindowIsShown() {
     b.form->Command1->setEnabled(true);
     QVERIFY(b.env.timers.fire());
     // The site cannot be reached: the check ends at its first look.
-    QVERIFY(!b.env.timers.anyRunning());
+    QVERIFY(!b.env.timers.anyRunningAfter(linkTimers));
     QVERIFY(b.form->Command1->isEnabled());
     QVERIFY(!b.form->Command6->isEnabled());
     QCOMPARE(b.form->Command6->text(), QStringLiteral("Нет обновлений"));
@@ -596,6 +597,7 @@ void StartupTest::systemRequestEndsTheProgram_data() {
     QTest::addRow("a box open") << "box";
     QTest::addRow("two boxes open, one over the other") << "boxes";
     QTest::addRow("the close question") << "closeQuestion";
+    QTest::addRow("the warning of what the server has not received") << "unreachedWarning";
     QTest::addRow("an export") << "export";
 }
 
@@ -640,6 +642,18 @@ void StartupTest::systemRequestEndsTheProgram() {
         b.env.boxes.expectQuestion(false);
         b.env.boxes.whileShown = requestEnd;
         QVERIFY(b.close()); // the close goes on all the same
+    } else if (during == "unreachedWarning") {
+        // A message the server's machine has not acknowledged: the close warns first.
+        b.env.socket.state = ClientSocket::sckClosed;
+        b.workstation->link()->connection().ConnectToServer();
+        b.env.socket.state = ClientSocket::sckConnected;
+        b.env.socket.arrive(QStringLiteral("OK"));
+        b.env.socket.acknowledged = 0;
+        b.form->Text3->setPlainText(QStringLiteral("Перерыв"));
+        b.form->Command5->click();
+        b.env.boxes.expectWarning(linktext::unreachedWarning(0, 1));
+        b.env.boxes.whileShown = requestEnd;
+        QVERIFY(b.close()); // no question follows; the close goes on
     } else if (during == "export") {
         // The view lists more rows than one batch writes.
         auto *rows = new QStandardItemModel(0, 7, b.form.get());
@@ -693,7 +707,7 @@ void StartupTest::clickThatBringsTheOver100Question() {
     QVERIFY(QTest::qWaitForWindowActive(b.form.get()));
     b.form->Text1->setText(QStringLiteral("server"));
     b.form->Text2->setText(QStringLiteral("Петров"));
-    b.workstation->link()->lifecycle().ConnectToServer();
+    b.workstation->link()->connection().ConnectToServer();
     b.env.socket.state = ClientSocket::sckConnected;
     b.env.socket.arrive(QStringLiteral("OK"));
     b.form->setListIndex(b.form->Combo1, 2);
