@@ -5,6 +5,13 @@
 // "Очистить таблицу"; and how much memory the listed marks take. Times are
 // medians in milliseconds, with the window shown and its painting included.
 //
+// Beside them, in the same run and on the same file, a bare scan: the engine
+// alone stepping through every record and reading each of its columns, with
+// nothing kept. The page reads the file newest first in slices beside the
+// event loop; the figures say when the window first shows the newest rows
+// ("shown", against an empty journal's), when every record is held ("fill"),
+// and the longest the event loop waited meanwhile ("longest hold").
+//
 //   QT_QPA_PLATFORM=offscreen journal_bench [records...]    (default 1000 10000 100000)
 //
 // Each count runs in a process of its own, so that its memory figure is that
@@ -12,22 +19,27 @@
 #include "FakeMessageBoxes.h"
 #include "Fakes.h"
 #include "StoredMarks.h"
+#include "form/WindowPages.h"
 #include "form/frmClient.h"
 #include "journal/Journal.h"
 #include "journal/ResultsFile.h"
+#include "platform/SystemServices.h"
 #include "values/SentMark.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <sqlite3.h>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -66,36 +78,118 @@ double residentMb() {
     return -1;
 }
 
-// The figures for the journal in `folder`, printed as one line:
-// first fill, filter, slowest sort, store unsorted, store sorted, delete half, clear, resident MB.
+// The engine alone: every record stepped through and each of its columns
+// read as text, nothing kept, on a connection of its own without the
+// engine's locking. Median of three, in milliseconds.
+double bareScanMs(const QString &path) {
+    QList<double> times;
+    for (int run = 0; run < 3; ++run) {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return -1;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT ID, RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL, "
+                           "RESTABLE_DATETIME, RESTABLE_JUDGENAME, RESTABLE_GROUP FROM RESTABLE",
+                           -1, &statement, nullptr);
+        size_t bytes = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            bytes += static_cast<size_t>(sqlite3_column_int64(statement, 0));
+            for (int c = 1; c < 8; ++c) {
+                const unsigned char *text = sqlite3_column_text(statement, c);
+                bytes += static_cast<size_t>(sqlite3_column_bytes(statement, c)) + (text ? text[0] : 0);
+            }
+        }
+        sqlite3_finalize(statement);
+        times << static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        sqlite3_close(db);
+        if (bytes == 1)
+            std::printf(" "); // the reads are used
+    }
+    return median(times);
+}
+
+struct StartFigures {
+    double shown = 0; // the window painted with the newest rows
+    double fill = 0;  // every record held
+    double hold = 0;  // the longest the event loop waited meanwhile
+};
+
+// The start sequence's journal steps, then the event loop until every record
+// is held. A zero timer beside the read measures how long the event loop was held.
+StartFigures startJournal(Journal &journal) {
+    StartFigures f;
+    QElapsedTimer timer;
+    timer.start();
+    journal.openResults();
+    journal.setFillingAtStart(true);
+    journal.FillDates();
+    journal.FillTable();
+    journal.setFillingAtStart(false);
+    QCoreApplication::processEvents(); // paints
+    f.shown = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    if (journal.reading()) {
+        QEventLoop loop;
+        QObject::connect(&journal, &Journal::everythingRead, &loop, &QEventLoop::quit);
+        QTimer beside;
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QObject::connect(&beside, &QTimer::timeout, [&] {
+            f.hold = qMax(f.hold, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.restart();
+        });
+        beside.start(0);
+        loop.exec();
+    }
+    f.fill = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    return f;
+}
+
+// The figures for the journal in `folder`, printed as one line: bare scan,
+// shown, fill, longest hold, filter, slowest sort, store unsorted, store
+// sorted, delete half, clear, resident MB.
 int measure(const QString &folder) {
     const QString results = QDir(folder).filePath(kResultsFileName);
     const QString pristine = QDir(folder).filePath(QStringLiteral("pristine.db"));
     FakeMessageBoxes boxes;
     boxes.answerEverything(true);
     FakeClock clock;
+    QtTimers timers;
     clock.current = QDateTime(QDate(2030, 3, 1), QTime(9, 0));
     frmClient form;
     form.resize(1000, 700);
-    form.SSTab1->setCurrentIndex(2);
+    form.SSTab1->setCurrentIndex(JournalPage);
     form.show();
-    Journal journal(JournalControls::of(form), boxes, clock, folder);
+    Journal journal(JournalControls::of(form), boxes, clock, timers, folder);
     QObject::connect(&form, &frmClient::journalFilterChosen, &journal, &Journal::refillJournal);
     QCoreApplication::processEvents();
 
-    const auto start = [&] {
-        journal.openResults();
-        journal.setFillingAtStart(true);
-        journal.FillDates();
-        journal.FillTable();
-        journal.setFillingAtStart(false);
-    };
     journal.CheckBases();
-    const double firstFill = medianMs(5, start);
+    const double bare = bareScanMs(results);
+    QList<double> shown;
+    QList<double> fills;
+    QList<double> holds;
+    for (int run = 0; run < 3; ++run) {
+        const StartFigures f = startJournal(journal);
+        shown << f.shown;
+        fills << f.fill;
+        holds << f.hold;
+    }
     journal.showStartArrow();
     const double resident = residentMb();
+    if (qEnvironmentVariableIsSet("JOURNAL_BENCH_START_ONLY")) {
+        for (int run = 0; run < 3; ++run)
+            std::printf("bare %.1f shown %.1f fill %.1f hold %.1f\n", bare, shown.at(run), fills.at(run),
+                        holds.at(run));
+        return 0;
+    }
     if (journal.model().rowCount() == 0) {
-        std::printf("%.1f\n", resident);
+        std::printf("%.1f %.1f\n", median(shown), resident);
         return 0;
     }
 
@@ -103,7 +197,7 @@ int measure(const QString &folder) {
     QList<double> filters;
     for (int i = 1; i <= 3; ++i) {
         QComboBox *list = form.Combo3[static_cast<size_t>(i % 2)];
-        timedMs([&] { form.setListIndex(list, qMin(i, list->count() - 1)); });
+        filters << timedMs([&] { form.setListIndex(list, qMin(i, list->count() - 1)); });
         filters << timedMs([&] { form.setListIndex(list, 0); });
     }
 
@@ -134,7 +228,7 @@ int measure(const QString &folder) {
     const auto restore = [&] {
         QFile::remove(results);
         QFile::copy(pristine, results);
-        start();
+        startJournal(journal);
         QCoreApplication::processEvents();
     };
     QList<double> halves;
@@ -151,8 +245,9 @@ int measure(const QString &folder) {
         restore();
         clears << timedMs([&] { journal.deleteListed(); });
     }
-    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", firstFill, median(filters), slowestSort,
-                storeUnsorted, storeSorted, median(halves), median(clears), resident);
+    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", bare, median(shown),
+                median(fills), median(holds), median(filters), slowestSort, storeUnsorted, storeSorted,
+                median(halves), median(clears), resident);
     // Only the two deletion questions were asked.
     return boxes.shown().size() == 6 ? 0 : 1;
 }
@@ -182,19 +277,28 @@ int main(int argc, char *argv[]) {
         child.waitForFinished(-1);
         return QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     };
-    const double emptyMb = run(0).value(0).toDouble();
-    std::printf("%-9s %10s %10s %10s %12s %12s %12s %10s %10s\n", "records", "fill ms", "filter ms",
-                "sort ms", "store ms", "store sorted", "delete half", "clear ms", "memory MB");
+    const QStringList empty = run(0);
+    const double emptyShown = empty.value(0).toDouble();
+    const double emptyMb = empty.value(1).toDouble();
+    std::printf("%-9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "records", "bare scan", "shown +ms",
+                "fill ms", "fill/bare", "hold ms", "filter ms", "sort ms", "store ms", "store srt",
+                "del half", "clear ms");
+    QStringList memory;
     for (const int count : counts) {
         const QStringList f = run(count);
-        if (f.size() < 8) {
+        if (f.size() < 11) {
             std::printf("%-9d failed\n", count);
             continue;
         }
-        std::printf("%-9d %10s %10s %10s %12s %12s %12s %10s %10.1f\n", count, qPrintable(f[0]),
-                    qPrintable(f[1]), qPrintable(f[2]), qPrintable(f[3]), qPrintable(f[4]), qPrintable(f[5]),
-                    qPrintable(f[6]), f[7].toDouble() - emptyMb);
+        const double bare = f[0].toDouble();
+        std::printf("%-9d %9s %9.1f %9s %9.2f %9s %9s %9s %9s %9s %9s %9s\n", count, qPrintable(f[0]),
+                    f[1].toDouble() - emptyShown, qPrintable(f[2]), bare > 0 ? f[2].toDouble() / bare : 0.0,
+                    qPrintable(f[3]), qPrintable(f[4]), qPrintable(f[5]), qPrintable(f[6]), qPrintable(f[7]),
+                    qPrintable(f[8]), qPrintable(f[9]));
+        memory << QStringLiteral("%1: %2 MB").arg(count).arg(f[10].toDouble() - emptyMb, 0, 'f', 1);
     }
-    std::printf("memory: resident growth over an empty journal (%.1f MB)\n", emptyMb);
+    std::printf("shown: the newest rows painted, later than an empty journal's (%.1f ms)\n", emptyShown);
+    std::printf("memory: resident growth over an empty journal (%.1f MB): %s\n", emptyMb,
+                qPrintable(memory.join(QStringLiteral(", "))));
     return 0;
 }

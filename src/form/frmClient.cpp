@@ -11,7 +11,6 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QMenuBar>
-#include <QStandardItemModel>
 #include <QValidator>
 #include <limits>
 #include <utility>
@@ -19,6 +18,12 @@
 namespace velmora {
 
 namespace {
+
+// The sound switch's captions, on and off.
+const QString kSoundOn = QStringLiteral("Звуковой сигнал при поступлении сообщений включен");
+const QString kSoundOff = QStringLiteral("Звуковой сигнал при поступлении сообщений выключен");
+// The update command's caption, button and menu item alike, while no update is known.
+const QString kNoUpdates = QStringLiteral("Нет обновлений");
 
 QFont sansFont(double points, bool bold) {
     QFont font;
@@ -159,6 +164,7 @@ frmClient::frmClient(QWidget *parent) : QMainWindow(parent) {
     connect(Check1, &QPushButton::toggled, this, [this] {
         Check1->setIcon(
             picture(Check1->isChecked() ? QStringLiteral("sound_on") : QStringLiteral("sound_off")));
+        Check1->setText(Check1->isChecked() ? kSoundOn : kSoundOff);
         emit soundSwitched();
     });
     connect(Command2, &QPushButton::clicked, this, &QWidget::close);
@@ -214,7 +220,7 @@ void frmClient::buildSettingsPage(QWidget *page) {
         Command7[static_cast<size_t>(i)] = b;
     }
 
-    Check1 = handButton(Frame1, QStringLiteral("Звуковой сигнал при поступлении сообщений включен"));
+    Check1 = handButton(Frame1, kSoundOn);
     Check1->setCheckable(true);
     // A check box: Space toggles it, Enter does not.
     Check1->setAutoDefault(false);
@@ -244,7 +250,7 @@ void frmClient::buildSettingsPage(QWidget *page) {
         setColors(b, QPalette::Button, QColor(255, 255, 192));
     }
 
-    Command6 = handButton(Frame1, QStringLiteral("Нет обновлений"));
+    Command6 = handButton(Frame1, kNoUpdates);
     Command6->setFont(sansFont(8.25, true));
     Command6->setToolTip(QStringLiteral("Установить обновления"));
     QIcon updateIcon;
@@ -353,30 +359,10 @@ void frmClient::buildTablePage(QWidget *page) {
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setAllColumnsShowFocus(true);
     ListView1->setContextMenuPolicy(Qt::PreventContextMenu);
-    struct Column {
-        const char16_t *title;
-        int width;
-        Qt::Alignment align;
-    };
-    const Column columns[9] = {{u"Дата", 1100, Qt::AlignLeft},       {u"РМ Судьи", 1000, Qt::AlignHCenter},
-                               {u"Спортсмен", 3100, Qt::AlignLeft},  {u"Оценка", 1000, Qt::AlignHCenter},
-                               {u"Имя судьи", 2500, Qt::AlignLeft},  {u"Группа", 2500, Qt::AlignLeft},
-                               {u"Отправлено", 2000, Qt::AlignLeft}, {u"ID", 0, Qt::AlignLeft},
-                               {u"SortKey", 0, Qt::AlignLeft}};
-    // The header alone; the journal's rows take it over.
-    auto *header = new QStandardItemModel(0, 9, ListView1);
-    for (int c = 0; c < 9; ++c) {
-        auto *title = new QStandardItem(QString::fromUtf16(columns[c].title));
-        title->setTextAlignment(columns[c].align | Qt::AlignVCenter);
-        header->setHorizontalHeaderItem(c, title);
-    }
-    ListView1->setModel(header);
+    // The journal gives the view its columns (titles, widths, justification).
     ListView1->header()->setStretchLastSection(false);
     ListView1->header()->setSectionsClickable(true);
     ListView1->header()->setMinimumSectionSize(0);
-    // "ID" and "SortKey" have width 0: present, but not seen.
-    for (int c = 0; c < 9; ++c)
-        ListView1->setColumnWidth(c, twipsToPixels(columns[c].width));
 }
 
 void frmClient::buildFocusRing() {
@@ -451,8 +437,7 @@ void frmClient::orderTabs() {
 
 void frmClient::buildMenus() {
     mnuFile = named(menuBar()->addMenu(QStringLiteral("Файл")), QStringLiteral("mnuFile"));
-    mnuCheckUpdates =
-        named(mnuFile->addAction(QStringLiteral("Нет обновлений")), QStringLiteral("mnuCheckUpdates"));
+    mnuCheckUpdates = named(mnuFile->addAction(kNoUpdates), QStringLiteral("mnuCheckUpdates"));
     mnuCheckUpdates->setEnabled(false);
     mnuSep1 = named(mnuFile->addSeparator(), QStringLiteral("mnuSep1"));
     mnuExit = named(mnuFile->addAction(QStringLiteral("Выход")), QStringLiteral("mnuExit"));

@@ -75,7 +75,14 @@ qint64 EngineQuery::integer(int column) const {
 
 QUtf8StringView EngineQuery::text(int column) const {
     const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
-    return QUtf8StringView(bytes, sqlite3_column_bytes(m_statement, column));
+    if (!bytes) {
+        // Null, or a value the engine had no memory to turn into text.
+        if (sqlite3_column_type(m_statement, column) != SQLITE_NULL)
+            fail();
+        return {};
+    }
+    const int size = sqlite3_column_bytes(m_statement, column);
+    return size == 0 ? QUtf8StringView("", 0) : QUtf8StringView(bytes, size);
 }
 
 } // namespace velmora

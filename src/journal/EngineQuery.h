@@ -33,7 +33,7 @@ public:
 
     bool isNull(int column) const;
     qint64 integer(int column) const;
-    // Valid until the next step.
+    // Valid until the next step; a null view for Null, an empty one for the empty text.
     QUtf8StringView text(int column) const;
 
 private:

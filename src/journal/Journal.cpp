@@ -2,10 +2,13 @@
 
 #include "JournalRules.h"
 #include "ResultsFile.h"
+#include "form/Twips.h"
 #include "form/frmClient.h"
 #include "platform/AppError.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
+#include "platform/Timers.h"
+#include "values/SentMark.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -13,17 +16,27 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStandardItemModel>
 #include <QTreeView>
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <numeric>
-#include <set>
 
 namespace velmora {
 
 namespace {
 
-const QString kAll = QStringLiteral("Все");
+using namespace std::chrono_literals;
+
+// A slice of the read holds the event loop for no longer than a frame: its
+// reading takes half of it, taking the records in the rest.
+constexpr std::chrono::nanoseconds kFrameTime = 8ms;
+// The slice's time is looked at after this many records.
+constexpr int kRecordsBetweenLooks = 64;
+// Room held for the records of a file before they are read: its span of keys,
+// up to this many.
+constexpr qint64 kMostReserved = 4'000'000;
 
 // A record's texts in the order of the view's first columns.
 template <typename Text> std::array<Text, kStoredTexts> textsByColumn(const ResultsRecord<Text> &record) {
@@ -40,12 +53,6 @@ template <typename F> void trapped(MessageBoxes &boxes, F &&handler) {
     }
 }
 
-// Whether a day's latest moment `a` is later than `b`; a day without any
-// moment comes last, as the engine orders a Null maximum.
-bool later(qint64 a, qint64 b) {
-    return a > b;
-}
-
 } // namespace
 
 JournalControls JournalControls::of(frmClient &form) {
@@ -53,29 +60,18 @@ JournalControls JournalControls::of(frmClient &form) {
             *form.mnuDel,    *form.mnuDelAll, form.ImageList1};
 }
 
-Journal::Journal(const JournalControls &controls, MessageBoxes &boxes, const Clock &clock,
+Journal::Journal(const JournalControls &controls, MessageBoxes &boxes, const Clock &clock, Timers &timers,
                  QString programFolder, QObject *parent)
     : QObject(parent), m_controls(controls), m_boxes(boxes), m_clock(clock),
       m_programFolder(std::move(programFolder)), m_table(QDir(m_programFolder).filePath(kResultsFileName)),
-      m_model(controls.sortArrows) {
-
-    // The window lays out the view's header; the journal's rows take its
-    // titles, justification and widths over.
+      m_model(controls.sortArrows), m_sliceTimer(timers.create()), m_sliceTime(kFrameTime) {
+    m_lastText.fill(-1);
     QTreeView &view = m_controls.view;
-    QStringList titles;
-    QList<int> alignments;
-    QList<int> widths;
-    if (const QAbstractItemModel *shown = view.model()) {
-        for (int c = 0; c < ColumnCount; ++c) {
-            titles << shown->headerData(c, Qt::Horizontal).toString();
-            alignments << shown->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt();
-            widths << view.columnWidth(c);
-        }
-    }
-    m_model.setHeader(titles, alignments);
     view.setModel(&m_model);
-    for (int c = 0; c < widths.size(); ++c)
-        view.setColumnWidth(c, widths.at(c));
+    for (int c = 0; c < ColumnCount; ++c)
+        view.setColumnWidth(c, twipsToPixels(kJournalColumns[static_cast<size_t>(c)].widthTwips));
+    m_controls.dateFilter.setModel(&m_filters.days());
+    m_controls.athleteFilter.setModel(&m_filters.athletes());
 
     connect(view.header(), &QHeaderView::sectionClicked, &m_model, &JournalModel::sortByHeader);
     view.viewport()->installEventFilter(this);
@@ -86,6 +82,11 @@ Journal::Journal(const JournalControls &controls, MessageBoxes &boxes, const Clo
 Journal::~Journal() {
     if (m_controls.view.model() == &m_model)
         m_controls.view.setModel(nullptr);
+    // The lists' models go with the page; the window's lists stay behind empty.
+    for (QComboBox *list : {&m_controls.dateFilter, &m_controls.athleteFilter}) {
+        if (list->model() == &m_filters.days() || list->model() == &m_filters.athletes())
+            list->setModel(new QStandardItemModel(list));
+    }
 }
 
 void Journal::CheckBases() {
@@ -93,7 +94,8 @@ void Journal::CheckBases() {
     const bool wasOpen = m_table.close();
     std::optional<DamagedResults> damaged;
     prepareResultsFile(m_programFolder, m_clock.now(), &damaged);
-    forgetReadRecords();
+    stopReading();
+    m_held = false;
     if (wasOpen)
         openResults();
     if (damaged) {
@@ -116,15 +118,90 @@ void Journal::CheckBases() {
 }
 
 void Journal::openResults() {
-    forgetReadRecords();
+    stopReading();
+    m_held = false;
     // A failure here passes without a report: the first query reports it.
     m_table.reopen();
 }
 
-void Journal::forgetReadRecords() {
-    m_lists = FilterLists();
-    m_allRecords.reset();
-    m_viewListsAll = false;
+JournalRecord Journal::recordOf(const ReadRecord &read) {
+    JournalRecord r;
+    r.id = read.id;
+    r.moment = read.moment;
+    const std::array<QUtf8StringView, kStoredTexts> texts = textsByColumn(read);
+    for (size_t c = 0; c < static_cast<size_t>(kStoredTexts); ++c) {
+        m_lastText[c] = m_model.intern(static_cast<int>(c), texts[c], m_lastText[c]);
+        r.texts[c] = m_lastText[c];
+    }
+    return r;
+}
+
+bool Journal::readSlice(std::vector<JournalRecord> &into) {
+    m_sliceClock.start();
+    int sinceLook = 0;
+    const qint64 budget = m_sliceTime.count();
+    return m_table.readBelow(
+        m_readBelow, [this, &into](const ReadRecord &read) { into.push_back(recordOf(read)); },
+        [this, &sinceLook, budget] {
+            if (++sinceLook < kRecordsBetweenLooks)
+                return true;
+            sinceLook = 0;
+            return m_sliceClock.nsecsElapsed() < budget;
+        });
+}
+
+void Journal::readAfresh() {
+    stopReading();
+    const qint64 version = m_table.dataVersion();
+    m_readBelow = std::numeric_limits<qint64>::max();
+    std::vector<JournalRecord> newest;
+    const bool more = readSlice(newest);
+    m_fileVersion = version;
+    m_model.setRecords(std::move(newest));
+    m_held = true;
+    if (!more) {
+        emit everythingRead();
+        return;
+    }
+    m_model.reserve(static_cast<size_t>(std::clamp<qint64>(m_table.keySpan(), 0, kMostReserved)));
+    m_reading = true;
+    m_sliceTimer->start(0ms, [this] { readNextSlice(); });
+}
+
+void Journal::readNextSlice() {
+    std::vector<JournalRecord> slice;
+    bool more = false;
+    try {
+        more = readSlice(slice);
+    } catch (const std::exception &failure) {
+        // What was read stays listed; the next refill reads the file afresh.
+        stopReading();
+        m_held = false;
+        m_boxes.warning(failureText(failure));
+        return;
+    }
+    m_model.addRecords(slice);
+    if (more)
+        return;
+    // The rest of the work goes in slices of its own: the rows, then the lists.
+    m_sliceTimer->start(0ms, [this] {
+        m_model.listAdded();
+        m_model.fitHeld();
+        m_sliceTimer->start(0ms, [this] {
+            stopReading();
+            refreshFilterLists();
+            emit everythingRead();
+        });
+    });
+}
+
+void Journal::stopReading() {
+    m_sliceTimer->stop();
+    m_reading = false;
+}
+
+bool Journal::heldRecordsStale() {
+    return !m_held || m_table.dataVersion() != m_fileVersion;
 }
 
 qint64 Journal::keepWaiting(const WaitingEntry &entry) {
@@ -169,216 +246,71 @@ void Journal::showWaitingRecords() {
 
 qint64 Journal::SaveResults(const SentMark &mark) {
     const StoredRecord stored = m_table.store(mark);
-    const std::array<QString, kStoredTexts> texts = textsByColumn(stored);
-    m_allRecords.reset();
-
-    // The lists and the view take the new record in where it belongs instead
-    // of reading every record again.
-    if (m_lists.known) {
-        addToFilterLists(texts[Date], stored.moment, texts[Member]);
-        selectAllInFilters();
-    } else {
-        readFilterLists();
-        showFilterLists();
-    }
-    if (!m_viewListsAll) {
-        FillTable();
+    if (heldRecordsStale()) {
+        // Read afresh, the new record with the others.
+        FillDates();
         return stored.id;
     }
-    if (texts[Mark].isEmpty())
-        return stored.id; // a record without a mark is never listed
+    // The record joins those held where it belongs, instead of reading every
+    // record again; both lists return to "Все" and the view lists every record.
+    const std::array<QString, kStoredTexts> texts = textsByColumn(stored);
     JournalRecord shown;
     shown.id = stored.id;
     shown.moment = stored.moment;
     for (int c = 0; c < kStoredTexts; ++c)
         shown.texts[static_cast<size_t>(c)] = m_model.intern(c, texts[static_cast<size_t>(c)]);
+    if (!m_model.listsAll())
+        m_model.setFilter(std::nullopt, std::nullopt);
     m_model.insertRecord(shown);
+    if (m_filters.known())
+        m_filters.add(texts[Date], stored.moment, texts[Member]);
+    else
+        m_filters.rebuild(m_model);
+    showFilterLists();
     return stored.id;
 }
 
-std::vector<JournalRecord> Journal::readRecords(const std::optional<QString> &day,
-                                                const std::optional<QString> &athlete, FilterLists *lists) {
-    // Neighbouring records mostly repeat their texts: the last one of each
-    // column spares the pool a look-up.
-    std::array<QByteArray, kStoredTexts> lastText;
-    std::array<int, kStoredTexts> lastIndex;
-    lastIndex.fill(-1);
-    std::vector<qint64> latestOfDay; // by the day's pool index
-    std::vector<char> daySeen;       // by the day's pool index
-    std::vector<char> athleteSeen;   // by the athlete's pool index
-    std::vector<JournalRecord> records;
-    const auto take = [&](const ReadRecord &read) {
-        JournalRecord r;
-        r.id = read.id;
-        r.moment = read.moment;
-        const std::array<QUtf8StringView, kStoredTexts> texts = textsByColumn(read);
-        for (size_t c = 0; c < static_cast<size_t>(kStoredTexts); ++c) {
-            const QUtf8StringView text = texts[c];
-            if (lastIndex[c] < 0 || QByteArrayView(text.data(), text.size()) != QByteArrayView(lastText[c])) {
-                lastIndex[c] = m_model.intern(static_cast<int>(c), text);
-                lastText[c] = QByteArray(text.data(), text.size());
-            }
-            r.texts[c] = lastIndex[c];
-        }
-        if (lists) {
-            lists->any = true;
-            if (!read.date.isNull()) {
-                const size_t d = static_cast<size_t>(r.texts[Date]);
-                if (daySeen.size() <= d) {
-                    latestOfDay.resize(d + 1, journal::kNoMoment);
-                    daySeen.resize(d + 1, 0);
-                }
-                daySeen[d] = 1;
-                latestOfDay[d] = std::max(latestOfDay[d], r.moment);
-            }
-            if (!read.athlete.isNull()) {
-                const size_t m = static_cast<size_t>(r.texts[Member]);
-                if (athleteSeen.size() <= m)
-                    athleteSeen.resize(m + 1, 0);
-                athleteSeen[m] = 1;
-            }
-            // Records without a mark count in the lists but are never listed.
-            if (read.mark.isEmpty())
-                return;
-        }
-        records.push_back(r);
-    };
-    if (lists)
-        m_table.readAll(take);
-    else
-        m_table.readMarked(day, athlete, take);
-    if (lists) {
-        for (size_t d = 0; d < latestOfDay.size(); ++d) {
-            if (!daySeen[d])
-                continue;
-            const QString &text = m_model.storedText(Date, static_cast<int>(d));
-            lists->latest.insert(text, latestOfDay[d]);
-            lists->days << text;
-        }
-        for (size_t m = 0; m < athleteSeen.size(); ++m) {
-            if (athleteSeen[m])
-                lists->athleteSet.insert(m_model.storedText(Member, static_cast<int>(m)));
-        }
-    }
-    return records;
-}
-
-void Journal::readFilterLists() {
-    m_lists = FilterLists();
-    m_allRecords = readRecords(std::nullopt, std::nullopt, &m_lists);
-    // The day is stored as text in the regional short form, which does not
-    // sort in time order; the days are ordered by their latest moment instead.
-    std::sort(m_lists.days.begin(), m_lists.days.end(), [this](const QString &a, const QString &b) {
-        const qint64 x = m_lists.latest[a];
-        const qint64 y = m_lists.latest[b];
-        return x != y ? later(x, y) : a > b;
-    });
-    // Sort keys are worked out once per name; equal keys keep the texts' own order.
-    const QCollator collator = journal::textCollator();
-    std::vector<std::pair<QCollatorSortKey, QString>> keyed;
-    keyed.reserve(static_cast<size_t>(m_lists.athleteSet.size()));
-    for (const QString &name : std::as_const(m_lists.athleteSet))
-        keyed.emplace_back(collator.sortKey(name), name);
-    std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
-        const int c = a.first.compare(b.first);
-        return c != 0 ? c < 0 : a.second < b.second;
-    });
-    for (const auto &entry : keyed)
-        m_lists.athletes << entry.second;
-    m_lists.known = true;
-}
-
-qsizetype Journal::dayPosition(const QString &day) const {
-    const qint64 latest = m_lists.latest[day];
-    const auto at = std::lower_bound(m_lists.days.cbegin(), m_lists.days.cend(), day,
-                                     [this, latest](const QString &other, const QString &d) {
-                                         const qint64 x = m_lists.latest[other];
-                                         return x != latest ? later(x, latest) : other > d;
-                                     });
-    return at - m_lists.days.cbegin();
-}
-
-void Journal::addToFilterLists(const QString &day, qint64 moment, const QString &athlete) {
-    QComboBox &days = m_controls.dateFilter;
-    QComboBox &athletes = m_controls.athleteFilter;
-    m_lists.any = true;
-    const auto known = m_lists.latest.constFind(day);
-    if (known == m_lists.latest.constEnd() || later(moment, known.value())) {
-        if (known != m_lists.latest.constEnd()) {
-            const qsizetype old = m_lists.days.indexOf(day);
-            m_lists.days.removeAt(old);
-            days.removeItem(static_cast<int>(old) + 1);
-        }
-        m_lists.latest.insert(day, moment);
-        const qsizetype at = dayPosition(day);
-        m_lists.days.insert(at, day);
-        days.insertItem(static_cast<int>(at) + 1, day);
-    }
-    if (!m_lists.athleteSet.contains(athlete)) {
-        m_lists.athleteSet.insert(athlete);
-        const QCollator collator = journal::textCollator();
-        const auto at = std::lower_bound(m_lists.athletes.cbegin(), m_lists.athletes.cend(), athlete,
-                                         [&collator](const QString &a, const QString &b) {
-                                             const int c = collator.compare(a, b);
-                                             return c != 0 ? c < 0 : a < b;
-                                         });
-        const qsizetype position = at - m_lists.athletes.cbegin();
-        m_lists.athletes.insert(position, athlete);
-        athletes.insertItem(static_cast<int>(position) + 1, athlete);
-    }
-}
-
 void Journal::showFilterLists() {
-    QComboBox &days = m_controls.dateFilter;
-    QComboBox &athletes = m_controls.athleteFilter;
-    days.clear();
-    days.addItem(kAll);
-    days.setCurrentIndex(-1);
-    athletes.clear();
-    athletes.addItem(kAll);
-    athletes.setCurrentIndex(-1);
     // An empty table leaves both lists without a selection.
-    if (!m_lists.any)
-        return;
-    days.addItems(m_lists.days);
-    athletes.addItems(m_lists.athletes);
-    selectAllInFilters();
+    const int row = m_filters.any() ? 0 : -1;
+    m_controls.dateFilter.setCurrentIndex(row);
+    m_controls.athleteFilter.setCurrentIndex(row);
 }
 
-void Journal::selectAllInFilters() {
-    m_controls.dateFilter.setCurrentIndex(0);
-    m_controls.athleteFilter.setCurrentIndex(0);
+void Journal::refreshFilterLists() {
+    QComboBox &days = m_controls.dateFilter;
+    QComboBox &athletes = m_controls.athleteFilter;
+    const std::optional<QString> day = m_filters.days().filterAt(days.currentIndex());
+    const std::optional<QString> athlete = m_filters.athletes().filterAt(athletes.currentIndex());
+    const bool chosen = days.currentIndex() >= 0;
+    m_filters.rebuild(m_model);
+    if (!chosen) {
+        showFilterLists();
+        return;
+    }
+    const auto choose = [](QComboBox &list, const FilterList &entries, const std::optional<QString> &choice) {
+        list.setCurrentIndex(choice ? static_cast<int>(entries.entries().indexOf(*choice)) + 1 : 0);
+    };
+    choose(days, m_filters.days(), day);
+    choose(athletes, m_filters.athletes(), athlete);
 }
 
 void Journal::FillDates() {
-    readFilterLists();
+    if (heldRecordsStale())
+        readAfresh();
+    m_filters.rebuild(m_model);
     showFilterLists();
     // Choosing "Все" in both lists refills the view once, not once per list.
-    if (m_lists.any && !m_fillingAtStart)
+    if (m_filters.any() && !m_fillingAtStart)
         FillTable();
 }
 
 void Journal::FillTable() {
-    QComboBox &dates = m_controls.dateFilter;
-    QComboBox &athletes = m_controls.athleteFilter;
+    if (heldRecordsStale())
+        readAfresh();
     // A list without a selection counts as a filter on the empty text.
-    const bool byDate = dates.currentIndex() != 0;
-    const bool byAthlete = athletes.currentIndex() != 0;
-    const auto filterText = [](const QComboBox &list) {
-        return list.currentIndex() < 0 ? QString() : list.currentText();
-    };
-    std::vector<JournalRecord> records;
-    if (!byDate && !byAthlete && m_allRecords) {
-        // Read a moment ago along with the lists.
-        records = std::move(*m_allRecords);
-    } else {
-        records = readRecords(byDate ? std::optional(filterText(dates)) : std::nullopt,
-                              byAthlete ? std::optional(filterText(athletes)) : std::nullopt, nullptr);
-    }
-    m_allRecords.reset();
-    // Once the judge has sorted, the view stays sorted through every refill.
-    m_model.setRecords(std::move(records));
-    m_viewListsAll = !byDate && !byAthlete;
+    m_model.setFilter(m_filters.days().filterAt(m_controls.dateFilter.currentIndex()),
+                      m_filters.athletes().filterAt(m_controls.athleteFilter.currentIndex()));
 }
 
 void Journal::showStartArrow() {
@@ -404,14 +336,15 @@ void Journal::deleteSelected() {
     trapped(m_boxes, [this] {
         // The selection's ranges are read directly: asking row by row whether
         // it is selected costs the whole selection for every row.
-        std::set<int> picked;
+        QList<int> selected;
         if (const QItemSelectionModel *selection = m_controls.view.selectionModel()) {
             for (const QItemSelectionRange &range : selection->selection()) {
                 for (int row = range.top(); row <= range.bottom(); ++row)
-                    picked.insert(row);
+                    selected.append(row);
             }
         }
-        const QList<int> selected(picked.cbegin(), picked.cend());
+        std::sort(selected.begin(), selected.end());
+        selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
         const QString question = selected.size() == 1
                                      ? QStringLiteral("Удалить оценку ") +
                                            m_model.text(selected.first(), Mark) + QStringLiteral(" по ") +
@@ -450,9 +383,8 @@ void Journal::deleteRows(const QList<int> &rows) {
         m_controls.view.clearSelection();
     m_model.removeListedRows(rows);
     // The lists keep the deleted records' days and athletes until they are
-    // next rebuilt, and are then read from the file again.
-    m_lists.known = false;
-    m_allRecords.reset();
+    // next rebuilt.
+    m_filters.forget();
 }
 
 } // namespace velmora

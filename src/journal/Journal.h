@@ -1,15 +1,14 @@
 #pragma once
 
+#include "FilterIndex.h"
 #include "JournalModel.h"
 #include "ResultsTable.h"
 
-#include <QHash>
+#include <QElapsedTimer>
 #include <QObject>
-#include <QSet>
 #include <QString>
-#include <QStringList>
-#include <optional>
-#include <vector>
+#include <chrono>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -20,6 +19,8 @@ namespace velmora {
 
 class Clock;
 class MessageBoxes;
+class RepeatingTimer;
+class Timers;
 struct SentMark;
 class frmClient;
 
@@ -38,11 +39,18 @@ struct JournalControls {
 
 // The sent-marks page: the filter lists, the view and its sorting, the popup
 // menu and deletion, over the results table it stores marks in.
+//
+// The page holds every stored record in memory (JournalModel), so that a
+// filter, a sort or a stored mark reads nothing from the file. The file is
+// read newest first in slices beside the event loop: what the window shows
+// first comes at once, the rest in slices of at most one frame's time each.
+// A change of the file by anyone else (another connection) makes the next
+// refill read it afresh.
 class Journal : public QObject {
     Q_OBJECT
 public:
-    Journal(const JournalControls &controls, MessageBoxes &boxes, const Clock &clock, QString programFolder,
-            QObject *parent = nullptr);
+    Journal(const JournalControls &controls, MessageBoxes &boxes, const Clock &clock, Timers &timers,
+            QString programFolder, QObject *parent = nullptr);
     ~Journal() override;
 
     // Start-up preparation of the results database. Shows a warning only when
@@ -70,7 +78,7 @@ public:
     // sequence fills the view itself, the view then lists every record.
     // Throws AppError.
     void FillDates();
-    // Refills the view from the database according to the filters. Throws AppError.
+    // Refills the view according to the filters. Throws AppError.
     void FillTable();
     // Set while the start sequence fills the filter lists and the view
     // itself: choices in the lists then refill nothing.
@@ -79,6 +87,12 @@ public:
     void showStartArrow();
 
     const JournalModel &model() const { return m_model; }
+    const FilterIndex &filters() const { return m_filters; }
+    // Whether older records are still being read beside the event loop.
+    bool reading() const { return m_reading; }
+    // The longest a slice of the read holds the event loop (a frame's time
+    // unless set otherwise).
+    void setSliceTime(std::chrono::nanoseconds time) { m_sliceTime = time; }
 
     // The judge's actions on the sent-marks page; a header click sorts
     // through the model.
@@ -86,31 +100,28 @@ public:
     void deleteSelected(); // "Удалить запись"
     void deleteListed();   // "Очистить таблицу"
 
+signals:
+    // Every record of the file is held: the read's last slice is done.
+    void everythingRead();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // What the filter lists are built from, kept in step with every stored mark.
-    struct FilterLists {
-        bool known = false;
-        bool any = false;              // the table holds records
-        QHash<QString, qint64> latest; // day -> its latest stored moment
-        QStringList days;              // newest day first
-        QSet<QString> athleteSet;
-        QStringList athletes; // Russian order
-    };
-
-    // Reads the records with a mark, of one day and one athlete where those
-    // are given; with `lists`, reads every record and builds the filter lists too.
-    std::vector<JournalRecord> readRecords(const std::optional<QString> &day,
-                                           const std::optional<QString> &athlete, FilterLists *lists);
-    // The file changed or is read afresh: nothing read before counts.
-    void forgetReadRecords();
-    void readFilterLists();
+    // Reads the file afresh: its newest records now, the rest in slices.
+    // Throws AppError, and then keeps what was held before.
+    void readAfresh();
+    // Reads one slice of records into `into`; whether records are left.
+    bool readSlice(std::vector<JournalRecord> &into);
+    void readNextSlice();
+    void stopReading();
+    // Whether the records held are no longer those of the file.
+    bool heldRecordsStale();
+    JournalRecord recordOf(const ReadRecord &read);
     void showFilterLists();
     void selectAllInFilters();
-    void addToFilterLists(const QString &day, qint64 moment, const QString &athlete);
-    qsizetype dayPosition(const QString &day) const;
+    // The lists are rebuilt with every record held, each keeping its choice.
+    void refreshFilterLists();
     void deleteRows(const QList<int> &rows);
 
     JournalControls m_controls;
@@ -120,11 +131,18 @@ private:
     QString m_programFolder;
     ResultsTable m_table;
     JournalModel m_model;
-    FilterLists m_lists;
-    // Every record with a mark, read along with the filter lists, until the
-    // view takes them or the file changes.
-    std::optional<std::vector<JournalRecord>> m_allRecords;
-    bool m_viewListsAll = false; // the view holds every record with a mark
+    FilterIndex m_filters;
+    bool m_held = false;      // the model holds the file's records (some may still be read)
+    qint64 m_fileVersion = 0; // the file's version when it was read
+    // The read in slices.
+    std::unique_ptr<RepeatingTimer> m_sliceTimer;
+    std::chrono::nanoseconds m_sliceTime;
+    QElapsedTimer m_sliceClock;
+    bool m_reading = false;
+    qint64 m_readBelow = 0; // the slices go on below this key
+    // Neighbouring records mostly repeat their texts: the last one of each
+    // column spares the pool a look-up.
+    std::array<int, kStoredTexts> m_lastText{};
     bool m_fillingAtStart = false;
     // The marks' records of what is kept as waiting, by the entry's key.
     QHash<qint64, qint64> m_waitingRecords;

@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <numeric>
 
 namespace velmora {
@@ -33,14 +35,8 @@ bool newestFirst(const JournalRecord &a, const JournalRecord &b) {
 
 } // namespace
 
-JournalModel::JournalModel(const QList<QIcon> &arrows, QObject *parent)
-    : QAbstractTableModel(parent), m_arrows(arrows), m_collator(journal::textCollator()) {}
-
-void JournalModel::setHeader(const QStringList &titles, const QList<int> &alignments) {
-    m_titles = titles;
-    m_alignments = alignments;
-    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
-}
+JournalModel::JournalModel(QList<QIcon> arrows, QObject *parent)
+    : QAbstractTableModel(parent), m_arrows(std::move(arrows)), m_collator(journal::textCollator()) {}
 
 void JournalModel::setArrow(int column, int which) {
     m_arrowColumn = column;
@@ -52,19 +48,45 @@ int JournalModel::intern(int column, const QString &text) {
     return intern(column, QUtf8StringView(text.toUtf8()));
 }
 
+namespace {
+// The key of a Null text: shown as the empty text, but no filter on the
+// empty text matches it, as the engine's comparison never matches Null. No
+// UTF-8 text holds this byte.
+const QByteArray kNullKey("\xFF", 1);
+} // namespace
+
 int JournalModel::intern(int column, QUtf8StringView text) {
     Pool &pool = m_pools[static_cast<size_t>(column)];
     // Looked up in place: only a text not seen before is copied.
-    const auto found = pool.index.constFind(QByteArray::fromRawData(text.data(), text.size()));
+    const QByteArray key = text.isNull() ? kNullKey : QByteArray::fromRawData(text.data(), text.size());
+    const auto found = pool.index.constFind(key);
     if (found != pool.index.constEnd())
         return found.value();
     const int index = static_cast<int>(pool.texts.size());
     pool.texts << (text.isEmpty() ? QStringLiteral("") : text.toString());
-    pool.index.insert(QByteArray(text.data(), text.size()), index);
+    pool.keys.emplace_back(key.constData(), key.size());
+    pool.index.insert(pool.keys.back(), index);
     pool.ranks.clear();
-    if (column == Mark)
+    if (column == Mark) {
         m_shownMarks << journal::markForView(pool.texts.constLast());
+        m_markEmpty.push_back(text.isEmpty() ? 1 : 0);
+    }
     return index;
+}
+
+int JournalModel::intern(int column, QUtf8StringView text, int hint) {
+    if (hint >= 0) {
+        const QByteArrayView known = storedBytes(column, hint);
+        if (text.isNull() ? known == QByteArrayView(kNullKey)
+                          : known.size() == text.size() && known != QByteArrayView(kNullKey) &&
+                                std::memcmp(known.data(), text.data(), static_cast<size_t>(text.size())) == 0)
+            return hint;
+    }
+    return intern(column, text);
+}
+
+bool JournalModel::isNullText(int column, int index) const {
+    return storedBytes(column, index) == QByteArrayView(kNullKey);
 }
 
 void JournalModel::rankPool(int column) {
@@ -106,7 +128,7 @@ int JournalModel::compareKeys(const JournalRecord &a, const JournalRecord &b, bo
     case SortKey:
         return threeWay(a.moment, b.moment);
     case Id:
-        return QString::number(a.id).compare(QString::number(b.id));
+        return journal::compareDecimalTexts(a.id, b.id);
     default:
         break;
     }
@@ -134,31 +156,168 @@ bool JournalModel::before(const JournalRecord &a, const JournalRecord &b, bool r
     return newestFirst(a, b);
 }
 
-void JournalModel::orderRows() {
+void JournalModel::orderRecords() {
     if (m_sortColumn == Mark || isCollated(m_sortColumn))
         rankPool(m_sortColumn);
-    std::sort(m_order.begin(), m_order.end(), [this](int x, int y) {
-        return before(m_records[static_cast<size_t>(x)], m_records[static_cast<size_t>(y)], true);
+    // Each record's keys are taken once, in the order the records lie, into
+    // a compact list that is sorted in their place: comparing records where
+    // they lie would fetch two scattered records from memory for every one of
+    // the million comparisons.
+    struct Keyed {
+        qint64 key; // the sort column's: a moment or a text's rank
+        qint64 moment;
+        qint64 id;
+        int record;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(m_records.size());
+    const auto column = static_cast<size_t>(m_sortColumn);
+    const std::vector<int> *ranks = m_sortColumn >= 0 && m_sortColumn < kStoredTexts && m_sortColumn != Date
+                                        ? &m_pools[column].ranks
+                                        : nullptr;
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        const JournalRecord &r = m_records[i];
+        const qint64 key = ranks ? (*ranks)[static_cast<size_t>(r.texts[column])] : r.moment;
+        keyed.push_back({key, r.moment, r.id, static_cast<int>(i)});
+    }
+    const bool ascending = m_sortOrder == Qt::AscendingOrder;
+    const bool byKey = m_sortColumn >= 0;
+    const bool byIdText = m_sortColumn == Id;
+    std::sort(keyed.begin(), keyed.end(), [=](const Keyed &a, const Keyed &b) {
+        if (byKey) {
+            const int c = byIdText ? journal::compareDecimalTexts(a.id, b.id) : threeWay(a.key, b.key);
+            if (c != 0)
+                return ascending ? c < 0 : c > 0;
+        }
+        // The store's own order decides between equal keys: newest first, then the larger key.
+        return a.moment != b.moment ? a.moment > b.moment : a.id > b.id;
     });
+    m_sorted.resize(keyed.size());
+    for (size_t i = 0; i < keyed.size(); ++i)
+        m_sorted[i] = keyed[i].record;
+}
+
+bool JournalModel::passes(const JournalRecord &record) const {
+    return !m_markEmpty[static_cast<size_t>(record.texts[Mark])] &&
+           (!m_dayFilter || record.texts[Date] == *m_dayFilter) &&
+           (!m_athleteFilter || record.texts[Member] == *m_athleteFilter);
+}
+
+void JournalModel::listPassing() {
+    m_unlisted.clear();
+    m_listAfresh = false;
+    m_order.clear();
+    // Which records pass, looked at in the order they lie in memory.
+    std::vector<char> passing(m_records.size());
+    for (size_t i = 0; i < m_records.size(); ++i)
+        passing[i] = passes(m_records[i]) ? 1 : 0;
+    for (const int x : m_sorted) {
+        if (passing[static_cast<size_t>(x)])
+            m_order.push_back(x);
+    }
+    m_order.shrink_to_fit();
 }
 
 void JournalModel::setRecords(std::vector<JournalRecord> records) {
     beginResetModel();
     m_records = std::move(records);
-    m_order.resize(m_records.size());
-    std::iota(m_order.begin(), m_order.end(), 0);
-    orderRows();
+    m_sorted.resize(m_records.size());
+    std::iota(m_sorted.begin(), m_sorted.end(), 0);
+    orderRecords();
+    listPassing();
+    endResetModel();
+}
+
+void JournalModel::addRecords(const std::vector<JournalRecord> &records) {
+    if (records.empty())
+        return;
+    if (m_sortColumn == Mark || isCollated(m_sortColumn))
+        rankPool(m_sortColumn);
+    const auto inOrder = [this](int x, int y) {
+        return before(m_records[static_cast<size_t>(x)], m_records[static_cast<size_t>(y)], true);
+    };
+    const size_t first = m_records.size();
+    m_records.insert(m_records.end(), records.cbegin(), records.cend());
+    std::vector<int> added(records.size());
+    std::iota(added.begin(), added.end(), static_cast<int>(first));
+    // Read newest first, the records mostly come in the order shown already.
+    if (!std::is_sorted(added.begin(), added.end(), inOrder))
+        std::stable_sort(added.begin(), added.end(), inOrder);
+    if (!m_sorted.empty() && inOrder(added.front(), m_sorted.back())) {
+        // They belong among the records held: listed afresh later.
+        std::vector<int> merged;
+        merged.reserve(m_sorted.size() + added.size());
+        std::merge(m_sorted.cbegin(), m_sorted.cend(), added.cbegin(), added.cend(),
+                   std::back_inserter(merged), inOrder);
+        m_sorted = std::move(merged);
+        m_listAfresh = true;
+        return;
+    }
+    m_sorted.insert(m_sorted.end(), added.cbegin(), added.cend());
+    for (const int x : added) {
+        if (passes(m_records[static_cast<size_t>(x)]))
+            m_unlisted.push_back(x);
+    }
+}
+
+void JournalModel::listAdded() {
+    if (m_listAfresh) {
+        beginResetModel();
+        listPassing();
+        endResetModel();
+        return;
+    }
+    if (m_unlisted.empty())
+        return;
+    const int row = static_cast<int>(m_order.size());
+    beginInsertRows(QModelIndex(), row, row + static_cast<int>(m_unlisted.size()) - 1);
+    m_order.insert(m_order.end(), m_unlisted.cbegin(), m_unlisted.cend());
+    m_unlisted.clear();
+    m_unlisted.shrink_to_fit();
+    endInsertRows();
+}
+
+void JournalModel::reserve(size_t records) {
+    m_records.reserve(records);
+    m_sorted.reserve(records);
+}
+
+void JournalModel::fitHeld() {
+    if (m_records.capacity() > m_records.size() + m_records.size() / 8)
+        m_records.shrink_to_fit();
+    if (m_sorted.capacity() > m_sorted.size() + m_sorted.size() / 8)
+        m_sorted.shrink_to_fit();
+}
+
+int JournalModel::find(int column, const QString &text) const {
+    const Pool &pool = m_pools[static_cast<size_t>(column)];
+    return pool.index.value(text.toUtf8(), -1);
+}
+
+void JournalModel::setFilter(const std::optional<QString> &day, const std::optional<QString> &athlete) {
+    beginResetModel();
+    m_dayFilter = day ? std::optional(find(Date, *day)) : std::nullopt;
+    m_athleteFilter = athlete ? std::optional(find(Member, *athlete)) : std::nullopt;
+    listPassing();
     endResetModel();
 }
 
 void JournalModel::insertRecord(const JournalRecord &record) {
-    const auto at =
-        std::upper_bound(m_order.begin(), m_order.end(), record, [this](const JournalRecord &r, int x) {
+    const auto place = [this, &record](std::vector<int> &order) {
+        return std::upper_bound(order.begin(), order.end(), record, [this](const JournalRecord &r, int x) {
             return before(r, m_records[static_cast<size_t>(x)], false);
         });
+    };
+    const int added = static_cast<int>(m_records.size());
+    m_sorted.insert(place(m_sorted), added);
+    if (!passes(record)) {
+        m_records.push_back(record);
+        return;
+    }
+    const auto at = place(m_order);
     const int row = static_cast<int>(at - m_order.begin());
     beginInsertRows(QModelIndex(), row, row);
-    m_order.insert(m_order.begin() + row, static_cast<int>(m_records.size()));
+    m_order.insert(at, added);
     m_records.push_back(record);
     endInsertRows();
 }
@@ -207,6 +366,9 @@ void JournalModel::removeListedRows(const QList<int> &rows) {
             endRemoveRows();
         }
     }
+    m_sorted.erase(std::remove_if(m_sorted.begin(), m_sorted.end(),
+                                  [&gone](int x) { return gone[static_cast<size_t>(x)] != 0; }),
+                   m_sorted.end());
     // The records left close up; the rows follow them.
     std::vector<int> moved(m_records.size(), -1);
     size_t kept = 0;
@@ -218,6 +380,10 @@ void JournalModel::removeListedRows(const QList<int> &rows) {
     }
     m_records.resize(kept);
     for (int &x : m_order)
+        x = moved[static_cast<size_t>(x)];
+    for (int &x : m_sorted)
+        x = moved[static_cast<size_t>(x)];
+    for (int &x : m_unlisted)
         x = moved[static_cast<size_t>(x)];
     if (reset)
         endResetModel();
@@ -235,7 +401,8 @@ void JournalModel::sortByHeader(int section) {
     const std::vector<int> previous = m_order;
     m_sortColumn = column;
     m_sortOrder = order;
-    orderRows();
+    orderRecords();
+    listPassing();
     // The selection and the current row stay on their records.
     std::vector<int> rowOf(m_records.size());
     for (size_t row = 0; row < m_order.size(); ++row)
@@ -280,8 +447,11 @@ QVariant JournalModel::data(const QModelIndex &index, int role) const {
         return QVariant();
     if (role == Qt::DisplayRole)
         return text(index.row(), index.column());
-    if (role == Qt::TextAlignmentRole && (index.column() == Judge || index.column() == Mark))
-        return (Qt::AlignHCenter | Qt::AlignVCenter).toInt();
+    if (role == StoredMarkRole && index.column() == Mark)
+        return storedText(Mark, record(index.row()).texts[Mark]);
+    if (role == Qt::TextAlignmentRole)
+        return (kJournalColumns[static_cast<size_t>(index.column())].justification | Qt::AlignVCenter)
+            .toInt();
     if (!m_unacknowledged.isEmpty() && unacknowledged(index.row())) {
         if (role == Qt::ToolTipRole)
             return kUnacknowledgedTip;
@@ -307,9 +477,9 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-        return m_titles.value(section);
+        return kJournalColumns[static_cast<size_t>(section)].titleText();
     case Qt::TextAlignmentRole:
-        return section < m_alignments.size() ? QVariant(m_alignments.at(section)) : QVariant();
+        return (kJournalColumns[static_cast<size_t>(section)].justification | Qt::AlignVCenter).toInt();
     case Qt::DecorationRole:
         return section == m_arrowColumn && m_arrow > 0 ? QVariant(m_arrows.value(m_arrow)) : QVariant();
     default:

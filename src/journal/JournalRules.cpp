@@ -1,5 +1,8 @@
 #include "JournalRules.h"
 
+#include <cmath>
+#include <string_view>
+
 namespace velmora::journal {
 
 QString recordsWord(qint64 count) {
@@ -109,14 +112,24 @@ QString shortDate(const QDate &day, const QLocale &locale) {
     return locale.toString(day, QLocale::ShortFormat);
 }
 
-QString markForView(const QString &storedMark, const QLocale &locale) {
+std::optional<double> markValue(const QString &storedMark) {
     QString number = storedMark.trimmed();
     number.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double value = QLocale::c().toDouble(number, &ok);
-    if (!ok)
-        return number;
-    QString shown = locale.toString(value, 'f', 2);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString markForView(const QString &storedMark, const QLocale &locale) {
+    const std::optional<double> value = markValue(storedMark);
+    if (!value) {
+        QString text = storedMark.trimmed();
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+        return text;
+    }
+    QString shown = locale.toString(*value, 'f', 2);
     shown.replace(QLatin1Char(','), QLatin1Char('.'));
     return shown.trimmed();
 }
@@ -166,6 +179,54 @@ QString sortKey(qint64 moment, const QLocale &locale) {
     if (moment == kNoMoment)
         return QString();
     return sortKey(momentDay(moment), momentTime(moment), locale);
+}
+
+int compareDecimalTexts(qint64 a, qint64 b) {
+    constexpr qint64 kScalable = 1'000'000'000'000'000'000; // 19 digits still fit when scaled
+    if (a >= 0 && b >= 0 && a < kScalable && b < kScalable) {
+        // Without writing: the shorter text scaled to the longer's length
+        // compares as the texts do; equal so far, the shorter comes first.
+        const auto digits = [](quint64 v) {
+            int n = 1;
+            while (v >= 10) {
+                v /= 10;
+                ++n;
+            }
+            return n;
+        };
+        quint64 x = static_cast<quint64>(a);
+        quint64 y = static_cast<quint64>(b);
+        const int dx = digits(x);
+        const int dy = digits(y);
+        for (int i = dx; i < dy; ++i)
+            x *= 10;
+        for (int i = dy; i < dx; ++i)
+            y *= 10;
+        if (x != y)
+            return x < y ? -1 : 1;
+        return dx == dy ? 0 : (dx < dy ? -1 : 1);
+    }
+    // Written into small buffers of the stack otherwise.
+    const auto write = [](qint64 value, char *end) {
+        char *at = end;
+        const bool negative = value < 0;
+        quint64 rest = negative ? 0 - static_cast<quint64>(value) : static_cast<quint64>(value);
+        do {
+            *--at = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        if (negative)
+            *--at = '-';
+        return at;
+    };
+    char x[24];
+    char y[24];
+    const char *xs = write(a, x + sizeof x);
+    const char *ys = write(b, y + sizeof y);
+    const std::string_view xv(xs, static_cast<size_t>(x + sizeof x - xs));
+    const std::string_view yv(ys, static_cast<size_t>(y + sizeof y - ys));
+    const int c = xv.compare(yv);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 QCollator textCollator() {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUtf8StringView>
 #include <limits>
+#include <optional>
 
 // Pure rules of the results journal: how stored values are written and shown.
 // No widgets and no database here.
@@ -40,6 +41,10 @@ QTime momentTime(qint64 moment);
 // The day as the judge's regional settings write it in short form (RESTABLE_DATE).
 QString shortDate(const QDate &day, const QLocale &locale = QLocale());
 
+// The stored mark read as a number whose decimal separator is the comma ("9,5"
+// is 9.5; a point is taken as well); none for a text that is no finite number.
+std::optional<double> markValue(const QString &storedMark);
+
 // The mark as the view shows it: the stored text read as a number with a
 // decimal comma, written with two decimals in the regional form, every comma
 // then turned into a point ("9,5" shows as "9.50"). A text that is no number
@@ -56,6 +61,10 @@ QString generalDateTime(qint64 moment, const QLocale &locale = QLocale());
 // digit grouping, so that the texts of one era compare in time order.
 QString sortKey(const QDateTime &moment, const QLocale &locale = QLocale());
 QString sortKey(qint64 moment, const QLocale &locale = QLocale());
+
+// How the decimal texts of two numbers compare as texts ("10" before "9"),
+// without writing them: -1, 0 or 1.
+int compareDecimalTexts(qint64 a, qint64 b);
 
 // Texts in the order a Russian reader expects: capitals and small letters side
 // by side, "Ё" beside "Е" (the athlete list and the sort by a text column).

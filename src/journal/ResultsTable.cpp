@@ -56,10 +56,9 @@ QSqlDatabase openedDatabase(const QString &connectionName, const QString &path) 
 
 // A text as the engine gives it: Null as a null view, an empty text as an empty one.
 QUtf8StringView textOf(const EngineQuery &query, int column) {
-    if (query.isNull(column))
-        return {};
-    const QUtf8StringView text = query.text(column);
-    return text.isNull() ? QUtf8StringView("", 0) : text;
+    // The engine gives no text for Null alone; asking for the value's type
+    // first would cost every value a call of its own.
+    return query.text(column);
 }
 
 } // namespace
@@ -118,45 +117,68 @@ StoredRecord ResultsTable::store(const SentMark &mark) {
     return stored;
 }
 
+namespace {
+
+// One record as the engine gives it; its texts are valid until the next step.
+void takeRecord(const EngineQuery &query, ReadRecord &record) {
+    constexpr int kMomentField = 5;
+    record.id = query.integer(0);
+    const QUtf8StringView moment = query.text(kMomentField);
+    record.moment = moment.isNull() ? journal::kNoMoment : journal::storedMoment(moment);
+    record.date = textOf(query, 1);
+    record.workstation = textOf(query, 2);
+    record.athlete = textOf(query, 3);
+    record.mark = textOf(query, 4);
+    record.judgeName = textOf(query, 6);
+    record.group = textOf(query, 7);
+}
+
+} // namespace
+
 void ResultsTable::readAll(const Reader &reader) {
-    read(kSelect, std::nullopt, std::nullopt, reader);
-}
-
-void ResultsTable::readMarked(const std::optional<QString> &day, const std::optional<QString> &athlete,
-                              const Reader &reader) {
-    QString sql = kSelect + QStringLiteral(" WHERE RESTABLE_BALL <> ''");
-    if (day)
-        sql += QStringLiteral(" AND RESTABLE_DATE = ?");
-    if (athlete)
-        sql += QStringLiteral(" AND RESTABLE_MEMBER = ?");
-    read(sql, day, athlete, reader);
-}
-
-void ResultsTable::read(const QString &sql, const std::optional<QString> &day,
-                        const std::optional<QString> &athlete, const Reader &reader) {
     const QSqlDatabase db = openedDatabase(m_connectionName, m_path);
     // The rows come in key order, which costs the engine no sort.
-    EngineQuery query(db, sql, kReadFailure);
-    // The filter texts reach the engine as values, never as query text.
-    int parameter = 0;
-    if (day)
-        query.bind(++parameter, *day);
-    if (athlete)
-        query.bind(++parameter, *athlete);
-    constexpr int kMomentField = 5;
+    EngineQuery query(db, kSelect, kReadFailure);
     ReadRecord record;
     while (query.next()) {
-        record.id = query.integer(0);
-        record.moment =
-            query.isNull(kMomentField) ? journal::kNoMoment : journal::storedMoment(query.text(kMomentField));
-        record.date = textOf(query, 1);
-        record.workstation = textOf(query, 2);
-        record.athlete = textOf(query, 3);
-        record.mark = textOf(query, 4);
-        record.judgeName = textOf(query, 6);
-        record.group = textOf(query, 7);
+        takeRecord(query, record);
         reader(record);
     }
+}
+
+bool ResultsTable::readBelow(qint64 &belowKey, const Reader &reader, const std::function<bool()> &goOn) {
+    const QSqlDatabase db = openedDatabase(m_connectionName, m_path);
+    // Walking the key backwards costs the engine no sort either.
+    EngineQuery query(db, kSelect + QStringLiteral(" WHERE ID < ? ORDER BY ID DESC"), kReadFailure);
+    query.bind(1, belowKey);
+    ReadRecord record;
+    while (query.next()) {
+        takeRecord(query, record);
+        reader(record);
+        belowKey = record.id;
+        if (!goOn())
+            return true;
+    }
+    return false;
+}
+
+qint64 ResultsTable::keySpan() {
+    const QSqlDatabase db = openedDatabase(m_connectionName, m_path);
+    // Each end of the key on its own is found without a scan; both in one
+    // query would scan the table.
+    const auto end = [&db](const QString &sql) {
+        EngineQuery query(db, sql, kReadFailure);
+        return query.next() ? query.integer(0) : 0;
+    };
+    const qint64 largest = end(QStringLiteral("SELECT MAX(ID) FROM RESTABLE"));
+    const qint64 smallest = end(QStringLiteral("SELECT MIN(ID) FROM RESTABLE"));
+    return largest >= smallest ? largest - smallest + 1 : 0;
+}
+
+qint64 ResultsTable::dataVersion() {
+    const QSqlDatabase db = openedDatabase(m_connectionName, m_path);
+    EngineQuery query(db, QStringLiteral("PRAGMA data_version"), kReadFailure);
+    return query.next() ? query.integer(0) : 0;
 }
 
 void ResultsTable::remove(std::vector<qint64> ids) {

@@ -7,7 +7,6 @@
 #include <QUtf8StringView>
 #include <QVariantList>
 #include <functional>
-#include <optional>
 #include <vector>
 
 namespace velmora {
@@ -72,10 +71,16 @@ public:
     using Reader = std::function<void(const ReadRecord &)>;
     // Hands over every record, in key order.
     void readAll(const Reader &reader);
-    // Hands over, in key order, the records with a mark, of one day and of
-    // one athlete where those are given.
-    void readMarked(const std::optional<QString> &day, const std::optional<QString> &athlete,
-                    const Reader &reader);
+    // Hands over the records whose keys are below `belowKey`, the largest
+    // key first, for as long as `goOn` says after each, and leaves in
+    // `belowKey` the key of the last one handed over. Whether records may be
+    // left: a read in slices, each taking up where the last one stopped,
+    // holds the file open for no longer than a slice.
+    bool readBelow(qint64 &belowKey, const Reader &reader, const std::function<bool()> &goOn);
+    // The largest key less the smallest, plus one: room for as many records.
+    qint64 keySpan();
+    // Changes whenever another connection has changed the file.
+    qint64 dataVersion();
 
     // Deletes the records with these keys in one transaction: either all of
     // them go or none does.
@@ -94,8 +99,6 @@ public:
 private:
     void prepareWaiting();
     void runWaiting(const QString &sql, const QVariantList &values);
-    void read(const QString &sql, const std::optional<QString> &day, const std::optional<QString> &athlete,
-              const Reader &reader);
 
     QString m_path;
     QString m_connectionName;

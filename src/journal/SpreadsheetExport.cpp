@@ -1,5 +1,6 @@
 #include "SpreadsheetExport.h"
 
+#include "JournalModel.h"
 #include "form/frmClient.h"
 #include "frmWait.h"
 #include "platform/AppError.h"
@@ -19,8 +20,7 @@ namespace velmora {
 
 namespace {
 
-constexpr int kColumns = 7;         // the view's columns 1 to 7; "ID" and "SortKey" stay behind
-constexpr int kMarkColumn = 3;      // "Оценка"
+constexpr int kColumns = kExportedColumns;
 constexpr int kFilterButtonPx = 18; // the filter button beside each title
 constexpr double kWidestColumn = 255.0;
 constexpr quint32 kHeaderFill = 0xD9D9D9; // light grey, 217 217 217
@@ -76,52 +76,6 @@ int progressPercent(qint64 done, qint64 total) {
     if (twiceRest > total || (twiceRest == total && quotient % 2 != 0))
         ++quotient;
     return static_cast<int>(quotient);
-}
-
-std::optional<double> markNumber(const QString &text) {
-    const QString plain = text.trimmed();
-    const auto isDigit = [](QChar ch) { return ch.unicode() >= u'0' && ch.unicode() <= u'9'; };
-    // Digit-group separators of the regional settings, between groups of three.
-    const auto isGroupSeparator = [](QChar ch) {
-        return ch == QLatin1Char(' ') || ch == QChar(0x00A0) || ch == QChar(0x202F);
-    };
-    QString number;
-    number.reserve(plain.size());
-    qsizetype i = 0;
-    if (i < plain.size() && (plain.at(i) == QLatin1Char('-') || plain.at(i) == QLatin1Char('+')))
-        number.append(plain.at(i++));
-    int digits = 0;
-    int group = 0;
-    bool grouped = false;
-    for (; i < plain.size() && (isDigit(plain.at(i)) || isGroupSeparator(plain.at(i))); ++i) {
-        if (isGroupSeparator(plain.at(i))) {
-            // A separator follows one to three digits, or a whole group of three.
-            if (group == 0 || group > 3 || (grouped && group != 3))
-                return std::nullopt;
-            grouped = true;
-            group = 0;
-            continue;
-        }
-        number.append(plain.at(i));
-        ++digits;
-        ++group;
-    }
-    if (grouped && group != 3)
-        return std::nullopt;
-    if (i < plain.size() && plain.at(i) == QLatin1Char('.')) {
-        number.append(plain.at(i++));
-        for (; i < plain.size() && isDigit(plain.at(i)); ++i) {
-            number.append(plain.at(i));
-            ++digits;
-        }
-    }
-    if (i != plain.size() || digits == 0)
-        return std::nullopt;
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
 }
 
 int textPixels(const QString &text) {
@@ -271,10 +225,13 @@ void SpreadsheetExport::writeBatch() {
     for (; job.next <= last; ++job.next) {
         const int r = job.next;
         for (int c = 0; c < kColumns; ++c) {
-            const QString text = view.data(view.index(r - 1, c)).toString();
+            const QModelIndex index = view.index(r - 1, c);
+            const QString text = view.data(index).toString();
             QString shown = text;
-            if (c == kMarkColumn) {
-                if (const std::optional<double> number = markNumber(text)) {
+            if (c == Mark) {
+                // The number comes from the stored mark, not from the text shown.
+                const QString stored = view.data(index, JournalModel::StoredMarkRole).toString();
+                if (const std::optional<double> number = journal::markValue(stored)) {
                     job.book.writeNumber(r, c, *number, job.mark);
                     shown = QString::number(*number, 'f', 2);
                 } else {

@@ -34,11 +34,6 @@ struct ExportControls {
 // neighbour (8 rows: 12 after the first, 38 after the third).
 int progressPercent(qint64 done, qint64 total);
 
-// A mark as the view shows it ("9.50", "10.00", "-0.25", "1 234.50") read as a
-// number; no number for a text that does not read as a decimal with a point
-// whose digits are grouped by threes, if at all ("1 2.50" is a text).
-std::optional<double> markNumber(const QString &text);
-
 // Width in pixels of a text in the workbook's default font (Calibri 11 at 96
 // dpi), estimated from the shapes of its characters; never narrower than the
 // font's digits.

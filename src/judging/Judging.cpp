@@ -2,7 +2,9 @@
 
 #include "Catalogue.h"
 #include "MarkRules.h"
+#include "form/PromptTexts.h"
 #include "form/TabControl.h"
+#include "form/WindowPages.h"
 #include "form/frmClient.h"
 #include "platform/MessageBoxes.h"
 
@@ -116,7 +118,7 @@ bool Judging::chooseSport(int index) {
 
 void Judging::showWorkstationChoice() {
     m_c.workstationList.setFocus(Qt::OtherFocusReason);
-    m_c.pages.setCurrentIndex(0);
+    m_c.pages.setCurrentIndex(SettingsPage);
     m_c.workstationList.setFocus(Qt::OtherFocusReason); // once its page shows
 }
 

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "form/PromptTexts.h"
+
 #include <QString>
 
 // Texts the server link shows: prompt line, connection indicator, message boxes.
 namespace velmora::linktext {
 
-inline const QString kPromptConnect = QStringLiteral("Установите соединение с сервером");
-inline const QString kPromptWaiting = QStringLiteral("Ожидание запроса оценок");
-inline const QString kPromptEnterMark = QStringLiteral("Введите и отправьте оценку");
-// A mark or message whose connection ended before the server had it.
-inline const QString kPromptMarkWaits = QStringLiteral("Оценка будет отправлена, когда вернётся связь");
-inline const QString kPromptMessageWaits = QStringLiteral("Сообщение будет отправлено, когда вернётся связь");
+// The prompt line's texts, under the names the link knows them by.
+inline const QString &kPromptConnect = prompt::kConnect;
+inline const QString &kPromptWaiting = prompt::kWaiting;
+inline const QString &kPromptEnterMark = prompt::kEnterMark;
+inline const QString &kPromptMarkWaits = prompt::kMarkWaits;
+inline const QString &kPromptMessageWaits = prompt::kMessageWaits;
 
 inline const QString kIndicatorUp = QStringLiteral("Соединение с сервером установлено");
 inline const QString kIndicatorDown = QStringLiteral("Соединение с сервером не установлено");

@@ -16,13 +16,13 @@ namespace velmora {
 namespace {
 
 const QString kUpdateAvailable = QStringLiteral("Установить обновления");
-const QString kNoUpdates = QStringLiteral("Нет обновлений");
 
 } // namespace
 
 Updates::Updates(UpdateControls controls, UpdateServices services, QObject *parent)
-    : QObject(parent), m_controls(controls), m_services(std::move(services)),
-      m_site(UpdateSite::fromBuild()) {
+    : QObject(parent), m_controls(controls), m_services(std::move(services)), m_site(UpdateSite::fromBuild()),
+      // The window names the command by what it offers while no update is known.
+      m_noUpdatesCaption(m_controls.updateButton.text()) {
     connect(&m_controls.updateButton, &QPushButton::clicked, this, &Updates::openUpdateWindow);
     connect(&m_controls.updateMenuItem, &QAction::triggered, this, &Updates::openUpdateWindow);
 }
@@ -76,7 +76,7 @@ bool Updates::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void Updates::setUpdateCommand(bool newerAvailable) {
-    const QString &caption = newerAvailable ? kUpdateAvailable : kNoUpdates;
+    const QString &caption = newerAvailable ? kUpdateAvailable : m_noUpdatesCaption;
     m_controls.updateButton.setEnabled(newerAvailable);
     m_controls.updateButton.setText(caption);
     m_controls.updateMenuItem.setEnabled(newerAvailable);

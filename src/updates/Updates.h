@@ -56,6 +56,7 @@ private:
     UpdateControls m_controls;
     UpdateServices m_services;
     UpdateSite m_site;
+    QString m_noUpdatesCaption;
     QPointer<UpdateCheck> m_startupCheck;
     QPointer<UpdateWorkflow> m_workflow;
     QMetaObject::Connection m_whenIdle;

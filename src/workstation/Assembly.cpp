@@ -3,6 +3,7 @@
 #include "MarkEntryCalls.h"
 
 #include "form/Twips.h"
+#include "form/WindowPages.h"
 #include "form/WindowScaling.h"
 #include "form/frmClient.h"
 #include "journal/Journal.h"
@@ -32,9 +33,6 @@
 namespace velmora {
 
 namespace {
-
-const QString kSoundOn = QStringLiteral("Звуковой сигнал при поступлении сообщений включен");
-const QString kSoundOff = QStringLiteral("Звуковой сигнал при поступлении сообщений выключен");
 
 // What the link calls in the other areas.
 class LinkCallsOfAssembly : public MarkEntryCalls {
@@ -108,7 +106,7 @@ Assembly::Assembly(frmClient &form, Services &services, QObject *parent)
     connect(&m_form, &frmClient::workstationChosen, m_judging.get(), &Judging::showChosenWorkstation);
     connect(&m_form, &frmClient::markHookFocused, m_judging.get(), &Judging::FormatSendText);
     m_journal = std::make_unique<Journal>(JournalControls::of(form), *services.boxes, *services.clock,
-                                          services.programFolder);
+                                          *services.timers, services.programFolder);
     connect(&m_form, &frmClient::journalFilterChosen, m_journal.get(), &Journal::refillJournal);
     m_export = std::make_unique<SpreadsheetExport>(ExportControls::of(form), *services.boxes, *services.clock,
                                                    *services.launcher, services.documentsFolder,
@@ -192,7 +190,7 @@ bool Assembly::start() {
     m_judging->FillJudges();
 
     // The settings page is in front until a connection is up.
-    f.SSTab1->setCurrentIndex(0);
+    f.SSTab1->setCurrentIndex(SettingsPage);
 
     restoreSettings();
     m_scaling->loadMenuPictures();
@@ -247,12 +245,10 @@ void Assembly::restoreSettings() {
     m_loadingSettings = true;
     const int sound = readInt(QStringLiteral("Sound"), 1, 0, 1);
     f.Check1->setChecked(sound == 1);
-    f.Check1->setText(sound == 1 ? kSoundOn : kSoundOff);
     m_loadingSettings = false;
 }
 
 void Assembly::showSoundSwitch() {
-    m_form.Check1->setText(m_form.soundSwitchValue() == 1 ? kSoundOn : kSoundOff);
     if (!m_loadingSettings)
         m_form.SSTab1->setFocus(Qt::OtherFocusReason);
 }

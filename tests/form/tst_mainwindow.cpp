@@ -47,7 +47,6 @@ private slots:
     void enterPressesTheFocusedButton();
     void designState();
     void menus();
-    void sentMarksColumns();
     void frameCaptionsSitOnTheLine_data();
     void frameCaptionsSitOnTheLine();
     void contrast_data();
@@ -287,35 +286,6 @@ void MainWindowTest::menus() {
     QCOMPARE(popUp.at(1)->text(), QStringLiteral("Очистить таблицу"));
     for (QAction *a : bar)
         QVERIFY(a->menu() != f.mnuPopUp);
-}
-
-void MainWindowTest::sentMarksColumns() {
-    frmClient f;
-    struct Column {
-        QString title;
-        int widthTw;
-        Qt::Alignment align;
-    };
-    const Column columns[] = {{QStringLiteral("Дата"), 1100, Qt::AlignLeft},
-                              {QStringLiteral("РМ Судьи"), 1000, Qt::AlignHCenter},
-                              {QStringLiteral("Спортсмен"), 3100, Qt::AlignLeft},
-                              {QStringLiteral("Оценка"), 1000, Qt::AlignHCenter},
-                              {QStringLiteral("Имя судьи"), 2500, Qt::AlignLeft},
-                              {QStringLiteral("Группа"), 2500, Qt::AlignLeft},
-                              {QStringLiteral("Отправлено"), 2000, Qt::AlignLeft},
-                              {QStringLiteral("ID"), 0, Qt::AlignLeft},
-                              {QStringLiteral("SortKey"), 0, Qt::AlignLeft}};
-    const QAbstractItemModel *header = f.ListView1->model();
-    QCOMPARE(header->columnCount(), 9);
-    for (int c = 0; c < 9; ++c) {
-        const Column &col = columns[c];
-        QCOMPARE(header->headerData(c, Qt::Horizontal).toString(), col.title);
-        QCOMPARE(f.ListView1->columnWidth(c), twipsToPixels(col.widthTw));
-        const auto align =
-            Qt::Alignment(header->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) &
-            Qt::AlignHorizontal_Mask;
-        QCOMPARE(align, col.align);
-    }
 }
 
 void MainWindowTest::frameCaptionsSitOnTheLine_data() {

@@ -3,6 +3,8 @@
 
 #include "TestEnvironment.h"
 #include "form/frmClient.h"
+#include "journal/JournalModel.h"
+#include "journal/JournalRules.h"
 #include "journal/SpreadsheetExport.h"
 #include "journal/frmWait.h"
 #include "platform/AppError.h"
@@ -41,6 +43,13 @@ const QString kNothing = QStringLiteral("Нет записей для выгру
 // One row of the view: the seven shown texts, then "ID" and "SortKey".
 struct Row {
     QString date, judge, athlete, mark, judgeName, group, sent, id, sortKey;
+    QString stored = {}; // the mark as stored; empty: the shown one with a comma
+    QString storedMark() const {
+        if (!stored.isEmpty())
+            return stored;
+        QString comma = mark;
+        return comma.replace(QLatin1Char('.'), QLatin1Char(','));
+    }
     QStringList shown() const { return {date, judge, athlete, mark, judgeName, group, sent}; }
 };
 
@@ -65,12 +74,22 @@ struct Fixture {
         exporter->toExcel();
         return QTest::qWaitFor([this] { return !exporter->running(); }, 20000);
     }
-    // The rows stand in the window's own model of the view, under its header.
-    QStandardItemModel &rows() { return *qobject_cast<QStandardItemModel *>(form.ListView1->model()); }
+    // The rows stand in a model of the test's own under the view's header;
+    // the mark is stored with a comma as the journal stores it.
+    QStandardItemModel listed{0, ColumnCount};
+    Fixture() {
+        for (int c = 0; c < ColumnCount; ++c)
+            listed.setHorizontalHeaderItem(
+                c, new QStandardItem(kJournalColumns[static_cast<size_t>(c)].titleText()));
+        form.ListView1->setModel(&listed);
+    }
+    ~Fixture() { form.ListView1->setModel(nullptr); }
+    QStandardItemModel &rows() { return listed; }
     void add(const Row &row) {
         QList<QStandardItem *> items;
         for (const QString &text : row.shown() + QStringList{row.id, row.sortKey})
             items << new QStandardItem(text);
+        items.at(Mark)->setData(row.storedMark(), JournalModel::StoredMarkRole);
         rows().appendRow(items);
     }
     // Files and hidden files left in the documents folder.
@@ -86,6 +105,9 @@ QList<Row> sampleRows() {
         {"14.12.2024", "D1D2", "", "10.00", "", "", "14.12.2024 10:20:00", "16", "45640,43056"},
         {"13.12.2024", "ТЦ Бонус", "Сидорова \"Аня\" О'Нил", "0.25", "Кузнецова", "Юниоры (13-15 лет)",
          "13.12.2024", "3", "45639"},
+        // Shown with its digits grouped; the number comes from the mark as stored.
+        {"13.12.2024", "E1", "Петрова", QStringLiteral("1\u00A0234.50"), "", "", "13.12.2024", "2", "45639",
+         "1234,5"},
     };
 }
 
@@ -108,8 +130,6 @@ class tst_export : public QObject {
 private slots:
     void progressPercent_data();
     void progressPercent();
-    void markNumber_data();
-    void markNumber();
     void errorTexts_data();
     void errorTexts();
     void workbookHoldsTheFormattedTable();
@@ -158,43 +178,6 @@ void tst_export::progressPercent() {
     QFETCH(int, total);
     QFETCH(int, percent);
     QCOMPARE(velmora::progressPercent(done, total), percent);
-}
-
-void tst_export::markNumber_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("isNumber");
-    QTest::addColumn<double>("value");
-    QTest::addRow("9.50") << "9.50" << true << 9.5;
-    QTest::addRow("10.00") << "10.00" << true << 10.0;
-    QTest::addRow("0.25") << "0.25" << true << 0.25;
-    QTest::addRow("negative") << "-0.50" << true << -0.5;
-    QTest::addRow("blanks around") << " 8.35 " << true << 8.35;
-    QTest::addRow("digit groups") << QStringLiteral("1\u00A0234.50") << true << 1234.5;
-    QTest::addRow("digit groups, plain blanks") << "1 234 567.00" << true << 1234567.0;
-    QTest::addRow("pasted digits apart") << "1 2.50" << false << 0.0;
-    QTest::addRow("group of two") << QStringLiteral("12\u00A034.50") << false << 0.0;
-    QTest::addRow("group of four") << "1 2345.00" << false << 0.0;
-    QTest::addRow("blank in the decimals") << "9.5 0" << false << 0.0;
-    QTest::addRow("blank after the sign") << "- 1.00" << false << 0.0;
-    QTest::addRow("whole number") << "7" << true << 7.0;
-    QTest::addRow("empty") << "" << false << 0.0;
-    QTest::addRow("comma") << "9,50" << false << 0.0;
-    QTest::addRow("two points") << "1.2.3" << false << 0.0;
-    QTest::addRow("exponent") << "1e5" << false << 0.0;
-    QTest::addRow("infinity") << "inf" << false << 0.0;
-    QTest::addRow("point alone") << "." << false << 0.0;
-    QTest::addRow("text") << "н/я" << false << 0.0;
-    QTest::addRow("arabic-indic digits") << QStringLiteral("\u0669.\u0665") << false << 0.0;
-}
-
-void tst_export::markNumber() {
-    QFETCH(QString, text);
-    QFETCH(bool, isNumber);
-    QFETCH(double, value);
-    const std::optional<double> number = velmora::markNumber(text);
-    QCOMPARE(number.has_value(), isNumber);
-    if (isNumber)
-        QCOMPARE(*number, value);
 }
 
 void tst_export::errorTexts_data() {
@@ -285,7 +268,7 @@ void tst_export::workbookHoldsTheFormattedTable() {
                 const QString type = cell["type"].toString(); // 10 reads back as a whole number
                 QVERIFY2(type == QStringLiteral("float") || type == QStringLiteral("int"),
                          qPrintable(where + type));
-                QCOMPARE(cell["value"].toDouble(), text.toDouble());
+                QCOMPARE(cell["value"].toDouble(), *journal::markValue(row.storedMark()));
             } else if (text.isEmpty()) {
                 QVERIFY2(cell["value"].isNull(), qPrintable(where));
             } else {
@@ -297,6 +280,7 @@ void tst_export::workbookHoldsTheFormattedTable() {
     QCOMPARE(cellAt(2, 3)["value"].toDouble(), 9.5);
     QCOMPARE(cellAt(3, 3)["value"].toDouble(), 10.0);
     QCOMPARE(cellAt(4, 3)["value"].toDouble(), 0.25);
+    QCOMPARE(cellAt(5, 3)["value"].toDouble(), 1234.5);
 
     // Every column is at least as wide as its longest text.
     const QJsonObject widths = book["widths"].toObject();

@@ -2,6 +2,7 @@
 // storing a sent mark, the filter lists, the view, sorting and deletion.
 #include "ResultsDb.h"
 #include "TestEnvironment.h"
+#include "form/Twips.h"
 #include "form/frmClient.h"
 #include "journal/Journal.h"
 #include "journal/ResultsFile.h"
@@ -15,10 +16,12 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
@@ -92,7 +95,7 @@ struct Station {
     std::unique_ptr<Journal> journal = makeJournal();
 
     std::unique_ptr<Journal> makeJournal() {
-        auto made = std::make_unique<Journal>(JournalControls::of(form), env.boxes, env.clock,
+        auto made = std::make_unique<Journal>(JournalControls::of(form), env.boxes, env.clock, env.timers,
                                               env.services.programFolder);
         QObject::connect(&form, &frmClient::journalFilterChosen, made.get(), &Journal::refillJournal);
         return made;
@@ -108,6 +111,12 @@ struct Station {
         journal->FillTable();
         journal->setFillingAtStart(false);
         journal->showStartArrow();
+        readToTheEnd();
+    }
+    // The slices of the read that are left, each as the event loop would run it.
+    void readToTheEnd() {
+        while (journal->reading())
+            QVERIFY(env.timers.fire());
     }
     QTreeView *view() const { return form.ListView1; }
     int rows() const { return view()->model()->rowCount(); }
@@ -169,6 +178,7 @@ private slots:
     void prepareKeepsOldFileOnFailure();
     void damagedResultsKeptAside_data();
     void damagedResultsKeptAside();
+    void malformedSchemaIsCorruptToTheEngine();
     void damagedNameAlreadyTaken();
     void lockedResultsStay();
     void damagedResultsThatCannotMove();
@@ -193,6 +203,11 @@ private slots:
     void filters();
     void emptyMarkNeverShowsButStaysInFilters();
     void filterClickDuringStartDoesNotRefill();
+    void columnsOfTheView();
+    void readInSlicesBesideTheEventLoop();
+    void changesDuringTheRead_data();
+    void changesDuringTheRead();
+    void fileChangedElsewhereIsReadAfresh();
 
     // Sorting.
     void sorting();
@@ -368,6 +383,20 @@ QByteArray randomBytes(qsizetype size, quint32 seed) {
     return bytes;
 }
 
+// A results database with a valid header and records whose schema page
+// (page 1, where the table's layout is kept) ends in junk: the engine reads
+// the header, then finds the file malformed.
+QByteArray malformedSchemaBytes() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("malformed.mdb"));
+    makeResults(path, {record("14.12.2024", "Анна", "9,50", "2024-12-14 10:30:00.000")});
+    QByteArray bytes = fileBytes(path);
+    const qsizetype pageSize = (static_cast<uchar>(bytes.at(16)) << 8) | static_cast<uchar>(bytes.at(17));
+    for (qsizetype i = pageSize - 200; i < pageSize; ++i)
+        bytes[i] = '\xAB';
+    return bytes;
+}
+
 void TestJournal::damagedResultsKeptAside_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("withTemplate");
@@ -379,6 +408,30 @@ void TestJournal::damagedResultsKeptAside_data() {
     QTest::addRow("database header, damaged pages")
         << (QByteArray("SQLite format 3", 16) + randomBytes(8192, 7)) << true << false;
     QTest::addRow("with its rollback journal") << random << true << true;
+    QTest::addRow("database header, malformed schema page") << malformedSchemaBytes() << true << false;
+    QTest::addRow("malformed schema page, no template") << malformedSchemaBytes() << false << false;
+}
+
+void TestJournal::malformedSchemaIsCorruptToTheEngine() {
+    // The fixture is what it claims: a database by its header, "malformed"
+    // (code 11) as soon as the engine reads its schema.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("malformed.mdb"));
+    const QByteArray bytes = malformedSchemaBytes();
+    QVERIFY(bytes.startsWith(QByteArray("SQLite format 3", 16)));
+    writeBytes(path, bytes);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("malformed"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(!query.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")));
+        QCOMPARE(query.lastError().nativeErrorCode(), QStringLiteral("11"));
+        QVERIFY2(query.lastError().databaseText().contains(QStringLiteral("malformed")),
+                 qPrintable(query.lastError().databaseText()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("malformed"));
 }
 
 void TestJournal::damagedResultsKeptAside() {
@@ -735,7 +788,7 @@ void TestJournal::filters_data() {
     QTest::addColumn<QString>("athlete"); // empty: "Все"
     QTest::addColumn<QStringList>("marks");
     QTest::addRow("all") << ""
-                         << "" << QStringList{"5.00", "4.00", "3.00", "2.00", "1.00"};
+                         << "" << QStringList{"5.00", "4.00", "3.00", "2.00", "1.00", "6.00"};
     QTest::addRow("date") << "14.12.2024"
                           << "" << QStringList{"3.00", "2.00", "1.00"};
     QTest::addRow("apostrophe") << ""
@@ -746,6 +799,8 @@ void TestJournal::filters_data() {
                                       << "Команда \"Звезда\"" << QStringList{"4.00"};
     QTest::addRow("injection stays text") << ""
                                           << "x' OR '1'='1" << QStringList{"5.00"};
+    QTest::addRow("wildcards stay text") << ""
+                                         << "100%_" << QStringList{"6.00"};
 }
 
 void TestJournal::filters() {
@@ -761,6 +816,7 @@ void TestJournal::filters() {
     s.save("Команда \"Звезда\"", "3,00", QDateTime(QDate(2024, 12, 14), QTime(11, 0)));
     s.save("Команда \"Звезда\"", "4,00", QDateTime(QDate(2024, 12, 15), QTime(9, 0)));
     s.save("x' OR '1'='1", "5,00", QDateTime(QDate(2024, 12, 15), QTime(10, 0)));
+    s.save("100%_", "6,00", QDateTime(QDate(2024, 12, 13), QTime(10, 0)));
 
     // The judge's choices raise the lists' click handling.
     const int dateIndex = date.isEmpty() ? 0 : s.form.Combo3[0]->findText(date);
@@ -769,7 +825,7 @@ void TestJournal::filters() {
     s.form.setListIndex(s.form.Combo3[0], dateIndex);
     s.form.setListIndex(s.form.Combo3[1], athleteIndex);
     QCOMPARE(s.column(3), marks);
-    QCOMPARE(Db(s.results()).rows("SELECT COUNT(*) FROM RESTABLE"), QStringList{"5"});
+    QCOMPARE(Db(s.results()).rows("SELECT COUNT(*) FROM RESTABLE"), QStringList{"6"});
 }
 
 void TestJournal::emptyMarkNeverShowsButStaysInFilters() {
@@ -799,18 +855,198 @@ void TestJournal::emptyMarkNeverShowsButStaysInFilters() {
 
 void TestJournal::filterClickDuringStartDoesNotRefill() {
     Station s;
-    makeResults(s.results(), {record("14.12.2024", "Анна", "9,00", "2024-12-14 09:00:00.000")});
+    makeResults(s.results(), {record("14.12.2024", "Анна", "9,00", "2024-12-14 09:00:00.000"),
+                              record("14.12.2024", "Вера", "8,00", "2024-12-14 10:00:00.000")});
     s.journal->CheckBases();
     s.journal->openResults();
     s.journal->setFillingAtStart(true);
     s.journal->FillDates();
-    QCOMPARE(s.rows(), 0);
+    // The records were read along with the lists; a choice made while the
+    // start sequence fills refills nothing.
+    QCOMPARE(s.rows(), 2);
+    s.form.setListIndex(s.form.Combo3[1], 1);
+    QCOMPARE(s.rows(), 2);
+    // The start sequence's own refill follows the lists.
     s.journal->FillTable();
     s.journal->setFillingAtStart(false);
-    QCOMPARE(s.rows(), 1);
+    QCOMPARE(s.column(Member), QStringList{"Анна"});
 }
 
 // ---------------------------------------------------------------- sorting
+
+void TestJournal::columnsOfTheView() {
+    Station s;
+    struct Column {
+        QString title;
+        int widthTw;
+        Qt::Alignment align;
+    };
+    const Column columns[] = {{QStringLiteral("Дата"), 1100, Qt::AlignLeft},
+                              {QStringLiteral("РМ Судьи"), 1000, Qt::AlignHCenter},
+                              {QStringLiteral("Спортсмен"), 3100, Qt::AlignLeft},
+                              {QStringLiteral("Оценка"), 1000, Qt::AlignHCenter},
+                              {QStringLiteral("Имя судьи"), 2500, Qt::AlignLeft},
+                              {QStringLiteral("Группа"), 2500, Qt::AlignLeft},
+                              {QStringLiteral("Отправлено"), 2000, Qt::AlignLeft},
+                              {QStringLiteral("ID"), 0, Qt::AlignLeft},
+                              {QStringLiteral("SortKey"), 0, Qt::AlignLeft}};
+    const QAbstractItemModel *header = s.view()->model();
+    QCOMPARE(header->columnCount(), 9);
+    for (int c = 0; c < 9; ++c) {
+        const Column &col = columns[c];
+        QCOMPARE(header->headerData(c, Qt::Horizontal).toString(), col.title);
+        QCOMPARE(s.view()->columnWidth(c), twipsToPixels(col.widthTw));
+        const auto align =
+            Qt::Alignment(header->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) &
+            Qt::AlignHorizontal_Mask;
+        QCOMPARE(align, col.align);
+    }
+}
+
+// A season of records: a mark every ten minutes, some without a mark, two
+// days apart from the others in time and athletes of several names.
+QList<Record> season(int count) {
+    QList<Record> records;
+    const QDateTime base(QDate(2024, 12, 1), QTime(9, 0));
+    for (int i = 0; i < count; ++i) {
+        const QDateTime moment = base.addSecs(qint64(i) * 3600 * 5);
+        const QString mark = i % 17 == 5 ? QString() : QStringLiteral("%1,%2").arg(5 + i % 5).arg(i % 100);
+        records << record(moment.date().toString(QStringLiteral("dd.MM.yyyy")),
+                          QStringLiteral("Спортсмен %1").arg(i % 13), mark,
+                          moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+    }
+    return records;
+}
+
+// Everything the page shows: both lists with their choices, and every row.
+QStringList pageDump(const Station &s) {
+    QStringList dump;
+    for (QComboBox *list : s.form.Combo3)
+        dump << s.items(list).join(QLatin1Char(',')) + QStringLiteral(" @%1").arg(list->currentIndex());
+    for (int row = 0; row < s.rows(); ++row) {
+        QStringList texts;
+        for (int c = 0; c < ColumnCount; ++c)
+            texts << s.text(row, c);
+        dump << texts.join(QLatin1Char('|'));
+    }
+    return dump;
+}
+
+void TestJournal::readInSlicesBesideTheEventLoop() {
+    // Read at once: the page as it must look.
+    Station whole;
+    makeResults(whole.results(), season(300));
+    whole.start();
+    QCOMPARE(whole.rows(), 300 - 18);
+    const QStringList expected = pageDump(whole);
+
+    // Read in the smallest slices: the newest records show at once.
+    Station s;
+    makeResults(s.results(), season(300));
+    s.journal->setSliceTime(std::chrono::nanoseconds(0));
+    QAbstractItemModelTester tester(s.view()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy done(s.journal.get(), &Journal::everythingRead);
+    s.journal->CheckBases();
+    s.journal->openResults();
+    s.journal->setFillingAtStart(true);
+    s.journal->FillDates();
+    s.journal->FillTable();
+    s.journal->setFillingAtStart(false);
+    s.journal->showStartArrow();
+    QVERIFY(s.journal->reading());
+    QVERIFY(s.rows() > 0 && s.rows() < 100);
+    QCOMPARE(s.column(Id).first(), QStringLiteral("300"));
+    QCOMPARE(s.form.Combo3[0]->currentIndex(), 0);
+    QCOMPARE(done.size(), 0);
+    // Each slice is one timeout of the event loop; the rows shown stay as
+    // they are until the last slice lists the rest below them.
+    int slices = 0;
+    QList<int> rowCounts{s.rows()};
+    while (s.journal->reading()) {
+        QCOMPARE(s.text(0, Id), QStringLiteral("300"));
+        QVERIFY(s.env.timers.fire());
+        if (s.rows() != rowCounts.last())
+            rowCounts << s.rows();
+        ++slices;
+    }
+    QCOMPARE(rowCounts.size(), 2);
+    QCOMPARE(rowCounts.last(), 300 - 18);
+    QVERIFY2(slices >= 3, qPrintable(QString::number(slices)));
+    QCOMPARE(done.size(), 1);
+    QCOMPARE(pageDump(s), expected);
+}
+
+void TestJournal::changesDuringTheRead_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addRow("a mark stored") << "store";
+    QTest::addRow("an athlete chosen") << "filter";
+    QTest::addRow("the listed rows cleared") << "clear";
+    QTest::addRow("a header clicked") << "sort";
+}
+
+void TestJournal::changesDuringTheRead() {
+    QFETCH(QString, change);
+    // The same change, once after the whole read and once in its middle,
+    // leaves the same page.
+    QStringList dumps;
+    for (const bool middle : {false, true}) {
+        Station s;
+        makeResults(s.results(), season(300));
+        s.journal->setSliceTime(std::chrono::nanoseconds(0));
+        QAbstractItemModelTester tester(s.view()->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        s.journal->openResults();
+        s.journal->setFillingAtStart(true);
+        s.journal->FillDates();
+        s.journal->FillTable();
+        s.journal->setFillingAtStart(false);
+        if (!middle)
+            s.readToTheEnd();
+        QCOMPARE(s.journal->reading(), middle);
+        if (change == "store") {
+            s.save(QStringLiteral("Новая"), QStringLiteral("9,90"),
+                   QDateTime(QDate(2025, 6, 1), QTime(9, 0)));
+        } else if (change == "filter") {
+            // "Спортсмен 3" is among the newest records, so the first slice lists it.
+            const int row =
+                static_cast<int>(s.journal->filters().athletes().entries().indexOf("Спортсмен 3")) + 1;
+            QVERIFY(row > 0);
+            s.form.setListIndex(s.form.Combo3[1], row);
+        } else if (change == "clear") {
+            s.form.setListIndex(s.form.Combo3[1], 1);
+            s.env.boxes.expectQuestion(true, QStringLiteral("Удалить все записи из таблицы?"));
+            s.form.mnuDelAll->trigger();
+            QVERIFY(s.env.boxes.allShown());
+            s.form.setListIndex(s.form.Combo3[1], 0);
+        } else {
+            emit s.view()->header()->sectionClicked(Member);
+        }
+        s.readToTheEnd();
+        dumps << pageDump(s).join(QLatin1Char('\n'));
+    }
+    if (change == "clear") {
+        // Only the rows listed when the judge cleared them are gone: in the
+        // middle of the read, older records of that athlete were still to come.
+        QVERIFY(dumps.at(1).size() > dumps.at(0).size());
+        return;
+    }
+    QCOMPARE(dumps.at(1), dumps.at(0));
+}
+
+void TestJournal::fileChangedElsewhereIsReadAfresh() {
+    Station s;
+    makeResults(s.results(), {record("14.12.2024", "Анна", "9,50", "2024-12-14 10:30:00.000")});
+    s.start();
+    // Another program adds a record: the next refill reads the file again.
+    Db(s.results())
+        .exec(QStringLiteral(
+            "INSERT INTO RESTABLE (RESTABLE_DATE, RESTABLE_MEMBER, RESTABLE_BALL, "
+            "RESTABLE_DATETIME) VALUES ('15.12.2024', 'Вера', '8,00', '2024-12-15 09:00:00.000')"));
+    s.form.setListIndex(s.form.Combo3[1], 0);
+    QCOMPARE(s.column(Member), (QStringList{"Вера", "Анна"}));
+    QVERIFY(s.env.boxes.shown().isEmpty());
+}
 
 void TestJournal::sorting() {
     Station s;

@@ -3,6 +3,7 @@
 #include "journal/JournalRules.h"
 
 #include <QTest>
+#include <limits>
 
 using namespace velmora::journal;
 
@@ -14,6 +15,10 @@ private slots:
     void recordsWord();
     void markForView_data();
     void markForView();
+    void markValue_data();
+    void markValue();
+    void compareDecimalTexts_data();
+    void compareDecimalTexts();
     void generalDateTime_data();
     void generalDateTime();
     void sortKey_data();
@@ -88,6 +93,64 @@ void TestJournalRules::markForView() {
     QFETCH(QString, stored);
     QFETCH(QString, shown);
     QCOMPARE(velmora::journal::markForView(stored, locale), shown);
+}
+
+void TestJournalRules::markValue_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("isNumber");
+    QTest::addColumn<double>("value");
+    QTest::addRow("9,50") << "9,50" << true << 9.5;
+    QTest::addRow("9,5") << "9,5" << true << 9.5;
+    QTest::addRow("10,00") << "10,00" << true << 10.0;
+    QTest::addRow("0,25") << "0,25" << true << 0.25;
+    QTest::addRow("negative") << "-0,50" << true << -0.5;
+    QTest::addRow("a point taken too") << "8.35" << true << 8.35;
+    QTest::addRow("blanks around") << " 7,00 " << true << 7.0;
+    QTest::addRow("whole number") << "7" << true << 7.0;
+    QTest::addRow("over a thousand, no grouping stored") << "1234,5" << true << 1234.5;
+    QTest::addRow("empty") << "" << false << 0.0;
+    QTest::addRow("no mark") << ",,00" << false << 0.0;
+    QTest::addRow("two commas") << "1,2,3" << false << 0.0;
+    QTest::addRow("blank inside") << "9,5 0" << false << 0.0;
+    QTest::addRow("infinity") << "inf" << false << 0.0;
+    QTest::addRow("not a number") << "nan" << false << 0.0;
+    QTest::addRow("text") << "н/я" << false << 0.0;
+}
+
+void TestJournalRules::markValue() {
+    QFETCH(QString, stored);
+    QFETCH(bool, isNumber);
+    QFETCH(double, value);
+    const std::optional<double> number = velmora::journal::markValue(stored);
+    QCOMPARE(number.has_value(), isNumber);
+    if (isNumber)
+        QCOMPARE(*number, value);
+}
+
+void TestJournalRules::compareDecimalTexts_data() {
+    QTest::addColumn<qint64>("a");
+    QTest::addColumn<qint64>("b");
+    QTest::addRow("equal") << qint64(42) << qint64(42);
+    QTest::addRow("10 before 9") << qint64(10) << qint64(9);
+    QTest::addRow("longer after its prefix") << qint64(1) << qint64(10);
+    QTest::addRow("prefix with zeros") << qint64(100) << qint64(10);
+    QTest::addRow("same length") << qint64(123) << qint64(124);
+    QTest::addRow("scaled equal, shorter first") << qint64(12) << qint64(120);
+    QTest::addRow("longest scaled") << qint64(999'999'999'999'999'999) << qint64(1);
+    QTest::addRow("zero") << qint64(0) << qint64(1);
+    QTest::addRow("negative") << qint64(-5) << qint64(3);
+    QTest::addRow("largest") << std::numeric_limits<qint64>::max() << qint64(9);
+    QTest::addRow("smallest") << std::numeric_limits<qint64>::min() << qint64(-1);
+}
+
+void TestJournalRules::compareDecimalTexts() {
+    QFETCH(qint64, a);
+    QFETCH(qint64, b);
+    // As the texts of the numbers compare.
+    const int texts = QString::number(a).compare(QString::number(b));
+    const int expected = texts < 0 ? -1 : (texts > 0 ? 1 : 0);
+    QCOMPARE(velmora::journal::compareDecimalTexts(a, b), expected);
+    QCOMPARE(velmora::journal::compareDecimalTexts(b, a), -expected);
 }
 
 void TestJournalRules::generalDateTime_data() {

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 
 #include <csignal>
 #include <unistd.h>
@@ -52,14 +53,6 @@ QStringList allRecords(ResultsTable &table) {
     return records;
 }
 
-// The athlete of each record a filtered read gives.
-QStringList markedAthletes(ResultsTable &table, const std::optional<QString> &day,
-                           const std::optional<QString> &athlete) {
-    QStringList athletes;
-    table.readMarked(day, athlete, [&](const ReadRecord &r) { athletes << r.athlete.toString(); });
-    return athletes;
-}
-
 // A program folder of the test's own with an empty results file.
 struct Folder {
     QTemporaryDir dir;
@@ -88,8 +81,8 @@ private slots:
     void storeKeepsEmptyTextsAsText();
     void storeIsOnDiskWhenItReturns();
     void readAllKeepsNullApartFromEmpty();
-    void readMarked_data();
-    void readMarked();
+    void readBelow_data();
+    void readBelow();
     void removeGivenRecords();
     void removeIsAllOrNothing();
     void failuresAreReportedAndLoseNothing_data();
@@ -178,51 +171,54 @@ void TestResultsTable::readAllKeepsNullApartFromEmpty() {
     QList<qint64> moments;
     table.readAll([&](const ReadRecord &r) { moments << r.moment; });
     QCOMPARE(moments.at(1), journal::kNoMoment);
-    // Neither has a mark.
-    QCOMPARE(markedAthletes(table, std::nullopt, std::nullopt), QStringList());
 }
 
-void TestResultsTable::readMarked_data() {
-    QTest::addColumn<QString>("day");     // empty: any day
-    QTest::addColumn<QString>("athlete"); // empty: any athlete
-    QTest::addColumn<QStringList>("athletes");
-    QTest::addRow("all with a mark")
-        << ""
-        << ""
-        << QStringList{"Анна", "О'Нил", "Команда \"Звезда\"", "Команда \"Звезда\"", "x' OR '1'='1", "100%_"};
-    QTest::addRow("one day") << "14.12.2024"
-                             << "" << QStringList{"Анна", "О'Нил", "Команда \"Звезда\""};
-    QTest::addRow("apostrophe") << ""
-                                << "О'Нил" << QStringList{"О'Нил"};
-    QTest::addRow("quotes") << ""
-                            << "Команда \"Звезда\""
-                            << QStringList{"Команда \"Звезда\"", "Команда \"Звезда\""};
-    QTest::addRow("day and athlete") << "15.12.2024"
-                                     << "Команда \"Звезда\"" << QStringList{"Команда \"Звезда\""};
-    QTest::addRow("injection stays text") << ""
-                                          << "x' OR '1'='1" << QStringList{"x' OR '1'='1"};
-    QTest::addRow("wildcards stay text") << ""
-                                         << "100%" << QStringList();
-    QTest::addRow("no such day") << "' OR ''='"
-                                 << "" << QStringList();
+void TestResultsTable::readBelow_data() {
+    QTest::addColumn<qint64>("below");
+    QTest::addColumn<int>("stopAfter"); // records handed over before `goOn` says stop; 0: never stops
+    QTest::addColumn<QList<qint64>>("keys");
+    QTest::addColumn<qint64>("left"); // the key the next slice starts below
+    QTest::addColumn<bool>("more");
+    const qint64 all = std::numeric_limits<qint64>::max();
+    QTest::addRow("everything, largest key first")
+        << all << 0 << QList<qint64>{9, 7, 4, 2} << qint64(2) << false;
+    QTest::addRow("a slice of two") << all << 2 << QList<qint64>{9, 7} << qint64(7) << true;
+    QTest::addRow("the next slice") << qint64(7) << 2 << QList<qint64>{4, 2} << qint64(2) << true;
+    QTest::addRow("the last, empty slice") << qint64(2) << 2 << QList<qint64>{} << qint64(2) << false;
+    QTest::addRow("below a key not stored") << qint64(8) << 0 << QList<qint64>{7, 4, 2} << qint64(2) << false;
 }
 
-void TestResultsTable::readMarked() {
-    QFETCH(QString, day);
-    QFETCH(QString, athlete);
-    QFETCH(QStringList, athletes);
+void TestResultsTable::readBelow() {
+    QFETCH(qint64, below);
+    QFETCH(int, stopAfter);
+    QFETCH(QList<qint64>, keys);
+    QFETCH(qint64, left);
+    QFETCH(bool, more);
     Folder f;
+    {
+        Db db(f.results);
+        for (const int key : {2, 4, 7, 9})
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO RESTABLE (ID, RESTABLE_MEMBER, RESTABLE_BALL) "
+                                           "VALUES (%1, 'A%1', NULL)")
+                                .arg(key)));
+    }
     ResultsTable table(f.results);
-    table.store(sentMark("Анна", "1,00", at(14, 9)));
-    table.store(sentMark("О'Нил", "2,00", at(14, 10)));
-    table.store(sentMark("Команда \"Звезда\"", "3,00", at(14, 11)));
-    table.store(sentMark("Без оценки", "", at(14, 12)));
-    table.store(sentMark("Команда \"Звезда\"", "4,00", at(15, 9)));
-    table.store(sentMark("x' OR '1'='1", "5,00", at(15, 10)));
-    table.store(sentMark("100%_", "6,00", at(15, 11)));
-    QCOMPARE(markedAthletes(table, day.isEmpty() ? std::nullopt : std::optional(day),
-                            athlete.isEmpty() ? std::nullopt : std::optional(athlete)),
-             athletes);
+    QList<qint64> read;
+    qint64 key = below;
+    const bool left_ = table.readBelow(
+        key,
+        [&](const ReadRecord &r) {
+            read << r.id;
+            QCOMPARE(shown(r.athlete), QStringLiteral("A%1").arg(r.id));
+            QVERIFY(r.mark.isNull());
+        },
+        [&] { return stopAfter == 0 || read.size() % stopAfter != 0; });
+    QCOMPARE(read, keys);
+    QCOMPARE(left_, more);
+    if (!keys.isEmpty())
+        QCOMPARE(key, left);
+    else
+        QCOMPARE(key, below);
 }
 
 void TestResultsTable::removeGivenRecords() {
@@ -281,8 +277,11 @@ void TestResultsTable::failuresAreReportedAndLoseNothing() {
 
     QVERIFY(failureOf([&] { table.store(sentMark("Вера", "8,00", at(14, 9))); }).startsWith(storing));
     QVERIFY(failureOf([&] { table.readAll([](const ReadRecord &) {}); }).startsWith(reading));
-    QVERIFY(
-        failureOf([&] { markedAthletes(table, std::nullopt, QStringLiteral("Анна")); }).startsWith(reading));
+    QVERIFY(failureOf([&] {
+                qint64 below = 100;
+                table.readBelow(
+                    below, [](const ReadRecord &) {}, [] { return true; });
+            }).startsWith(reading));
     if (fault == "gone") {
         QVERIFY(!QFile::exists(f.results)); // never created by a failing use
         QCOMPARE(Db(kept).rows("SELECT RESTABLE_MEMBER FROM RESTABLE"), QStringList{"Анна"});
@@ -305,7 +304,8 @@ void TestResultsTable::closeLetsTheFileBeReplaced() {
     }
     QVERIFY(replaceFile(other, f.results));
     table.reopen();
-    QCOMPARE(markedAthletes(table, std::nullopt, std::nullopt), QStringList{"Вера"});
+    QCOMPARE(allRecords(table).size(), 1);
+    QVERIFY(allRecords(table).first().contains(QStringLiteral("|Вера|")));
 }
 
 // A child run of this program: stores one mark and is killed at once.
