@@ -2,11 +2,11 @@
 
 #include "Catalogue.h"
 #include "MarkRules.h"
-#include "form/PromptTexts.h"
 #include "form/TabControl.h"
 #include "form/WindowPages.h"
 #include "form/frmClient.h"
 #include "platform/MessageBoxes.h"
+#include "values/PromptTexts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "form/PromptTexts.h"
+#include "values/PromptTexts.h"
 
 #include <QString>
 
