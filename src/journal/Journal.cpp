@@ -94,8 +94,7 @@ void Journal::CheckBases() {
     const bool wasOpen = m_table.close();
     std::optional<DamagedResults> damaged;
     prepareResultsFile(m_programFolder, m_clock.now(), &damaged);
-    stopReading();
-    m_held = false;
+    forgetHeldRecords();
     if (wasOpen)
         openResults();
     if (damaged) {
@@ -118,8 +117,7 @@ void Journal::CheckBases() {
 }
 
 void Journal::openResults() {
-    stopReading();
-    m_held = false;
+    forgetHeldRecords();
     // A failure here passes without a report: the first query reports it.
     m_table.reopen();
 }
@@ -175,8 +173,7 @@ void Journal::readNextSlice() {
         more = readSlice(slice);
     } catch (const std::exception &failure) {
         // What was read stays listed; the next refill reads the file afresh.
-        stopReading();
-        m_held = false;
+        forgetHeldRecords();
         m_boxes.warning(failureText(failure));
         return;
     }
@@ -195,6 +192,12 @@ void Journal::readNextSlice() {
     });
 }
 
+void Journal::forgetHeldRecords() {
+    // The next refill reads the file afresh.
+    stopReading();
+    m_held = false;
+}
+
 void Journal::stopReading() {
     m_sliceTimer->stop();
     m_reading = false;
@@ -204,7 +207,7 @@ bool Journal::heldRecordsStale() {
     return !m_held || m_table.dataVersion() != m_fileVersion;
 }
 
-qint64 Journal::keepWaiting(const WaitingEntry &entry) {
+qint64 Journal::keepWaiting(const OutboxEntry &entry) {
     return m_table.keepWaiting(entry);
 }
 
@@ -225,9 +228,9 @@ void Journal::giveUpWaiting(qint64 key) {
     m_table.giveUpWaiting(key);
 }
 
-QList<WaitingEntry> Journal::leftOverWaiting() {
-    QList<WaitingEntry> waiting;
-    for (const WaitingEntry &entry : m_table.readWaiting()) {
+QList<OutboxEntry> Journal::leftOverWaiting() {
+    QList<OutboxEntry> waiting;
+    for (const OutboxEntry &entry : m_table.readWaiting()) {
         if (entry.record >= 0)
             m_waitingRecords.insert(entry.key, entry.record);
         if (!entry.givenUp)

@@ -68,12 +68,12 @@ public:
     // What has not reached the competition server, kept beside the marks so
     // that it outlives the program; a mark kept so is shown as not
     // acknowledged until it is released. Each throws AppError.
-    qint64 keepWaiting(const WaitingEntry &entry);
+    qint64 keepWaiting(const OutboxEntry &entry);
     void linkWaitingRecord(qint64 key, qint64 record);
     void releaseWaiting(qint64 key);
     void giveUpWaiting(qint64 key);
     // What an earlier run left waiting (and not given up), oldest first.
-    QList<WaitingEntry> leftOverWaiting();
+    QList<OutboxEntry> leftOverWaiting();
     // Rebuilds both filter lists and selects "Все" in each; unless the start
     // sequence fills the view itself, the view then lists every record.
     // Throws AppError.
@@ -114,6 +114,8 @@ private:
     // Reads one slice of records into `into`; whether records are left.
     bool readSlice(std::vector<JournalRecord> &into);
     void readNextSlice();
+    // What is held no longer stands for the file.
+    void forgetHeldRecords();
     void stopReading();
     // Whether the records held are no longer those of the file.
     bool heldRecordsStale();

@@ -224,7 +224,7 @@ void ResultsTable::prepareWaiting() {
     m_waitingPrepared = true;
 }
 
-void ResultsTable::runWaiting(const QString &sql, const QVariantList &values) {
+qint64 ResultsTable::runWaiting(const QString &sql, const QVariantList &values) {
     prepareWaiting();
     QSqlDatabase db = openedDatabase(m_connectionName, m_path);
     QSqlQuery query(db);
@@ -235,22 +235,14 @@ void ResultsTable::runWaiting(const QString &sql, const QVariantList &values) {
     // One statement, committed by itself and on disk when exec() returns, as a stored mark is.
     if (!query.exec())
         throw sqlFailure(query.lastError(), kWaitingFailure);
+    return query.lastInsertId().toLongLong();
 }
 
-qint64 ResultsTable::keepWaiting(const WaitingEntry &entry) {
-    prepareWaiting();
-    QSqlDatabase db = openedDatabase(m_connectionName, m_path);
-    QSqlQuery insert(db);
-    if (!insert.prepare(QStringLiteral("INSERT INTO OUTBOX (OUTBOX_KIND, OUTBOX_MESSAGE, OUTBOX_MEMBER, "
-                                       "OUTBOX_BALL) VALUES (?, ?, ?, ?)")))
-        throw sqlFailure(insert.lastError(), kWaitingFailure);
-    insert.addBindValue(entry.mark ? QStringLiteral("mark") : QStringLiteral("message"));
-    insert.addBindValue(textValue(entry.message));
-    insert.addBindValue(textValue(entry.athlete));
-    insert.addBindValue(textValue(entry.markText));
-    if (!insert.exec())
-        throw sqlFailure(insert.lastError(), kWaitingFailure);
-    return insert.lastInsertId().toLongLong();
+qint64 ResultsTable::keepWaiting(const OutboxEntry &entry) {
+    return runWaiting(QStringLiteral("INSERT INTO OUTBOX (OUTBOX_KIND, OUTBOX_MESSAGE, OUTBOX_MEMBER, "
+                                     "OUTBOX_BALL) VALUES (?, ?, ?, ?)"),
+                      {entry.mark ? QStringLiteral("mark") : QStringLiteral("message"),
+                       textValue(entry.message), textValue(entry.athlete), textValue(entry.markText)});
 }
 
 void ResultsTable::linkWaiting(qint64 key, qint64 record) {
@@ -265,7 +257,7 @@ void ResultsTable::giveUpWaiting(qint64 key) {
     runWaiting(QStringLiteral("UPDATE OUTBOX SET OUTBOX_GIVENUP = 1 WHERE OUTBOX_ID = ?"), {key});
 }
 
-QList<WaitingEntry> ResultsTable::readWaiting() {
+QList<OutboxEntry> ResultsTable::readWaiting() {
     prepareWaiting();
     QSqlDatabase db = openedDatabase(m_connectionName, m_path);
     QSqlQuery query(db);
@@ -273,9 +265,9 @@ QList<WaitingEntry> ResultsTable::readWaiting() {
             QStringLiteral("SELECT OUTBOX_ID, OUTBOX_KIND, OUTBOX_MESSAGE, OUTBOX_MEMBER, OUTBOX_BALL, "
                            "OUTBOX_RESTABLE, OUTBOX_GIVENUP FROM OUTBOX ORDER BY OUTBOX_ID")))
         throw sqlFailure(query.lastError(), kReadFailure);
-    QList<WaitingEntry> entries;
+    QList<OutboxEntry> entries;
     while (query.next()) {
-        WaitingEntry entry;
+        OutboxEntry entry;
         entry.key = query.value(0).toLongLong();
         entry.mark = query.value(1).toString() == QStringLiteral("mark");
         entry.message = query.value(2).toString();

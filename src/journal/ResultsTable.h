@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JournalRules.h"
+#include "values/OutboxEntry.h"
 
 #include <QList>
 #include <QString>
@@ -29,17 +30,6 @@ template <typename Text> struct ResultsRecord {
 };
 using StoredRecord = ResultsRecord<QString>;
 
-// A mark or message that has not reached the competition server, kept in the
-// table OUTBOX beside RESTABLE until the server's machine acknowledges it.
-struct WaitingEntry {
-    qint64 key = -1;
-    bool mark = false;
-    QString message; // as it goes on the wire
-    QString athlete;
-    QString markText;     // a mark's mark; a message's text
-    qint64 record = -1;   // the mark's record in RESTABLE, -1: none
-    bool givenUp = false; // the judge chose not to send it
-};
 using ReadRecord = ResultsRecord<QUtf8StringView>;
 
 // The table of sent marks in the results file, without any window: stores a
@@ -89,16 +79,17 @@ public:
     // What waits to reach the server. The table is made on first use, so a
     // file stays what earlier versions read: RESTABLE as it was, and a table
     // they never look at.
-    qint64 keepWaiting(const WaitingEntry &entry);
+    qint64 keepWaiting(const OutboxEntry &entry);
     void linkWaiting(qint64 key, qint64 record);
     void releaseWaiting(qint64 key);
     void giveUpWaiting(qint64 key);
     // Every kept entry, oldest first.
-    QList<WaitingEntry> readWaiting();
+    QList<OutboxEntry> readWaiting();
 
 private:
     void prepareWaiting();
-    void runWaiting(const QString &sql, const QVariantList &values);
+    // Runs one statement on OUTBOX; returns the key of a row it inserted.
+    qint64 runWaiting(const QString &sql, const QVariantList &values);
 
     QString m_path;
     QString m_connectionName;

@@ -24,6 +24,7 @@ constexpr int kColumns = kExportedColumns;
 constexpr int kFilterButtonPx = 18; // the filter button beside each title
 constexpr double kWidestColumn = 255.0;
 constexpr quint32 kHeaderFill = 0xD9D9D9; // light grey, 217 217 217
+const QString kNothingToExport = QStringLiteral("Нет записей для выгрузки!");
 
 // Calibri 11 at 96 dpi: pixel widths of the printable ASCII characters from ' '.
 constexpr std::array<unsigned char, 95> kAsciiPixels = {
@@ -166,9 +167,8 @@ void SpreadsheetExport::toExcel() {
         return; // a click that came before the judge's input was held
     m_running = true;
     trapped([this] {
-        const QString nothing = QStringLiteral("Нет записей для выгрузки!");
         if (m_controls.view.model()->rowCount() == 0) {
-            m_boxes.warning(nothing);
+            m_boxes.warning(kNothingToExport);
             return endJob();
         }
         if (!m_boxes.question(QStringLiteral("Выгрузить таблицу в Excel?")) || !m_running)
@@ -190,7 +190,7 @@ void SpreadsheetExport::beginJob() {
     const int rows = view.rowCount();
     if (rows == 0) {
         endJob();
-        m_boxes.warning(QStringLiteral("Нет записей для выгрузки!"));
+        m_boxes.warning(kNothingToExport);
         return;
     }
     m_wait->showRowCount(rows);

@@ -6,7 +6,6 @@
 #include "form/WindowPages.h"
 #include "form/frmClient.h"
 #include "platform/MessageBoxes.h"
-#include "values/PromptTexts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

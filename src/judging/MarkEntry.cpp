@@ -1,6 +1,8 @@
 #include "MarkEntry.h"
 
 #include "form/TabControl.h"
+#include "form/WindowPages.h"
+#include "values/PromptTexts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +24,7 @@ bool MarkEntry::showRequest(const MarkRequest &request) {
     m_c.athlete.setText(request.athlete);
     m_c.markBox.clear();
     showGroup();
-    m_c.pages.setCurrentIndex(1);
+    m_c.pages.setCurrentIndex(MarkPage);
     return true;
 }
 
@@ -56,7 +58,7 @@ void MarkEntry::emptyMark() {
 
 void MarkEntry::workstationChosen() {
     if (!currentGroup().isEmpty()) {
-        m_c.promptLine.setText(QStringLiteral("Введите и отправьте оценку"));
+        m_c.promptLine.setText(prompt::kEnterMark);
         showGroup();
     }
     m_c.markBox.clear();

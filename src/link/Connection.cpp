@@ -23,13 +23,17 @@ Connection::Connection(Controls controls, ConnectionSession &session, LinkView &
 
 Connection::~Connection() = default;
 
-void Connection::startChecking() {
-    m_reconnectTimer->stop();
-    m_checkTimer->start(std::chrono::milliseconds(kTickMs), [this] {
-        passOver([this] { CheckConnection(); });
+void Connection::startTicks(RepeatingTimer &timer, void (Connection::*tick)()) {
+    timer.start(std::chrono::milliseconds(kTickMs), [this, tick] {
+        passOver([this, tick] { (this->*tick)(); });
         if (m_afterTick)
             m_afterTick();
     });
+}
+
+void Connection::startChecking() {
+    m_reconnectTimer->stop();
+    startTicks(*m_checkTimer, &Connection::CheckConnection);
 }
 
 bool Connection::reconnecting() const {
@@ -44,11 +48,13 @@ void Connection::enableReconnect() {
     // A running timer keeps its cadence.
     if (m_reconnectTimer->running())
         return;
-    m_reconnectTimer->start(std::chrono::milliseconds(kTickMs), [this] {
-        passOver([this] { ConnectToServer(); });
-        if (m_afterTick)
-            m_afterTick();
-    });
+    startTicks(*m_reconnectTimer, &Connection::ConnectToServer);
+}
+
+void Connection::closeSocket() {
+    // What the server's machine acknowledged is known as delivered before the socket goes.
+    m_outbox.connectionEnded();
+    m_socket.Close();
 }
 
 bool Connection::attemptInProgress(const QString &host) const {
@@ -76,8 +82,7 @@ void Connection::ConnectToServer() {
         // refused is asked again only after a while.
         if (attemptInProgress(host) || m_clock.milliseconds() < m_retryNotBeforeMs)
             return;
-        m_outbox.connectionEnded();
-        m_socket.Close();
+        closeSocket();
         m_socket.setRemoteHost(host);
         m_state = State::Attempted;
         m_session.awaitingAnswer = true;
@@ -224,9 +229,7 @@ void Connection::refused() {
     // A refused connection is no connection: it is closed, so that nothing
     // is sent over it and the check never counts it as up. The next attempt
     // comes after a while, or at once when the judge changes the settings.
-    // What the server's machine acknowledged is known as delivered before the socket goes.
-    m_outbox.connectionEnded();
-    m_socket.Close();
+    closeSocket();
     m_retryNotBeforeMs = m_clock.milliseconds() + kRetryAfterRefusalMs;
     goDown(State::Refused, false);
     // Told once; the same refusal again is only seen in the indicator. The
@@ -239,9 +242,7 @@ void Connection::refused() {
 }
 
 void Connection::serverEnded() {
-    // What the server's machine acknowledged before the end is known as delivered before the socket goes.
-    m_outbox.connectionEnded();
-    m_socket.Close();
+    closeSocket();
     if (m_view.showsDownLook())
         m_view.playSignal(); // the server's end is always heard
     goDown(State::Down);

@@ -95,6 +95,10 @@ private:
     void goUp();
     void goDown(State to, bool reconnect = true);
     void enableReconnect();
+    // Runs `tick` once a second on `timer`, each tick trapped on its own.
+    void startTicks(RepeatingTimer &timer, void (Connection::*tick)());
+    // Ends the socket, after the outbox has seen what was acknowledged.
+    void closeSocket();
     bool attemptInProgress(const QString &host) const;
     void sendKeepAlive();
 

@@ -1,23 +1,15 @@
 #pragma once
 
+#include "values/OutboxEntry.h"
+
 #include <QList>
-#include <QString>
 #include <QtGlobal>
 
 namespace velmora {
 
-// One mark or message that has not reached the server, as it is kept.
-struct OutboxEntry {
-    qint64 key = -1; // the store's key; -1 while not kept
-    bool mark = false;
-    QString message; // the wire message, as it goes
-    QString athlete; // a mark's athlete and mark text
-    QString markText;
-};
-
 // Where the outbox keeps what waits, so that it outlives the program. The
 // assembly gives the link the journal's; the link never sees the journal.
-// Every call passes over its own failures: the outbox goes on in memory.
+// A store's failure does not stop the outbox: it goes on in memory.
 class OutboxStore {
 public:
     virtual ~OutboxStore() = default;

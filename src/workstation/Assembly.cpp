@@ -57,35 +57,17 @@ private:
     Assembly &m_workstation;
 };
 
-// The link's outbox kept in the journal's file. A failure to keep is passed
-// over: what waits still waits in memory, and the close warning counts it.
+// The link's outbox kept in the journal's file. The outbox passes over the
+// store's failures: what waits still waits in memory, and the close warning
+// counts it.
 class OutboxStoreOfJournal : public OutboxStore {
 public:
     explicit OutboxStoreOfJournal(Journal &journal) : m_journal(journal) {}
-    qint64 keep(const OutboxEntry &entry) override {
-        qint64 key = -1;
-        passOver([&] {
-            key = m_journal.keepWaiting({-1, entry.mark, entry.message, entry.athlete, entry.markText});
-        });
-        return key;
-    }
-    void linkRecord(qint64 key, qint64 recordId) override {
-        passOver([&] { m_journal.linkWaitingRecord(key, recordId); });
-    }
-    void release(qint64 key) override {
-        passOver([&] { m_journal.releaseWaiting(key); });
-    }
-    void giveUp(qint64 key) override {
-        passOver([&] { m_journal.giveUpWaiting(key); });
-    }
-    QList<OutboxEntry> leftOver() override {
-        QList<OutboxEntry> entries;
-        passOver([&] {
-            for (const WaitingEntry &w : m_journal.leftOverWaiting())
-                entries.append({w.key, w.mark, w.message, w.athlete, w.markText});
-        });
-        return entries;
-    }
+    qint64 keep(const OutboxEntry &entry) override { return m_journal.keepWaiting(entry); }
+    void linkRecord(qint64 key, qint64 recordId) override { m_journal.linkWaitingRecord(key, recordId); }
+    void release(qint64 key) override { m_journal.releaseWaiting(key); }
+    void giveUp(qint64 key) override { m_journal.giveUpWaiting(key); }
+    QList<OutboxEntry> leftOver() override { return m_journal.leftOverWaiting(); }
 
 private:
     Journal &m_journal;

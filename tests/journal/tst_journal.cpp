@@ -643,7 +643,7 @@ void TestJournal::waitingMarkIsKeptAndShownUntilReleased() {
         s.env.services.programFolder = folder;
         s.journal = s.makeJournal();
         s.start();
-        const QList<WaitingEntry> left = s.journal->leftOverWaiting();
+        const QList<OutboxEntry> left = s.journal->leftOverWaiting();
         QCOMPARE(left.size(), 2);
         QCOMPARE(left.at(0).key, markKey);
         QVERIFY(left.at(0).mark);
