@@ -353,32 +353,38 @@ void Journal::deleteSelected() {
                                            m_model.text(selected.first(), Mark) + QStringLiteral(" по ") +
                                            m_model.text(selected.first(), Member) + QStringLiteral("?")
                                      : journal::deleteRowsQuestion(selected.size());
+        const std::vector<qint64> records = m_model.recordsOf(selected);
         if (!m_boxes.question(question))
             return;
-        deleteRows(selected);
+        deleteRows(std::move(selected), records);
     });
 }
 
 void Journal::deleteListed() {
     trapped(m_boxes, [this] {
-        if (!m_boxes.question(QStringLiteral("Удалить все записи из таблицы?")))
-            return;
         QList<int> rows(m_model.rowCount());
         std::iota(rows.begin(), rows.end(), 0);
-        deleteRows(rows);
+        const std::vector<qint64> records = m_model.recordsOf(rows);
+        if (!m_boxes.question(QStringLiteral("Удалить все записи из таблицы?")))
+            return;
+        deleteRows(std::move(rows), records);
     });
 }
 
-void Journal::deleteRows(const QList<int> &rows) {
+void Journal::deleteRows(QList<int> rows, const std::vector<qint64> &records) {
+    std::vector<qint64> ids = m_model.recordsOf(rows);
+    if (ids != records) {
+        rows = m_model.rowsOf(records);
+        ids = m_model.recordsOf(rows);
+    }
     if (rows.isEmpty())
         return;
     // Either every record is deleted and its row removed, or nothing
-    // changes and the judge is told why.
-    std::vector<qint64> ids;
-    ids.reserve(static_cast<size_t>(rows.size()));
-    for (const int row : rows)
-        ids.push_back(m_model.record(row).id);
-    m_table.remove(std::move(ids));
+    // changes and the judge is told why. When the rows are every record the
+    // file holds, the table is emptied at once.
+    const bool everyRecord =
+        static_cast<size_t>(rows.size()) == m_model.records().size() && !m_reading && !heldRecordsStale();
+    m_table.remove(std::move(ids), everyRecord);
     // Many scattered rows go at once, and the selection with them; a few runs
     // of rows go one by one, without selection first, so that the view does
     // not rework its selection for every run.

@@ -124,7 +124,10 @@ private:
     void selectAllInFilters();
     // The lists are rebuilt with every record held, each keeping its choice.
     void refreshFilterLists();
-    void deleteRows(const QList<int> &rows);
+    // Deletes the records of these rows, as they were listed when the judge
+    // was asked: the question's box lets marks be stored and the view be
+    // refilled meanwhile, so the rows are found again by their records.
+    void deleteRows(QList<int> rows, const std::vector<qint64> &records);
 
     JournalControls m_controls;
     MessageBoxes &m_boxes;

@@ -342,6 +342,26 @@ constexpr qsizetype kMostRuns = 64;
 
 } // namespace
 
+std::vector<qint64> JournalModel::recordsOf(const QList<int> &rows) const {
+    std::vector<qint64> records;
+    records.reserve(static_cast<size_t>(rows.size()));
+    for (const int row : rows)
+        records.push_back(row >= 0 && row < rowCount() ? record(row).id : -1);
+    return records;
+}
+
+QList<int> JournalModel::rowsOf(const std::vector<qint64> &records) const {
+    std::vector<qint64> sought = records;
+    std::sort(sought.begin(), sought.end());
+    QList<int> rows;
+    for (size_t row = 0; row < m_order.size(); ++row) {
+        const qint64 id = m_records[static_cast<size_t>(m_order[row])].id;
+        if (std::binary_search(sought.cbegin(), sought.cend(), id))
+            rows << static_cast<int>(row);
+    }
+    return rows;
+}
+
 bool JournalModel::removalStartsAfresh(const QList<int> &rows) {
     return runsOf(rows).size() > kMostRuns;
 }

@@ -86,6 +86,11 @@ public:
     bool listsAll() const { return !m_dayFilter && !m_athleteFilter; }
     // Adds one record where the order puts it; listed when it passes the filters.
     void insertRecord(const JournalRecord &record);
+    // The keys of the records listed in these rows; -1 for a row not listed.
+    std::vector<qint64> recordsOf(const QList<int> &rows) const;
+    // The rows listing these records, in ascending order; a record not
+    // listed (deleted, filtered out) has none.
+    QList<int> rowsOf(const std::vector<qint64> &records) const;
     // Removes rows given in ascending order, and their records.
     void removeListedRows(const QList<int> &rows);
     // Whether removing these rows starts the view afresh (many scattered

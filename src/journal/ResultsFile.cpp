@@ -86,6 +86,11 @@ bool openExistingDatabase(QSqlDatabase &db, const QString &path) {
     // the commit can bring the journal back and roll the last mark away.
     pragma.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
     pragma.exec(QStringLiteral("PRAGMA synchronous = EXTRA"));
+    // A deleted record's bytes are wiped inside the pages that stay in use,
+    // but pages a deletion frees are not written over with zeros as well:
+    // with the engine's full wiping, emptying a table of a million marks
+    // would write (and journal) every one of its pages once more.
+    pragma.exec(QStringLiteral("PRAGMA secure_delete = FAST"));
     return true;
 }
 

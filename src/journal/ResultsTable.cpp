@@ -25,6 +25,11 @@ const QString kDeleteFailure = QStringLiteral("не удалось удалит�
 const QString kWaitingFailure =
     QStringLiteral("не удалось сохранить неотправленное в базе результатов VelmoraDB.mdb");
 
+// The engine's page cache in KiB: its usual size, and the most a deletion of
+// many records takes for a while.
+constexpr qint64 kSmallCacheKib = 2000;
+constexpr qint64 kLargestCacheKib = 256 * 1024;
+
 const QString kSelect =
     QStringLiteral("SELECT ID, RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL, "
                    "RESTABLE_DATETIME, RESTABLE_JUDGENAME, RESTABLE_GROUP FROM RESTABLE");
@@ -181,24 +186,47 @@ qint64 ResultsTable::dataVersion() {
     return query.next() ? query.integer(0) : 0;
 }
 
-void ResultsTable::remove(std::vector<qint64> ids) {
+void ResultsTable::remove(std::vector<qint64> ids, bool everyRecord) {
     if (ids.empty())
         return;
     QSqlDatabase db = openedDatabase(m_connectionName, m_path);
     // In key order the engine walks its pages once from front to back.
     std::sort(ids.begin(), ids.end());
-    // A deletion of many records touches most pages of the file: with them
-    // all held until the commit, each page goes to the rollback journal and
-    // back to the file once. The cache shrinks again afterwards.
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -65536"));
-    const QScopeGuard smallCache([&db] { QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -2000")); });
+    // A deletion of many records touches most pages of the file: with all of
+    // them held until the commit, each page goes to the rollback journal and
+    // back to the file once, instead of the cache spilling (and syncing the
+    // journal) again and again. The cache shrinks again afterwards.
+    const auto pragmaValue = [&db](const QString &pragma) {
+        EngineQuery query(db, QStringLiteral("PRAGMA ") + pragma, kDeleteFailure);
+        return query.next() ? query.integer(0) : 0;
+    };
+    const qint64 fileKib =
+        pragmaValue(QStringLiteral("page_count")) * pragmaValue(QStringLiteral("page_size")) / 1024;
+    const qint64 cacheKib = std::clamp<qint64>(fileKib + fileKib / 8, kSmallCacheKib, kLargestCacheKib);
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKib));
+    const QScopeGuard smallCache(
+        [&db] { QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kSmallCacheKib)); });
     if (!db.transaction())
         throw sqlFailure(db.lastError(), kDeleteFailure);
     try {
-        EngineQuery remove(db, QStringLiteral("DELETE FROM RESTABLE WHERE ID = ?"), kDeleteFailure);
-        for (const qint64 id : ids) {
-            remove.bind(1, id);
-            remove.run();
+        // Emptying the table is one step for the engine, where deleting
+        // record after record rewrites every page. It is taken only when the
+        // table holds no more records than those given, checked inside the
+        // transaction, so that no record another connection stored goes too.
+        bool emptied = false;
+        if (everyRecord) {
+            EngineQuery count(db, QStringLiteral("SELECT COUNT(*) FROM RESTABLE"), kDeleteFailure);
+            if (count.next() && count.integer(0) == static_cast<qint64>(ids.size())) {
+                EngineQuery(db, QStringLiteral("DELETE FROM RESTABLE"), kDeleteFailure).run();
+                emptied = true;
+            }
+        }
+        if (!emptied) {
+            EngineQuery remove(db, QStringLiteral("DELETE FROM RESTABLE WHERE ID = ?"), kDeleteFailure);
+            for (const qint64 id : ids) {
+                remove.bind(1, id);
+                remove.run();
+            }
         }
     } catch (const AppError &) {
         db.rollback();

@@ -73,8 +73,10 @@ public:
     qint64 dataVersion();
 
     // Deletes the records with these keys in one transaction: either all of
-    // them go or none does.
-    void remove(std::vector<qint64> ids);
+    // them go or none does. `everyRecord`: the keys are those of every record
+    // the caller knows of in the table, which lets the table be emptied at
+    // once when it holds no others.
+    void remove(std::vector<qint64> ids, bool everyRecord = false);
 
     // What waits to reach the server. The table is made on first use, so a
     // file stays what earlier versions read: RESTABLE as it was, and a table

@@ -224,6 +224,8 @@ private slots:
     void deleteSelectedQuestions();
     void deleteAnsweredNoKeepsEverything();
     void deleteAllOnlyListedRows();
+    void deleteWhileTheQuestionIsOpen_data();
+    void deleteWhileTheQuestionIsOpen();
     void deleteLargeKeys();
     void deleteFailureIsReported();
 };
@@ -1356,6 +1358,65 @@ void TestJournal::deleteAllOnlyListedRows() {
     QCOMPARE(s.rows(), 0);
     s.form.setListIndex(s.form.Combo3[1], 0);
     QCOMPARE(s.column(2), QStringList{"Вера"});
+}
+
+void TestJournal::deleteWhileTheQuestionIsOpen_data() {
+    QTest::addColumn<QString>("filter"); // the athlete listed, or "" for every record
+    QTest::addColumn<bool>("all");       // "Очистить таблицу", or the first two rows selected
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QStringList>("left"); // the file's records, in key order
+    const QStringList allButFirstTwo{"Анна 9,00", "Вера 8,00"};
+    QTest::addRow("selected, a mark stored")
+        << "" << false << "store" << (allButFirstTwo + QStringList{"Дина 5,00"});
+    QTest::addRow("selected, the view sorted") << "" << false << "sort" << allButFirstTwo;
+    QTest::addRow("selected, nothing") << "" << false << "" << allButFirstTwo;
+    QTest::addRow("one athlete's, a mark stored")
+        << "Анна" << true << "store" << QStringList{"Вера 8,00", "Галя 6,00", "Дина 5,00"};
+    QTest::addRow("one athlete's, every record listed")
+        << "Анна" << true << "every" << QStringList{"Вера 8,00", "Галя 6,00"};
+    QTest::addRow("every record, a mark stored") << "" << true << "store" << QStringList{"Дина 5,00"};
+    QTest::addRow("every record, nothing") << "" << true << "" << QStringList{};
+}
+
+// The question's box lets a mark be stored, the view be sorted or refilled
+// while it is open; what goes is what was listed when the judge was asked.
+void TestJournal::deleteWhileTheQuestionIsOpen() {
+    QFETCH(QString, filter);
+    QFETCH(bool, all);
+    QFETCH(QString, meanwhile);
+    QFETCH(QStringList, left);
+    Station s;
+    s.start();
+    const QDate day(2024, 12, 14);
+    s.save("Анна", "9,00", QDateTime(day, QTime(9, 0)));
+    s.save("Вера", "8,00", QDateTime(day, QTime(10, 0)));
+    s.save("Анна", "7,00", QDateTime(day, QTime(11, 0)));
+    s.save("Галя", "6,00", QDateTime(day, QTime(12, 0)));
+    if (!filter.isEmpty())
+        s.form.setListIndex(s.form.Combo3[1], s.form.Combo3[1]->findText(filter));
+    s.env.boxes.nest([&] {
+        if (meanwhile == "store")
+            s.save("Дина", "5,00", QDateTime(day, QTime(13, 0)));
+        else if (meanwhile == "sort")
+            emit s.view()->header()->sectionClicked(2);
+        else if (meanwhile == "every")
+            s.form.setListIndex(s.form.Combo3[1], 0);
+    });
+    if (all) {
+        s.env.boxes.expectQuestion(true, "Удалить все записи из таблицы?");
+        s.form.mnuDelAll->trigger();
+    } else {
+        s.select(0); // Галя 6,00
+        s.select(1); // Анна 7,00
+        s.env.boxes.expectQuestion(true, "Удалить 2 записи?");
+        s.form.mnuDel->trigger();
+    }
+    s.env.boxes.nest(nullptr);
+    QVERIFY(s.env.boxes.allShown());
+    QCOMPARE(Db(s.results()).rows("SELECT RESTABLE_MEMBER || ' ' || RESTABLE_BALL FROM RESTABLE ORDER BY ID"),
+             left);
+    s.form.setListIndex(s.form.Combo3[1], 0);
+    QCOMPARE(s.rows(), left.size());
 }
 
 void TestJournal::deleteLargeKeys() {

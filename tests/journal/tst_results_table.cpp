@@ -85,6 +85,8 @@ private slots:
     void readBelow();
     void removeGivenRecords();
     void removeIsAllOrNothing();
+    void removeEveryRecord_data();
+    void removeEveryRecord();
     void failuresAreReportedAndLoseNothing_data();
     void failuresAreReportedAndLoseNothing();
     void closeLetsTheFileBeReplaced();
@@ -247,6 +249,38 @@ void TestResultsTable::removeIsAllOrNothing() {
     // The table goes on working.
     table.remove({4});
     QCOMPARE(Db(f.results).rows("SELECT COUNT(*) FROM RESTABLE"), QStringList{"3"});
+}
+
+void TestResultsTable::removeEveryRecord_data() {
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<bool>("everyRecord");
+    QTest::addColumn<bool>("refused"); // the engine refuses to delete record 3
+    QTest::addColumn<QStringList>("left");
+    // Records 1 to 4 are given in every row.
+    QTest::addRow("every record, emptied") << 4 << true << false << QStringList{};
+    QTest::addRow("one record more in the table stays") << 5 << true << false << QStringList{"5"};
+    QTest::addRow("one by one") << 5 << false << false << QStringList{"5"};
+    QTest::addRow("every record, refused: nothing goes")
+        << 4 << true << true << QStringList{"1", "2", "3", "4"};
+}
+
+void TestResultsTable::removeEveryRecord() {
+    QFETCH(int, stored);
+    QFETCH(bool, everyRecord);
+    QFETCH(bool, refused);
+    QFETCH(QStringList, left);
+    Folder f;
+    ResultsTable table(f.results);
+    for (int i = 0; i < stored; ++i)
+        table.store(sentMark(QStringLiteral("Спортсмен %1").arg(i + 1), "9,00", at(14, 9 + i)));
+    if (refused)
+        QVERIFY(Db(f.results).exec("CREATE TRIGGER keep BEFORE DELETE ON RESTABLE WHEN OLD.ID = 3 "
+                                   "BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    const QString failure = failureOf([&] { table.remove({4, 2, 3, 1}, everyRecord); });
+    QCOMPARE(failure.isEmpty(), !refused);
+    QCOMPARE(Db(f.results).rows("SELECT ID FROM RESTABLE ORDER BY ID"), left);
+    // Keys are never given twice, also after the table was emptied.
+    QCOMPARE(table.store(sentMark(QStringLiteral("Спортсмен"), "9,00", at(15, 9))).id, stored + 1);
 }
 
 void TestResultsTable::failuresAreReportedAndLoseNothing_data() {
