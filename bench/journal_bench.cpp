@@ -7,8 +7,9 @@
 //
 // Beside them, in the same run and on the same file, a bare scan: the engine
 // alone stepping through every record and reading each of its columns, with
-// nothing kept. The page reads the file newest first in slices beside the
-// event loop; the figures say when the window first shows the newest rows
+// nothing kept; and the engine alone deleting the same records ("bare half")
+// and emptying the table ("bare clr") with the program's durability. The page reads the file newest first in
+// slices beside the event loop; the figures say when the window first shows the newest rows
 // ("shown", against an empty journal's), when every record is held ("fill"),
 // and the longest the event loop waited meanwhile ("longest hold").
 //
@@ -30,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QProcess>
@@ -40,6 +42,7 @@
 #include <cstdio>
 #include <functional>
 #include <sqlite3.h>
+#include <unistd.h>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -110,6 +113,62 @@ double bareScanMs(const QString &path) {
         sqlite3_close(db);
         if (bytes == 1)
             std::printf(" "); // the reads are used
+    }
+    return median(times);
+}
+
+// A fresh copy of the pristine file, on disk before anything is measured
+// (otherwise the first commit's sync writes the whole copy out as well) and
+// read through once, as the journal's start reads it before any deletion.
+void copyToDisk(const QString &pristine, const QString &path) {
+    QFile::remove(path);
+    QFile::copy(pristine, path);
+    QFile copy(path);
+    if (!copy.open(QIODevice::ReadWrite))
+        return;
+    ::fsync(copy.handle());
+    while (!copy.read(1 << 20).isEmpty()) {
+    }
+}
+
+// The engine alone deleting records in one transaction, with the program's
+// durability (rollback journal synced in full, freed pages not wiped) and a
+// cache that holds the whole file, on a fresh copy of `pristine`: the keys
+// given one by one, or every record at once when `keys` is empty.
+// Median of three, in milliseconds.
+double bareDeleteMs(const QString &pristine, const QString &path, const std::vector<qint64> &keys) {
+    QList<double> times;
+    for (int run = 0; run < 3; ++run) {
+        copyToDisk(pristine, path);
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return -1;
+        }
+        const qint64 fileKib = QFileInfo(path).size() / 1024;
+        const QByteArray pragmas = QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA synchronous = EXTRA; "
+                                                  "PRAGMA secure_delete = FAST; PRAGMA cache_size = -%1;")
+                                       .arg(fileKib + fileKib / 8)
+                                       .toUtf8();
+        sqlite3_exec(db, pragmas.constData(), nullptr, nullptr, nullptr);
+        QElapsedTimer timer;
+        timer.start();
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        if (keys.empty()) {
+            sqlite3_exec(db, "DELETE FROM RESTABLE", nullptr, nullptr, nullptr);
+        } else {
+            sqlite3_stmt *statement = nullptr;
+            sqlite3_prepare_v2(db, "DELETE FROM RESTABLE WHERE ID = ?", -1, &statement, nullptr);
+            for (const qint64 key : keys) {
+                sqlite3_bind_int64(statement, 1, key);
+                sqlite3_step(statement);
+                sqlite3_reset(statement);
+            }
+            sqlite3_finalize(statement);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        times << static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        sqlite3_close(db);
     }
     return median(times);
 }
@@ -226,11 +285,17 @@ int measure(const QString &folder) {
 
     // The journal opens the restored file afresh at its start.
     const auto restore = [&] {
-        QFile::remove(results);
-        QFile::copy(pristine, results);
+        copyToDisk(pristine, results);
         startJournal(journal);
         QCoreApplication::processEvents();
     };
+    // The keys of every other listed row, as the page deletes them below.
+    std::vector<qint64> everyOther;
+    for (int r = 0; r < journal.model().rowCount(); r += 2)
+        everyOther.push_back(journal.model().record(r).id);
+    std::sort(everyOther.begin(), everyOther.end());
+    const double bareHalf = bareDeleteMs(pristine, results, everyOther);
+    const double bareClear = bareDeleteMs(pristine, results, {});
     QList<double> halves;
     QList<double> clears;
     for (int run = 0; run < 3; ++run) {
@@ -245,9 +310,9 @@ int measure(const QString &folder) {
         restore();
         clears << timedMs([&] { journal.deleteListed(); });
     }
-    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", bare, median(shown),
+    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", bare, median(shown),
                 median(fills), median(holds), median(filters), slowestSort, storeUnsorted, storeSorted,
-                median(halves), median(clears), resident);
+                median(halves), median(clears), resident, bareHalf, bareClear);
     // Only the two deletion questions were asked.
     return boxes.shown().size() == 6 ? 0 : 1;
 }
@@ -280,21 +345,22 @@ int main(int argc, char *argv[]) {
     const QStringList empty = run(0);
     const double emptyShown = empty.value(0).toDouble();
     const double emptyMb = empty.value(1).toDouble();
-    std::printf("%-9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "records", "bare scan", "shown +ms",
-                "fill ms", "fill/bare", "hold ms", "filter ms", "sort ms", "store ms", "store srt",
-                "del half", "clear ms");
+    std::printf("%-9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "records", "bare scan",
+                "shown +ms", "fill ms", "fill/bare", "hold ms", "filter ms", "sort ms", "store ms",
+                "store srt", "bare half", "del half", "bare clr", "clear ms");
     QStringList memory;
     for (const int count : counts) {
         const QStringList f = run(count);
-        if (f.size() < 11) {
+        if (f.size() < 13) {
             std::printf("%-9d failed\n", count);
             continue;
         }
         const double bare = f[0].toDouble();
-        std::printf("%-9d %9s %9.1f %9s %9.2f %9s %9s %9s %9s %9s %9s %9s\n", count, qPrintable(f[0]),
+        std::printf("%-9d %9s %9.1f %9s %9.2f %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", count, qPrintable(f[0]),
                     f[1].toDouble() - emptyShown, qPrintable(f[2]), bare > 0 ? f[2].toDouble() / bare : 0.0,
                     qPrintable(f[3]), qPrintable(f[4]), qPrintable(f[5]), qPrintable(f[6]), qPrintable(f[7]),
-                    qPrintable(f[8]), qPrintable(f[9]));
+                    qPrintable(f[11].trimmed()), qPrintable(f[8]), qPrintable(f[12].trimmed()),
+                    qPrintable(f[9]));
         memory << QStringLiteral("%1: %2 MB").arg(count).arg(f[10].toDouble() - emptyMb, 0, 'f', 1);
     }
     std::printf("shown: the newest rows painted, later than an empty journal's (%.1f ms)\n", emptyShown);
