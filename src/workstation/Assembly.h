@@ -69,7 +69,8 @@ private:
     frmClient &m_form;
     Services &m_services;
     const QString m_version; // "TQ.x.y", the program's own
-    // The close rule asks the judge nothing: its one owner is this class.
+    // The close asks the judge nothing. Set here alone (the window keeps no
+    // state of its own; the updates announce their hand-over by a signal).
     bool m_closeWithoutQuestion = false;
     bool m_refused = false;
     // The system asked the program to end.
