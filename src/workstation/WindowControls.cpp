@@ -5,10 +5,9 @@
 namespace velmora {
 
 JudgingControls judgingControlsOf(frmClient &f) {
-    TabControl &pages = *f.SSTab1;
+    auto showPage = [&pages = *f.SSTab1](WindowPage page) { pages.setCurrentIndex(page); };
     return {*f.Combo2,   *f.Combo1,  *f.Label5,  *f.txtOutput, *f.Label10, f.promptLine(), *f.txtSend,
-            *f.Command1, f.Command3, f.Command7, *f.Text1,     *f.Text2,
-            [&pages](WindowPage page) { pages.setCurrentIndex(page); }};
+            *f.Command1, f.Command3, f.Command7, *f.Text1,     *f.Text2,   showPage};
 }
 
 LinkControls linkControlsOf(frmClient &f) {
