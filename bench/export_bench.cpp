@@ -8,6 +8,7 @@
 #include "journal/SpreadsheetExport.h"
 #include "platform/Launcher.h"
 #include "platform/SystemServices.h"
+#include "workstation/WindowControls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -94,7 +95,7 @@ int main(int argc, char *argv[]) {
     SystemClock wallClock;
 
     frmClient form;
-    SpreadsheetExport exporter(ExportControls::of(form), boxes, wallClock, launcher,
+    SpreadsheetExport exporter(exportControlsOf(form), boxes, wallClock, launcher,
                                folder.filePath(QStringLiteral("Documents")),
                                QStringLiteral(VELMORA_PROGRAM_DIR)); // with FrontPage.avi
 

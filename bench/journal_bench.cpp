@@ -20,12 +20,13 @@
 #include "FakeMessageBoxes.h"
 #include "Fakes.h"
 #include "StoredMarks.h"
-#include "form/WindowPages.h"
 #include "form/frmClient.h"
 #include "journal/Journal.h"
 #include "journal/ResultsFile.h"
 #include "platform/SystemServices.h"
 #include "values/SentMark.h"
+#include "values/WindowPages.h"
+#include "workstation/WindowControls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -224,7 +225,7 @@ int measure(const QString &folder) {
     form.resize(1000, 700);
     form.SSTab1->setCurrentIndex(JournalPage);
     form.show();
-    Journal journal(JournalControls::of(form), boxes, clock, timers, folder);
+    Journal journal(journalControlsOf(form), boxes, clock, timers, folder);
     QObject::connect(&form, &frmClient::journalFilterChosen, &journal, &Journal::refillJournal);
     QCoreApplication::processEvents();
 

@@ -20,6 +20,7 @@
 #include "platform/SystemServices.h"
 #include "platform/TcpClientSocket.h"
 #include "platform/Windows1251.h"
+#include "workstation/WindowControls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -83,7 +84,7 @@ int main(int argc, char *argv[]) {
     FakeClock wallClock;
     QtTimers timers;
     NoOutboxStore store;
-    Link link(LinkControls::of(form), socket, boxes, calls, wallClock, systemSteadyClock(), timers, store);
+    Link link(linkControlsOf(form), socket, boxes, calls, wallClock, systemSteadyClock(), timers, store);
     form.Combo2->addItems(catalogue::sports());
     form.setListIndex(form.Combo2, 0);
     form.setListIndex(form.Combo1, 6);

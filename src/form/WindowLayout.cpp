@@ -1,6 +1,6 @@
 #include "WindowLayout.h"
 
-#include "Twips.h"
+#include "WindowSize.h"
 
 #include <algorithm>
 #include <cmath>

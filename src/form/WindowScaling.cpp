@@ -1,8 +1,8 @@
 #include "WindowScaling.h"
 
 #include "ScalableWindow.h"
-#include "Twips.h"
 #include "WindowLayout.h"
+#include "WindowSize.h"
 #include "frmClient.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "Contrast.h"
 #include "FrameBox.h"
-#include "Twips.h"
+#include "WindowSize.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -3,7 +3,6 @@
 #include "FormLayout.h"
 #include "ScalableWindow.h"
 #include "TabControl.h"
-#include "values/SharedState.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +24,7 @@
 namespace velmora {
 
 // The main window: its controls (each named as in the window inventory, both
-// as member and as objectName) and the workstation state.
+// as member and as objectName).
 // The handlers live with their subsystems; this class only builds the window
 // and reports its events as signals.
 class frmClient : public QMainWindow, public ScalableWindow {
@@ -33,8 +32,6 @@ class frmClient : public QMainWindow, public ScalableWindow {
 public:
     explicit frmClient(QWidget *parent = nullptr);
     ~frmClient() override;
-
-    SharedState state;
 
     // The placed controls (see VELMORA_PLACED_CONTROLS in FormLayout.h).
 #define VELMORA_CONTROL_MEMBER(Kind, name) Kind *name = nullptr;

@@ -2,13 +2,12 @@
 
 #include "JournalRules.h"
 #include "ResultsFile.h"
-#include "form/Twips.h"
-#include "form/frmClient.h"
 #include "platform/AppError.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Timers.h"
 #include "values/SentMark.h"
+#include "values/Twips.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -54,11 +53,6 @@ template <typename F> void trapped(MessageBoxes &boxes, F &&handler) {
 }
 
 } // namespace
-
-JournalControls JournalControls::of(frmClient &form) {
-    return {*form.Combo3[0], *form.Combo3[1], *form.ListView1, *form.mnuPopUp,
-            *form.mnuDel,    *form.mnuDelAll, form.ImageList1};
-}
 
 Journal::Journal(const JournalControls &controls, MessageBoxes &boxes, const Clock &clock, Timers &timers,
                  QString programFolder, QObject *parent)

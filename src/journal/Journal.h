@@ -22,7 +22,6 @@ class MessageBoxes;
 class RepeatingTimer;
 class Timers;
 struct SentMark;
-class frmClient;
 
 // The controls of the sent-marks page that the journal reads and fills.
 struct JournalControls {
@@ -33,8 +32,6 @@ struct JournalControls {
     QAction &deleteSelected;        // "Удалить запись"
     QAction &deleteListed;          // "Очистить таблицу"
     const QList<QIcon> &sortArrows; // 1 ascending, 2 descending
-
-    static JournalControls of(frmClient &form);
 };
 
 // The sent-marks page: the filter lists, the view and its sorting, the popup

@@ -1,7 +1,6 @@
 #include "SpreadsheetExport.h"
 
 #include "JournalModel.h"
-#include "form/frmClient.h"
 #include "frmWait.h"
 #include "platform/AppError.h"
 #include "platform/Clock.h"
@@ -13,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <array>
 
@@ -98,10 +98,6 @@ QString exportFileName(const QDateTime &when, int attempt) {
     if (attempt > 1)
         name += QStringLiteral(" (%1)").arg(attempt);
     return name + QStringLiteral(".xlsx");
-}
-
-ExportControls ExportControls::of(frmClient &form) {
-    return {*form.Command4, *form.ListView1, form};
 }
 
 // The workbook being written and where the writing stands.

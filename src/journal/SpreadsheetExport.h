@@ -18,7 +18,6 @@ class Clock;
 class Launcher;
 class MessageBoxes;
 class InputHold;
-class frmClient;
 class frmWait;
 
 // The controls of the main window that the export uses.
@@ -26,8 +25,6 @@ struct ExportControls {
     QPushButton &exportButton; // starts the export
     QAbstractItemView &view;   // the listed rows in the order shown
     QWidget &window;           // owns the progress window; comes back to the front after a failure
-
-    static ExportControls of(frmClient &form);
 };
 
 // r / n x 100 rounded to the nearest whole number, a half to the even

@@ -1,7 +1,7 @@
 #include "frmWait.h"
 
 #include "SpreadsheetExport.h"
-#include "form/Twips.h"
+#include "values/Twips.h"
 
 #include <QDir>
 #include <QGroupBox>

@@ -2,15 +2,16 @@
 
 #include "Catalogue.h"
 #include "MarkRules.h"
-#include "form/TabControl.h"
-#include "form/WindowPages.h"
-#include "form/frmClient.h"
 #include "platform/MessageBoxes.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScopedValueRollback>
 
 namespace velmora {
@@ -48,14 +49,9 @@ bool isEditingKey(const QKeyEvent *event) {
 
 } // namespace
 
-JudgingControls JudgingControls::of(frmClient &f) {
-    return {*f.Combo2,   *f.Combo1,  *f.Label5,  *f.txtOutput, *f.Label10, f.promptLine(), *f.txtSend,
-            *f.Command1, f.Command3, f.Command7, *f.Text1,     *f.Text2,   *f.SSTab1};
-}
-
 Judging::Judging(const JudgingControls &controls, MessageBoxes &boxes, QObject *parent)
     : QObject(parent), m_c(controls), m_boxes(boxes),
-      m_entry({m_c.athlete, m_c.groupLine, m_c.markBox, m_c.sendButton, m_c.promptLine, m_c.pages}) {
+      m_entry({m_c.athlete, m_c.groupLine, m_c.markBox, m_c.sendButton, m_c.promptLine, m_c.showPage}) {
     for (int i = 0; i < static_cast<int>(m_c.keypad.size()); ++i)
         connect(m_c.keypad[static_cast<size_t>(i)], &QPushButton::clicked, this,
                 [this, i] { keyMarkDigit(i); });
@@ -117,7 +113,7 @@ bool Judging::chooseSport(int index) {
 
 void Judging::showWorkstationChoice() {
     m_c.workstationList.setFocus(Qt::OtherFocusReason);
-    m_c.pages.setCurrentIndex(SettingsPage);
+    m_c.showPage(SettingsPage);
     m_c.workstationList.setFocus(Qt::OtherFocusReason); // once its page shows
 }
 

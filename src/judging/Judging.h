@@ -1,9 +1,11 @@
 #pragma once
 
 #include "MarkEntry.h"
+#include "values/WindowPages.h"
 
 #include <QObject>
 #include <array>
+#include <functional>
 
 class QComboBox;
 class QInputMethodEvent;
@@ -15,8 +17,6 @@ class QPushButton;
 namespace velmora {
 
 class MessageBoxes;
-class TabControl;
-class frmClient;
 
 // The controls of the main window that show the judge's choices and the mark,
 // named by what they are for.
@@ -33,9 +33,7 @@ struct JudgingControls {
     const std::array<QPushButton *, 4> &copyPasteButtons; // of the server's and the judge's names
     QLineEdit &serverName;
     QLineEdit &judgeName;
-    TabControl &pages;
-
-    static JudgingControls of(frmClient &form);
+    std::function<void(WindowPage)> showPage; // brings one of the window's pages to the front
 };
 
 // Sport and workstation choice, keypad, typing filter, mark normalisation and

@@ -1,7 +1,5 @@
 #include "MarkEntry.h"
 
-#include "form/TabControl.h"
-#include "form/WindowPages.h"
 #include "values/PromptTexts.h"
 
 #include <QLabel>
@@ -24,7 +22,7 @@ bool MarkEntry::showRequest(const MarkRequest &request) {
     m_c.athlete.setText(request.athlete);
     m_c.markBox.clear();
     showGroup();
-    m_c.pages.setCurrentIndex(MarkPage);
+    m_c.showPage(MarkPage);
     return true;
 }
 

@@ -2,16 +2,16 @@
 
 #include "values/MarkRequest.h"
 #include "values/SentMark.h"
+#include "values/WindowPages.h"
 
 #include <QString>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace velmora {
-
-class TabControl;
 
 // The judge's mark entry, and its one owner: the current request (athlete,
 // sport and group as they came), the mark being keyed, whether a mark was
@@ -28,7 +28,7 @@ public:
         QLineEdit &markBox; // where the judge keys the mark
         QPushButton &sendButton;
         QLabel &promptLine;
-        TabControl &pages;
+        std::function<void(WindowPage)> showPage; // brings one of the window's pages to the front
     };
 
     explicit MarkEntry(const Controls &controls) : m_c(controls) {}

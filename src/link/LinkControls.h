@@ -7,8 +7,6 @@ class QPushButton;
 
 namespace velmora {
 
-class frmClient;
-
 // The window's controls that show the link's state, named by what they are for.
 struct LinkControls {
     // Settings page
@@ -26,9 +24,6 @@ struct LinkControls {
     // Around the pages
     QLabel &indicator;
     QLabel &prompt; // the status bar's prompt line
-
-    // The ones of the main window.
-    static LinkControls of(frmClient &form);
 };
 
 } // namespace velmora

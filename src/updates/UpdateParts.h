@@ -18,11 +18,10 @@ class Timers;
 
 // The parts of the main window the updates touch.
 struct UpdateControls {
-    QWidget &mainWindow;        // owns the update window; closed for the hand-over
-    const QString &ownVersion;  // the program's version text
-    bool &closeWithoutQuestion; // set for the hand-over: closing then asks nothing
-    QPushButton &updateButton;  // the update command on the settings page
-    QAction &updateMenuItem;    // the update command in the File menu
+    QWidget &mainWindow;       // owns the update window; closed for the hand-over
+    QString ownVersion;        // the program's version text
+    QPushButton &updateButton; // the update command on the settings page
+    QAction &updateMenuItem;   // the update command in the File menu
 };
 
 // The services the updates use.

@@ -122,7 +122,7 @@ void UpdateWorkflow::handOver() {
         return;
     m_window->closeWindow();
     // The main window closes through its usual steps, without the question.
-    m_controls.closeWithoutQuestion = true;
+    emit closingForHandOver();
     m_controls.mainWindow.close();
     // The file that runs is the file that was checked: the close sequence
     // ran since, so it is opened once, checked through that open file right

@@ -38,6 +38,9 @@ public:
     bool holdingInput() const { return m_inputHold != nullptr; }
 
 signals:
+    // The program hands over to the updater: the main window closes right
+    // after this returns, and that close asks nothing.
+    void closingForHandOver();
     // The work is over and the window closed.
     void finished();
 

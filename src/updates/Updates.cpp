@@ -107,6 +107,7 @@ void Updates::openUpdateWindow() {
         return;
     try {
         m_workflow = new UpdateWorkflow(m_controls, m_services, m_site, this);
+        connect(m_workflow, &UpdateWorkflow::closingForHandOver, this, &Updates::closingForHandOver);
         connect(m_workflow, &UpdateWorkflow::finished, this, &Updates::workflowFinished);
         m_workflow->start();
     } catch (...) {

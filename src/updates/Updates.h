@@ -44,6 +44,12 @@ public:
     // Tests point the checks at a server on loopback.
     void setSite(UpdateSite site) { m_site = std::move(site); }
 
+signals:
+    // The update command hands over to the updater: the main window closes
+    // right after this returns, and that close asks nothing. Direct
+    // connections only.
+    void closingForHandOver();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -1,10 +1,10 @@
 #include "Assembly.h"
 
 #include "MarkEntryCalls.h"
+#include "WindowControls.h"
 
-#include "form/Twips.h"
-#include "form/WindowPages.h"
 #include "form/WindowScaling.h"
+#include "form/WindowSize.h"
 #include "form/frmClient.h"
 #include "journal/Journal.h"
 #include "journal/SpreadsheetExport.h"
@@ -24,6 +24,7 @@
 #include "platform/Sound.h"
 #include "platform/SteadyClock.h"
 #include "updates/Updates.h"
+#include "values/WindowPages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,35 +77,36 @@ private:
 } // namespace
 
 Assembly::Assembly(frmClient &form, Services &services, QObject *parent)
-    : QObject(parent), m_form(form), m_services(services) {
+    : QObject(parent), m_form(form), m_services(services), m_version(programVersion()) {
     connect(&m_form, &frmClient::closeRequested, this, &Assembly::unload);
     connect(&m_form, &frmClient::soundSwitched, this, &Assembly::showSoundSwitch);
 
     m_scaling = std::make_unique<WindowScaling>(form, *form.mnuCheckUpdates, *form.mnuExit);
     connect(&m_form, &frmClient::resized, m_scaling.get(), &WindowScaling::followWindowSize);
 
-    m_judging = std::make_unique<Judging>(JudgingControls::of(form), *services.boxes);
+    m_judging = std::make_unique<Judging>(judgingControlsOf(form), *services.boxes);
     connect(&m_form, &frmClient::sportChosen, m_judging.get(), &Judging::FillJudges);
     connect(&m_form, &frmClient::workstationChosen, m_judging.get(), &Judging::showChosenWorkstation);
     connect(&m_form, &frmClient::markHookFocused, m_judging.get(), &Judging::FormatSendText);
-    m_journal = std::make_unique<Journal>(JournalControls::of(form), *services.boxes, *services.clock,
+    m_journal = std::make_unique<Journal>(journalControlsOf(form), *services.boxes, *services.clock,
                                           *services.timers, services.programFolder);
     connect(&m_form, &frmClient::journalFilterChosen, m_journal.get(), &Journal::refillJournal);
-    m_export = std::make_unique<SpreadsheetExport>(ExportControls::of(form), *services.boxes, *services.clock,
+    m_export = std::make_unique<SpreadsheetExport>(exportControlsOf(form), *services.boxes, *services.clock,
                                                    *services.launcher, services.documentsFolder,
                                                    services.programFolder);
     m_linkCalls = std::make_unique<LinkCallsOfAssembly>(*this);
     m_outboxStore = std::make_unique<OutboxStoreOfJournal>(*m_journal);
-    m_link = std::make_unique<Link>(LinkControls::of(form), *services.socket, *services.boxes, *m_linkCalls,
+    m_link = std::make_unique<Link>(linkControlsOf(form), *services.socket, *services.boxes, *m_linkCalls,
                                     *services.clock, *services.steadyClock, *services.timers, *m_outboxStore);
     // A server that refused the workstation may take it with another choice.
     connect(&m_form, &frmClient::sportChosen, m_link.get(), &Link::settingsChanged);
     connect(&m_form, &frmClient::workstationChosen, m_link.get(), &Link::settingsChanged);
     m_updates = std::make_unique<Updates>(
-        UpdateControls{form, form.state.versionText, form.state.closeWithoutQuestion, *form.Command6,
-                       *form.mnuCheckUpdates},
+        updateControlsOf(form, m_version),
         UpdateServices{*services.http, *services.network, *services.updateSignature, *services.launcher,
                        *services.timers, systemSteadyClock(), *services.boxes, services.programFolder});
+    // The hand-over to the updater closes the window without the question.
+    connect(m_updates.get(), &Updates::closingForHandOver, this, &Assembly::closeWithoutQuestion);
 }
 
 // The window may outlive the workstation (tests): every connection to it has
@@ -139,10 +141,8 @@ int Assembly::readSize(const QString &key, int defaultValue) const {
 bool Assembly::start() {
     frmClient &f = m_form;
 
-    // Version text and caption.
-    f.state.versionText = programVersion();
-    f.setWindowTitle(QStringLiteral("Velmora v.") + f.state.versionText +
-                     QStringLiteral(". Рабочее место судьи"));
+    // The caption names the version.
+    f.setWindowTitle(QStringLiteral("Velmora v.") + m_version + QStringLiteral(". Рабочее место судьи"));
 
     // Window size from the settings.
     const int height = readSize(QStringLiteral("MeHeight"), kDefaultOuterHeightTw);
@@ -151,7 +151,7 @@ bool Assembly::start() {
 
     // Refusal of a second instance.
     if (m_services.instanceGuard->anotherInstanceRunning()) {
-        f.state.closeWithoutQuestion = true;
+        closeWithoutQuestion();
         m_refused = true;
         m_services.boxes->critical(QStringLiteral("Программа ") + kAppTitle +
                                    QStringLiteral(" уже запущена!"));
@@ -187,7 +187,7 @@ bool Assembly::start() {
     // The message after an update has been installed.
     if (m_services.arguments == QStringList{QStringLiteral("U")}) {
         m_services.boxes->information(QStringLiteral("Обновления установлены, текущая версия программы: ") +
-                                      f.state.versionText + QStringLiteral(". ") + QStringLiteral("\r\r") +
+                                      m_version + QStringLiteral(". ") + QStringLiteral("\r\r") +
                                       QStringLiteral("Изменения в версии можно посмотреть на сайте '") +
                                       updateSiteHost() +
                                       QStringLiteral("' на страничке 'Новое в версиях'. "));
@@ -235,13 +235,17 @@ void Assembly::showSoundSwitch() {
         m_form.SSTab1->setFocus(Qt::OtherFocusReason);
 }
 
+void Assembly::closeWithoutQuestion() {
+    m_closeWithoutQuestion = true;
+}
+
 void Assembly::PlayBeep() {
     m_services.sound->play(QDir(m_services.programFolder).filePath(QStringLiteral("Beep.wav")));
 }
 
 void Assembly::unload(bool &cancel) {
     frmClient &f = m_form;
-    if (!f.state.closeWithoutQuestion) {
+    if (!m_closeWithoutQuestion) {
         // What has not reached the server is kept for the next start; the
         // judge is told before deciding to close.
         const int marks = m_link->unreached(Outbox::What::Mark);
@@ -295,7 +299,7 @@ void Assembly::endOnRequest() {
 
 void Assembly::closeForEnd() {
     // Nobody may be there to answer the question: the close asks nothing.
-    m_form.state.closeWithoutQuestion = true;
+    closeWithoutQuestion();
     if (m_form.isVisible())
         m_form.close();
     emit ended();

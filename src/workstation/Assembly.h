@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <memory>
 
 namespace velmora {
@@ -30,6 +31,11 @@ public:
 
     // The sound signal: starts Beep.wav from the program's folder and returns.
     void PlayBeep();
+
+    // From now on the window closes without the close question (the update's
+    // hand-over, a refused second instance, the system's request to end).
+    void closeWithoutQuestion();
+    bool closesWithoutQuestion() const { return m_closeWithoutQuestion; }
 
     // The system asks the program to end (logging out, shutting down): the
     // download or export under way stops and leaves nothing behind, the open
@@ -62,6 +68,10 @@ private:
 
     frmClient &m_form;
     Services &m_services;
+    const QString m_version; // "TQ.x.y", the program's own
+    // The close asks the judge nothing. Set here alone (the window keeps no
+    // state of its own; the updates announce their hand-over by a signal).
+    bool m_closeWithoutQuestion = false;
     bool m_refused = false;
     // The system asked the program to end.
     bool m_ending = false;

@@ -2,8 +2,8 @@
 // menus and the columns of the sent-marks list.
 #include "form/Contrast.h"
 #include "form/FrameBox.h"
-#include "form/Twips.h"
 #include "form/frmClient.h"
+#include "values/Twips.h"
 
 #include <QAbstractButton>
 #include <QApplication>

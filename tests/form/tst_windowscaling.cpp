@@ -2,9 +2,9 @@
 // menu's pictures. Built twice: at device pixel ratio 1 and at 2, with the
 // same expectations, since twips follow device-independent pixels.
 #include "form/FormLayout.h"
-#include "form/Twips.h"
 #include "form/WindowLayout.h"
 #include "form/WindowScaling.h"
+#include "form/WindowSize.h"
 #include "form/frmClient.h"
 
 #include <QApplication>

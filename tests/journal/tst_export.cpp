@@ -10,6 +10,7 @@
 #include "platform/AppError.h"
 #include "platform/InputHold.h"
 #include "platform/XlsxWorkbook.h"
+#include "workstation/WindowControls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,8 +67,8 @@ struct Fixture {
 
     // An exporter that writes to `folder`.
     std::unique_ptr<SpreadsheetExport> exportTo(const QString &folder) {
-        return std::make_unique<SpreadsheetExport>(ExportControls::of(form), env.boxes, env.clock,
-                                                   env.launcher, folder, env.services.programFolder);
+        return std::make_unique<SpreadsheetExport>(exportControlsOf(form), env.boxes, env.clock, env.launcher,
+                                                   folder, env.services.programFolder);
     }
     // Starts an export and lets the event loop run it to its end; false when it does not end.
     bool exportAll() {

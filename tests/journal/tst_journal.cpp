@@ -2,12 +2,13 @@
 // storing a sent mark, the filter lists, the view, sorting and deletion.
 #include "ResultsDb.h"
 #include "TestEnvironment.h"
-#include "form/Twips.h"
 #include "form/frmClient.h"
 #include "journal/Journal.h"
 #include "journal/ResultsFile.h"
 #include "platform/AppError.h"
 #include "values/SentMark.h"
+#include "values/Twips.h"
+#include "workstation/WindowControls.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -95,7 +96,7 @@ struct Station {
     std::unique_ptr<Journal> journal = makeJournal();
 
     std::unique_ptr<Journal> makeJournal() {
-        auto made = std::make_unique<Journal>(JournalControls::of(form), env.boxes, env.clock, env.timers,
+        auto made = std::make_unique<Journal>(journalControlsOf(form), env.boxes, env.clock, env.timers,
                                               env.services.programFolder);
         QObject::connect(&form, &frmClient::journalFilterChosen, made.get(), &Journal::refillJournal);
         return made;

@@ -3,6 +3,7 @@
 #include "judging/Catalogue.h"
 #include "judging/Judging.h"
 #include "judging/MarkRules.h"
+#include "workstation/WindowControls.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,7 +24,7 @@ const QString kEnterMark = QStringLiteral("Введите и отправьте 
 struct Fixture {
     TestEnvironment env;
     frmClient form;
-    Judging judging{JudgingControls::of(form), env.boxes};
+    Judging judging{judgingControlsOf(form), env.boxes};
 
     Fixture() {
         QObject::connect(&form, &frmClient::sportChosen, &judging, &Judging::FillJudges);

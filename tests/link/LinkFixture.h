@@ -19,6 +19,7 @@
 #include "link/StreamReader.h"
 #include "platform/AppError.h"
 #include "values/SentMark.h"
+#include "workstation/WindowControls.h"
 
 #include <memory>
 #include <optional>
@@ -115,7 +116,7 @@ struct LinkFixture : WindowChoiceStandIn {
         form.setListIndex(form.Combo2, 0);
         form.Check1->setChecked(true);
         form.Command1->setEnabled(false);
-        link = std::make_unique<Link>(LinkControls::of(form), socket, env.boxes, *this, env.clock, steady,
+        link = std::make_unique<Link>(linkControlsOf(form), socket, env.boxes, *this, env.clock, steady,
                                       env.timers, store);
         link->start();
     }

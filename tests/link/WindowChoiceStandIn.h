@@ -10,6 +10,7 @@
 #include "judging/MarkEntry.h"
 #include "link/LinkCalls.h"
 #include "workstation/MarkEntryCalls.h"
+#include "workstation/WindowControls.h"
 
 #include <memory>
 
@@ -34,9 +35,9 @@ public:
     // The mark entry over the window's mark page, once the window is built;
     // a workstation choice opens a new mark, as the judging area does.
     void buildMarkEntry() {
-        m_entry = std::make_unique<MarkEntry>(MarkEntry::Controls{*m_form.txtOutput, *m_form.Label10,
-                                                                  *m_form.txtSend, *m_form.Command1,
-                                                                  m_form.promptLine(), *m_form.SSTab1});
+        const JudgingControls c = judgingControlsOf(m_form);
+        m_entry = std::make_unique<MarkEntry>(
+            MarkEntry::Controls{c.athlete, c.groupLine, c.markBox, c.sendButton, c.promptLine, c.showPage});
         QObject::connect(&m_form, &frmClient::workstationChosen, &m_form,
                          [this] { m_entry->workstationChosen(); });
     }

@@ -84,7 +84,7 @@ struct Road {
     }
     ~Road() {
         // Closing the window in the test's teardown asks nothing.
-        form.state.closeWithoutQuestion = true;
+        workstation->closeWithoutQuestion();
     }
 
     // One second of the link's time: its steady clock moves on, and every
@@ -347,7 +347,6 @@ void TestLinkEndToEnd::closeWithAWaitingMarkAndStartAgain() {
                                                     "следующем запуске, как только сервер примет соединение, "
                                                     "программа предложит их отправить."));
         road.env.boxes.expectQuestion(true, kCloseQuestion);
-        road.form.state.closeWithoutQuestion = false;
         QVERIFY(road.form.close());
         QVERIFY(road.env.boxes.allShown());
         road.stopTimers();

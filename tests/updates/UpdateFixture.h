@@ -6,6 +6,7 @@
 #include "form/frmClient.h"
 #include "platform/SignatureVerifier.h"
 #include "updates/Updates.h"
+#include "workstation/WindowControls.h"
 
 #include <QCryptographicHash>
 #include <QStringDecoder>
@@ -17,11 +18,13 @@ namespace velmora::test {
 // site on loopback whose answers come when the test says.
 struct UpdateFixture {
     UpdateFixture() {
-        form.state.versionText = QStringLiteral("TQ.1.7");
         updates.setSite(UpdateSite{site.base()});
+        // What the workstation's close rule does with the hand-over.
+        QObject::connect(&updates, &Updates::closingForHandOver, &form,
+                         [this] { closeWithoutQuestion = true; });
         QObject::connect(&form, &frmClient::closeRequested, &form, [this](bool &) {
             ++unloads;
-            dontAskAtUnload = form.state.closeWithoutQuestion;
+            dontAskAtUnload = closeWithoutQuestion;
         });
         form.show();
     }
@@ -104,11 +107,13 @@ struct UpdateFixture {
     Ed25519Verifier verifier{keys.publicPem()};
     SteppingClock clock;
     frmClient form;
-    Updates updates{UpdateControls{form, form.state.versionText, form.state.closeWithoutQuestion,
-                                   *form.Command6, *form.mnuCheckUpdates},
+    Updates updates{updateControlsOf(form, QStringLiteral("TQ.1.7")),
                     UpdateServices{http, env.network, verifier, env.launcher, env.timers, clock, env.boxes,
                                    env.folder.path()}};
     int unloads = 0;
+    // The hand-over said that the main window's close asks nothing.
+    bool closeWithoutQuestion = false;
+    // What that said when the main window closed.
     bool dontAskAtUnload = false;
 };
 

@@ -57,7 +57,7 @@ private:
     static void verifyNoHandOver(UpdateFixture &f) {
         QVERIFY(f.form.isVisible());
         QCOMPARE(f.unloads, 0);
-        QVERIFY(!f.form.state.closeWithoutQuestion);
+        QVERIFY(!f.closeWithoutQuestion);
         QVERIFY(f.env.launcher.started.isEmpty());
         QVERIFY(f.updates.updateWindow() == nullptr);
         QVERIFY(f.env.boxes.allShown());
@@ -550,7 +550,7 @@ private slots:
         QObject::disconnect(&f.form, &frmClient::closeRequested, nullptr, nullptr);
         QObject::connect(&f.form, &frmClient::closeRequested, &f.form, [&](bool &) {
             ++f.unloads;
-            f.dontAskAtUnload = f.form.state.closeWithoutQuestion;
+            f.dontAskAtUnload = f.closeWithoutQuestion;
             // The update window is already closed when the main window goes.
             QVERIFY(!f.updates.updateWindow() || !f.updates.updateWindow()->isVisible());
             QVERIFY(f.env.launcher.started.isEmpty());

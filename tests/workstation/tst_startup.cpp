@@ -1,6 +1,5 @@
 // Start sequence, settings, close sequence, second instance, sound switch.
 #include "TestEnvironment.h"
-#include "form/Twips.h"
 #include "form/frmClient.h"
 #include "journal/SpreadsheetExport.h"
 #include "link/Connection.h"
@@ -10,6 +9,7 @@
 #include "platform/BuildSettings.h"
 #include "platform/InputHold.h"
 #include "platform/SystemServices.h"
+#include "updates/Updates.h"
 #include "workstation/Assembly.h"
 #include "workstation/Program.h"
 
@@ -73,6 +73,7 @@ private slots:
     void freshWindowShowsItsStartState();
     void closeQuestion_data();
     void closeQuestion();
+    void handOverToTheUpdaterClosesWithoutTheQuestion();
     void closingMinimisedOrMaximisedKeepsTheStoredSize_data();
     void closingMinimisedOrMaximisedKeepsTheStoredSize();
     void closingSendsCanceledAndHandlesNoArrivals();
@@ -103,7 +104,6 @@ void StartupTest::emptySettingsGiveTheDefaults() {
     const frmClient &f = *b.form;
     QCOMPARE(f.windowTitle(),
              QStringLiteral("Velmora v.") + programVersion() + QStringLiteral(". Рабочее место судьи"));
-    QCOMPARE(f.state.versionText, programVersion());
     QCOMPARE(f.outerSizeTwips(), QSize(6810, 8115));
     QCOMPARE(f.Text1->text(), QString());
     QCOMPARE(f.Text2->text(), QString());
@@ -283,6 +283,21 @@ void StartupTest::closeQuestion() {
     QCOMPARE(v.value("MeHeight"), QStringLiteral("10005"));
 }
 
+// The update command's hand-over closes the window through the close
+// sequence (the settings are kept) without asking the judge.
+void StartupTest::handOverToTheUpdaterClosesWithoutTheQuestion() {
+    Bench b({{"Server", "old"}});
+    QVERIFY(b.start());
+    b.form->Text1->setText(QStringLiteral("10.0.0.5"));
+    QVERIFY(!b.workstation->closesWithoutQuestion());
+
+    emit b.workstation->updates()->closingForHandOver();
+    QVERIFY(b.workstation->closesWithoutQuestion());
+    QVERIFY(b.close());
+    QVERIFY(b.env.boxes.shown().isEmpty());
+    QCOMPARE(b.env.settings.values.value("Server"), QStringLiteral("10.0.0.5"));
+}
+
 void StartupTest::closingMinimisedOrMaximisedKeepsTheStoredSize_data() {
     QTest::addColumn<int>("state");
     QTest::addRow("minimised") << int(Qt::WindowMinimized);
@@ -336,7 +351,7 @@ void StartupTest::secondInstanceIsRefused() {
     b.env.boxes.expectCritical(QStringLiteral("Программа Velmora уже запущена!"));
     QVERIFY(!b.start());
     QVERIFY(b.env.boxes.allShown());
-    QVERIFY(b.form->state.closeWithoutQuestion);
+    QVERIFY(b.workstation->closesWithoutQuestion());
     // It filled no list and makes no connection attempt.
     QCOMPARE(b.form->Combo2->count(), 0);
     QVERIFY(!b.workstation->link()->connection().reconnecting());
@@ -673,7 +688,7 @@ void StartupTest::systemRequestEndsTheProgram() {
 
     QTRY_COMPARE(ended.count(), 1);
     QVERIFY(!b.form->isVisible());
-    QVERIFY(b.form->state.closeWithoutQuestion);
+    QVERIFY(b.workstation->closesWithoutQuestion());
     QVERIFY(b.env.boxes.allShown());
     for (const FakeMessageBoxes::Shown &box : b.env.boxes.shown())
         QVERIFY2(!box.text.startsWith(kCloseQuestion) || during == "closeQuestion", qPrintable(box.text));

@@ -1,30 +1,8 @@
 #pragma once
 
-#include <QRect>
-#include <cmath>
+#include "values/Twips.h"
 
 namespace velmora {
-
-// Sizes in the window inventory are twips: 15 twips are one device-independent pixel.
-inline constexpr int kTwipsPerPixel = 15;
-
-inline int twipsToPixels(int twips) {
-    return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel));
-}
-
-inline int pixelsToTwips(int pixels) {
-    return pixels * kTwipsPerPixel;
-}
-
-// A rectangle given in twips (left, top, width, height) as pixels. Edges are
-// rounded, so neighbouring controls keep touching.
-inline QRect twipsRectToPixels(const QRect &tw) {
-    const int l = twipsToPixels(tw.x());
-    const int t = twipsToPixels(tw.y());
-    const int r = twipsToPixels(tw.x() + tw.width());
-    const int b = twipsToPixels(tw.y() + tw.height());
-    return QRect(l, t, r - l, b - t);
-}
 
 // The outer size of the main window in twips counts its frame, caption and
 // menu bar. The workstation maps it to the client area (below the menu bar)
