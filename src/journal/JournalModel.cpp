@@ -197,6 +197,36 @@ void JournalModel::orderRecords() {
         m_sorted[i] = keyed[i].record;
 }
 
+void JournalModel::turnRound() {
+    if (m_sortColumn == Mark || isCollated(m_sortColumn))
+        rankPool(m_sortColumn);
+    // The runs of records with equal keys change places; inside each run the
+    // records keep their order, newest first deciding between equal keys
+    // either way round. No comparisons: a run ends where the key changes.
+    const auto column = static_cast<size_t>(m_sortColumn);
+    const std::vector<int> *ranks =
+        m_sortColumn < kStoredTexts && m_sortColumn != Date ? &m_pools[column].ranks : nullptr;
+    const auto key = [&](int x) {
+        const JournalRecord &r = m_records[static_cast<size_t>(x)];
+        if (m_sortColumn == Id)
+            return r.id;
+        return ranks ? static_cast<qint64>((*ranks)[static_cast<size_t>(r.texts[column])]) : r.moment;
+    };
+    std::vector<int> turned;
+    turned.reserve(m_sorted.size());
+    size_t end = m_sorted.size();
+    while (end > 0) {
+        size_t begin = end - 1;
+        const qint64 runKey = key(m_sorted[begin]);
+        while (begin > 0 && key(m_sorted[begin - 1]) == runKey)
+            --begin;
+        turned.insert(turned.end(), m_sorted.cbegin() + static_cast<std::ptrdiff_t>(begin),
+                      m_sorted.cbegin() + static_cast<std::ptrdiff_t>(end));
+        end = begin;
+    }
+    m_sorted = std::move(turned);
+}
+
 bool JournalModel::passes(const JournalRecord &record) const {
     return !m_markEmpty[static_cast<size_t>(record.texts[Mark])] &&
            (!m_dayFilter || record.texts[Date] == *m_dayFilter) &&
@@ -419,9 +449,13 @@ void JournalModel::sortByHeader(int section) {
     setArrow(section, order == Qt::AscendingOrder ? 1 : 2);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const std::vector<int> previous = m_order;
+    const bool turnedRound = column == sortColumn() && order != current;
     m_sortColumn = column;
     m_sortOrder = order;
-    orderRecords();
+    if (turnedRound)
+        turnRound();
+    else
+        orderRecords();
     listPassing();
     // The selection and the current row stay on their records.
     std::vector<int> rowOf(m_records.size());

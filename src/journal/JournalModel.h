@@ -133,6 +133,8 @@ private:
     int compareKeys(const JournalRecord &a, const JournalRecord &b, bool ranked) const;
     void rankPool(int column);
     void orderRecords();
+    // The records held in the other direction of the same column.
+    void turnRound();
     bool passes(const JournalRecord &record) const;
     // The pool index of a stored text; -1 when no record holds it.
     int find(int column, const QString &text) const;

@@ -167,12 +167,18 @@ void TestJournalModel::sortByHeader_data() {
         << QList<int>{Date, Sent} << QList<qint64>{7, 5, 3, 2, 1, 6} << int(Sent) << 2;
     // Text order: capitals and small letters side by side, equal texts newest first.
     QTest::addRow("Спортсмен") << QList<int>{Member} << QList<qint64>{7, 6, 5, 2, 3, 1} << int(Member) << 1;
+    // The other way round, equal texts stay newest first.
+    QTest::addRow("Спортсмен twice") << QList<int>{Member, Member} << QList<qint64>{1, 3, 5, 2, 7, 6}
+                                     << int(Member) << 2;
+    QTest::addRow("Спортсмен, Дата, Спортсмен")
+        << QList<int>{Member, Date, Member} << QList<qint64>{7, 6, 5, 2, 3, 1} << int(Member) << 1;
     // The mark as shown, compared as text: "10.00" before "6.75".
     QTest::addRow("Оценка") << QList<int>{Mark} << QList<qint64>{2, 7, 6, 3, 5, 1} << int(Mark) << 1;
     QTest::addRow("Оценка twice") << QList<int>{Mark, Mark} << QList<qint64>{5, 1, 3, 6, 7, 2} << int(Mark)
                                   << 2;
     // "ID" compares its decimal text.
     QTest::addRow("ID") << QList<int>{Id} << QList<qint64>{1, 2, 3, 5, 6, 7} << int(Id) << 1;
+    QTest::addRow("ID twice") << QList<int>{Id, Id} << QList<qint64>{7, 6, 5, 3, 2, 1} << int(Id) << 2;
 }
 
 void TestJournalModel::sortByHeader() {
