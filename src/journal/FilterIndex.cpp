@@ -54,32 +54,43 @@ void FilterList::removeEntry(qsizetype position) {
 FilterIndex::FilterIndex() : m_collator(journal::textCollator()) {}
 
 void FilterIndex::rebuild(const JournalModel &records) {
-    // Gathered by pool index: a million records cost no look-up by text.
-    std::vector<qint64> latestOfDay;
-    std::vector<char> daySeen;
-    std::vector<char> athleteSeen;
-    for (const JournalRecord &r : records.records()) {
-        const auto day = static_cast<size_t>(r.texts[Date]);
-        if (daySeen.size() <= day) {
-            daySeen.resize(day + 1, 0);
-            latestOfDay.resize(day + 1, journal::kNoMoment);
-        }
-        daySeen[day] = 1;
-        latestOfDay[day] = std::max(latestOfDay[day], r.moment);
-        const auto athlete = static_cast<size_t>(r.texts[Member]);
-        if (athleteSeen.size() <= athlete)
-            athleteSeen.resize(athlete + 1, 0);
-        athleteSeen[athlete] = 1;
+    gather(records, 0);
+    rebuildGathered(records);
+}
+
+void FilterIndex::gather(const JournalModel &records, size_t from) {
+    if (from == 0) {
+        m_latestOfDay.clear();
+        m_daySeen.clear();
+        m_athleteSeen.clear();
     }
+    const std::vector<JournalRecord> &held = records.records();
+    for (size_t i = from; i < held.size(); ++i) {
+        const JournalRecord &r = held[i];
+        const auto day = static_cast<size_t>(r.texts[Date]);
+        if (m_daySeen.size() <= day) {
+            m_daySeen.resize(day + 1, 0);
+            m_latestOfDay.resize(day + 1, journal::kNoMoment);
+        }
+        m_daySeen[day] = 1;
+        m_latestOfDay[day] = std::max(m_latestOfDay[day], r.moment);
+        const auto athlete = static_cast<size_t>(r.texts[Member]);
+        if (m_athleteSeen.size() <= athlete)
+            m_athleteSeen.resize(athlete + 1, 0);
+        m_athleteSeen[athlete] = 1;
+    }
+}
+
+void FilterIndex::rebuildGathered(const JournalModel &records) {
     // A Null day or athlete is in neither list.
     QHash<QString, qint64> latest;
-    for (size_t d = 0; d < daySeen.size(); ++d) {
-        if (daySeen[d] && !records.isNullText(Date, static_cast<int>(d)))
-            latest.insert(records.storedText(Date, static_cast<int>(d)), latestOfDay[d]);
+    for (size_t d = 0; d < m_daySeen.size(); ++d) {
+        if (m_daySeen[d] && !records.isNullText(Date, static_cast<int>(d)))
+            latest.insert(records.storedText(Date, static_cast<int>(d)), m_latestOfDay[d]);
     }
     QSet<QString> athletes;
-    for (size_t a = 0; a < athleteSeen.size(); ++a) {
-        if (athleteSeen[a] && !records.isNullText(Member, static_cast<int>(a)))
+    for (size_t a = 0; a < m_athleteSeen.size(); ++a) {
+        if (m_athleteSeen[a] && !records.isNullText(Member, static_cast<int>(a)))
             athletes.insert(records.storedText(Member, static_cast<int>(a)));
     }
     rebuild(!records.records().empty(), latest, athletes);

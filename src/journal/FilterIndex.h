@@ -60,6 +60,14 @@ public:
     // Replaces both lists with the days and athletes of every record held,
     // those without a mark included.
     void rebuild(const JournalModel &records);
+    // The same for records read in slices, taken as each slice comes so that
+    // the lists need no pass over every record at the end: gather() takes
+    // the records held from index `from` on (from 0: afresh, forgetting what
+    // was gathered), rebuildGathered() replaces both lists with what was
+    // gathered. Only for records added: a record stored or deleted meanwhile
+    // asks for a whole rebuild().
+    void gather(const JournalModel &records, size_t from);
+    void rebuildGathered(const JournalModel &records);
     // Replaces both lists: days with the latest moment of each, athletes in any order.
     void rebuild(bool any, const QHash<QString, qint64> &latestOfDay, const QSet<QString> &athletes);
 
@@ -72,6 +80,10 @@ private:
     bool dayBefore(const QString &a, const QString &b) const;
     bool athleteBefore(const QString &a, const QString &b) const;
 
+    // Gathered by pool index: a million records cost no look-up by text.
+    std::vector<qint64> m_latestOfDay;
+    std::vector<char> m_daySeen;
+    std::vector<char> m_athleteSeen;
     bool m_known = false;
     bool m_any = false;
     QHash<QString, qint64> m_latest; // day -> its latest stored moment

@@ -151,6 +151,9 @@ void Journal::readAfresh() {
     m_fileVersion = version;
     m_model.setRecords(std::move(newest));
     m_held = true;
+    // The lists' days and athletes are taken slice by slice as the records come.
+    m_filters.gather(m_model, 0);
+    m_gatheringLists = true;
     if (!more) {
         emit everythingRead();
         return;
@@ -171,7 +174,10 @@ void Journal::readNextSlice() {
         m_boxes.warning(failureText(failure));
         return;
     }
+    const size_t from = m_model.records().size();
     m_model.addRecords(slice);
+    if (m_gatheringLists)
+        m_filters.gather(m_model, from);
     if (more)
         return;
     // The rest of the work goes in slices of its own: the rows, then the lists.
@@ -180,7 +186,7 @@ void Journal::readNextSlice() {
         m_model.fitHeld();
         m_sliceTimer->start(0ms, [this] {
             stopReading();
-            refreshFilterLists();
+            refreshFilterLists(m_gatheringLists);
             emit everythingRead();
         });
     });
@@ -243,6 +249,7 @@ void Journal::showWaitingRecords() {
 
 qint64 Journal::SaveResults(const SentMark &mark) {
     const StoredRecord stored = m_table.store(mark);
+    m_gatheringLists = false;
     if (heldRecordsStale()) {
         // Read afresh, the new record with the others.
         FillDates();
@@ -274,13 +281,16 @@ void Journal::showFilterLists() {
     m_controls.athleteFilter.setCurrentIndex(row);
 }
 
-void Journal::refreshFilterLists() {
+void Journal::refreshFilterLists(bool gathered) {
     QComboBox &days = m_controls.dateFilter;
     QComboBox &athletes = m_controls.athleteFilter;
     const std::optional<QString> day = m_filters.days().filterAt(days.currentIndex());
     const std::optional<QString> athlete = m_filters.athletes().filterAt(athletes.currentIndex());
     const bool chosen = days.currentIndex() >= 0;
-    m_filters.rebuild(m_model);
+    if (gathered)
+        m_filters.rebuildGathered(m_model);
+    else
+        m_filters.rebuild(m_model);
     if (!chosen) {
         showFilterLists();
         return;
@@ -384,6 +394,7 @@ void Journal::deleteRows(QList<int> rows, const std::vector<qint64> &records) {
     // not rework its selection for every run.
     if (!JournalModel::removalStartsAfresh(rows))
         m_controls.view.clearSelection();
+    m_gatheringLists = false;
     m_model.removeListedRows(rows);
     // The lists keep the deleted records' days and athletes until they are
     // next rebuilt.

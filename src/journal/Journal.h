@@ -119,8 +119,9 @@ private:
     JournalRecord recordOf(const ReadRecord &read);
     void showFilterLists();
     void selectAllInFilters();
-    // The lists are rebuilt with every record held, each keeping its choice.
-    void refreshFilterLists();
+    // The lists are rebuilt with every record held, each keeping its choice;
+    // `gathered`: from the days and athletes gathered slice by slice.
+    void refreshFilterLists(bool gathered);
     // Deletes the records of these rows, as they were listed when the judge
     // was asked: the question's box lets marks be stored and the view be
     // refilled meanwhile, so the rows are found again by their records.
@@ -141,6 +142,9 @@ private:
     std::chrono::nanoseconds m_sliceTime;
     QElapsedTimer m_sliceClock;
     bool m_reading = false;
+    // The filter lists' days and athletes are gathered slice by slice: no
+    // record was stored or deleted since the read began.
+    bool m_gatheringLists = false;
     qint64 m_readBelow = 0; // the slices go on below this key
     // Neighbouring records mostly repeat their texts: the last one of each
     // column spares the pool a look-up.
