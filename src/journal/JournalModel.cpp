@@ -310,6 +310,9 @@ void JournalModel::listAdded() {
 void JournalModel::reserve(size_t records) {
     m_records.reserve(records);
     m_sorted.reserve(records);
+    // The records to be listed at the end too: growing it step by step
+    // would copy it into fresh memory again and again during the read.
+    m_unlisted.reserve(records);
 }
 
 void JournalModel::fitHeld() {
