@@ -11,6 +11,7 @@
 #include "link/LinkCalls.h"
 #include "workstation/MarkEntryCalls.h"
 #include "workstation/WindowControls.h"
+#include "values/WindowPages.h"
 
 #include <memory>
 
@@ -55,7 +56,7 @@ public:
     }
     void showWorkstationChoice() override {
         m_form.Combo1->setFocus(Qt::OtherFocusReason);
-        m_form.SSTab1->setCurrentIndex(0);
+        m_form.SSTab1->setCurrentIndex(SettingsPage);
         m_form.Combo1->setFocus(Qt::OtherFocusReason);
     }
     SentMark markToSend() const override {
