@@ -1,6 +1,6 @@
 #include "frmWait.h"
 
-#include "SpreadsheetExport.h"
+#include "ExportRules.h"
 #include "values/Twips.h"
 
 #include <QDir>
