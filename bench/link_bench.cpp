@@ -20,8 +20,8 @@
 #include "platform/SystemServices.h"
 #include "platform/TcpClientSocket.h"
 #include "platform/Windows1251.h"
-#include "workstation/WindowControls.h"
 #include "values/WindowPages.h"
+#include "workstation/WindowControls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

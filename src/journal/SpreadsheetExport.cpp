@@ -23,7 +23,7 @@ namespace velmora {
 namespace {
 
 constexpr int kColumns = kExportedColumns;
-constexpr int kFilterButtonPx = 18; // the filter button beside each title
+constexpr int kFilterButtonPx = 18;       // the filter button beside each title
 constexpr quint32 kHeaderFill = 0xD9D9D9; // light grey, 217 217 217
 const QString kNothingToExport = QStringLiteral("Нет записей для выгрузки!");
 

@@ -3,9 +3,9 @@
 
 #include "TestEnvironment.h"
 #include "form/frmClient.h"
+#include "journal/ExportRules.h"
 #include "journal/JournalModel.h"
 #include "journal/JournalRules.h"
-#include "journal/ExportRules.h"
 #include "journal/SpreadsheetExport.h"
 #include "journal/frmWait.h"
 #include "platform/AppError.h"

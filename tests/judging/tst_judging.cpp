@@ -3,8 +3,8 @@
 #include "judging/Catalogue.h"
 #include "judging/Judging.h"
 #include "judging/MarkRules.h"
-#include "workstation/WindowControls.h"
 #include "values/WindowPages.h"
+#include "workstation/WindowControls.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -9,9 +9,9 @@
 #include "judging/Catalogue.h"
 #include "judging/MarkEntry.h"
 #include "link/LinkCalls.h"
+#include "values/WindowPages.h"
 #include "workstation/MarkEntryCalls.h"
 #include "workstation/WindowControls.h"
-#include "values/WindowPages.h"
 
 #include <memory>
 

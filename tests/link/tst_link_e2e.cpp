@@ -15,8 +15,8 @@
 #include "link/WireProtocol.h"
 #include "platform/TcpClientSocket.h"
 #include "platform/Windows1251.h"
-#include "workstation/Assembly.h"
 #include "values/WindowPages.h"
+#include "workstation/Assembly.h"
 
 #include <QApplication>
 #include <QClipboard>

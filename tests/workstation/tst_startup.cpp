@@ -10,9 +10,9 @@
 #include "platform/InputHold.h"
 #include "platform/SystemServices.h"
 #include "updates/Updates.h"
+#include "values/WindowPages.h"
 #include "workstation/Assembly.h"
 #include "workstation/Program.h"
-#include "values/WindowPages.h"
 
 #include <QApplication>
 #include <QDir>
