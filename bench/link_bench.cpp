@@ -20,6 +20,7 @@
 #include "platform/SystemServices.h"
 #include "platform/TcpClientSocket.h"
 #include "platform/Windows1251.h"
+#include "values/WindowPages.h"
 #include "workstation/WindowControls.h"
 
 #include <QApplication>
@@ -122,7 +123,7 @@ int main(int argc, char *argv[]) {
         const qint64 sentAt = clock.nsecsElapsed();
         server.send(QStringLiteral("member") + athlete + QStringLiteral("|0|Юниоры"));
         if (!waitFor([&] { return shownAt >= 0; }) || form.txtOutput->text() != athlete ||
-            form.SSTab1->currentIndex() != 1) {
+            form.SSTab1->currentIndex() != MarkPage) {
             std::fprintf(stderr, "request %d not shown\n", i);
             return 1;
         }

@@ -56,10 +56,11 @@ public:
     void CheckBases();
     // Opens the results database afresh for the page's reads and writes.
     void openResults();
-    // Stores the sent mark, rebuilds the filter lists and shows the mark in the
-    // view. Throws AppError when the mark cannot be stored or the lists cannot
-    // be rebuilt.
-    // Returns the record's key.
+    // Stores the sent mark and returns its record's key. The record joins the
+    // records held and the filter lists where it belongs (all are read afresh
+    // when another program changed the file), both lists return to "Все" and
+    // the view lists every record. Throws AppError when the mark cannot be
+    // stored or the file cannot be read afresh.
     qint64 SaveResults(const SentMark &mark);
 
     // What has not reached the competition server, kept beside the marks so
@@ -118,7 +119,6 @@ private:
     bool heldRecordsStale();
     JournalRecord recordOf(const ReadRecord &read);
     void showFilterLists();
-    void selectAllInFilters();
     // The lists are rebuilt with every record held, each keeping its choice;
     // `gathered`: from the days and athletes gathered slice by slice.
     void refreshFilterLists(bool gathered);

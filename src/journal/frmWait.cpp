@@ -1,6 +1,6 @@
 #include "frmWait.h"
 
-#include "SpreadsheetExport.h"
+#include "ExportRules.h"
 #include "values/Twips.h"
 
 #include <QDir>
@@ -45,52 +45,52 @@ frmWait::frmWait(QString programFolder, QWidget *owner)
     setFixedSize(twipsToPixels(5010), twipsToPixels(2160));
     setCursor(Qt::WaitCursor);
 
-    Frame1 = new QGroupBox(QStringLiteral("Формирование документа"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setFont(arialUnicode(8.25, false));
-    setTextColour(Frame1, QColor(0, 0, 192));
-    place(Frame1, 0, 5, 4995, 2115);
-    Frame1->move(Frame1->pos() + QPoint(1, 1)); // inside the border
+    progressFrame = new QGroupBox(QStringLiteral("Формирование документа"), this);
+    progressFrame->setObjectName(QStringLiteral("Frame1"));
+    progressFrame->setFont(arialUnicode(8.25, false));
+    setTextColour(progressFrame, QColor(0, 0, 192));
+    place(progressFrame, 0, 5, 4995, 2115);
+    progressFrame->move(progressFrame->pos() + QPoint(1, 1)); // inside the border
 
-    Label3 = new QLabel(QStringLiteral("Документ"), Frame1);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setFont(arialUnicode(9.75, true));
-    setTextColour(Label3, QColor(128, 0, 0));
-    Label3->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Label3->setLineWidth(1);
-    Label3->setAlignment(Qt::AlignCenter);
-    place(Label3, 120, 240, 4695, 375);
+    documentTitleLabel = new QLabel(QStringLiteral("Документ"), progressFrame);
+    documentTitleLabel->setObjectName(QStringLiteral("Label3"));
+    documentTitleLabel->setFont(arialUnicode(9.75, true));
+    setTextColour(documentTitleLabel, QColor(128, 0, 0));
+    documentTitleLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    documentTitleLabel->setLineWidth(1);
+    documentTitleLabel->setAlignment(Qt::AlignCenter);
+    place(documentTitleLabel, 120, 240, 4695, 375);
 
-    Animation1 = new AnimationControl(Frame1);
-    Animation1->setObjectName(QStringLiteral("Animation1"));
-    place(Animation1, 120, 720, 915, 915);
+    animation = new AnimationControl(progressFrame);
+    animation->setObjectName(QStringLiteral("Animation1"));
+    place(animation, 120, 720, 915, 915);
 
-    Label1 = new QLabel(QStringLiteral("Пожалуйста, подождите, документ формируется..."), Frame1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(arialUnicode(9.75, true));
-    setTextColour(Label1, QColor(0, 0, 192));
-    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label1->setWordWrap(true);
-    Label1->setCursor(Qt::WaitCursor);
-    place(Label1, 1020, 840, 3675, 615);
+    waitLabel = new QLabel(QStringLiteral("Пожалуйста, подождите, документ формируется..."), progressFrame);
+    waitLabel->setObjectName(QStringLiteral("Label1"));
+    waitLabel->setFont(arialUnicode(9.75, true));
+    setTextColour(waitLabel, QColor(0, 0, 192));
+    waitLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    waitLabel->setWordWrap(true);
+    waitLabel->setCursor(Qt::WaitCursor);
+    place(waitLabel, 1020, 840, 3675, 615);
 
-    ProgressBar1 = new QProgressBar(Frame1);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
-    place(ProgressBar1, 60, 1620, 4875, 195);
+    progressBar = new QProgressBar(progressFrame);
+    progressBar->setObjectName(QStringLiteral("ProgressBar1"));
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
+    progressBar->setTextVisible(false);
+    place(progressBar, 60, 1620, 4875, 195);
 
-    Label2 = new QLabel(QStringLiteral("0%"), Frame1);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFont(arialUnicode(8.25, true));
-    setTextColour(Label2, QColor(0, 0, 192));
-    Label2->setAlignment(Qt::AlignCenter);
-    place(Label2, 120, 1800, 4695, 255);
+    percentLabel = new QLabel(QStringLiteral("0%"), progressFrame);
+    percentLabel->setObjectName(QStringLiteral("Label2"));
+    percentLabel->setFont(arialUnicode(8.25, true));
+    setTextColour(percentLabel, QColor(0, 0, 192));
+    percentLabel->setAlignment(Qt::AlignCenter);
+    place(percentLabel, 120, 1800, 4695, 255);
 }
 
 frmWait::~frmWait() {
-    Animation1->stop();
+    animation->stop();
 }
 
 void frmWait::showCentred() {
@@ -100,47 +100,46 @@ void frmWait::showCentred() {
         move(frame.topLeft());
     }
     // A missing or unplayable file leaves the window without animation.
-    Animation1->openAndPlay(QDir(m_programFolder).filePath(QStringLiteral("FrontPage.avi")));
+    animation->openAndPlay(QDir(m_programFolder).filePath(QStringLiteral("FrontPage.avi")));
     show();
     raise();
 }
 
 void frmWait::showDocumentTitle(const QString &title) {
-    Label3->setText(title);
+    documentTitleLabel->setText(title);
 }
 
 void frmWait::showRowCount(int rows) {
-    ProgressBar1->setRange(0, rows);
-    ProgressBar1->setValue(0);
-    Label2->setText(QStringLiteral("0%"));
+    progressBar->setRange(0, rows);
+    progressBar->setValue(0);
+    percentLabel->setText(QStringLiteral("0%"));
 }
 
 void frmWait::showRowsDone(int done) {
-    ProgressBar1->setValue(done);
-    const QString caption =
-        QString::number(progressPercent(done, ProgressBar1->maximum())) + QLatin1Char('%');
-    if (Label2->text() != caption)
-        Label2->setText(caption);
+    progressBar->setValue(done);
+    const QString caption = QString::number(progressPercent(done, progressBar->maximum())) + QLatin1Char('%');
+    if (percentLabel->text() != caption)
+        percentLabel->setText(caption);
 }
 
 QString frmWait::documentTitle() const {
-    return Label3->text();
+    return documentTitleLabel->text();
 }
 
 int frmWait::rowsDone() const {
-    return ProgressBar1->value();
+    return progressBar->value();
 }
 
 int frmWait::rowCount() const {
-    return ProgressBar1->maximum();
+    return progressBar->maximum();
 }
 
 QString frmWait::percentShown() const {
-    return Label2->text();
+    return percentLabel->text();
 }
 
 void frmWait::stopAndClose() {
-    Animation1->stop();
+    animation->stop();
     close();
 }
 

@@ -39,12 +39,14 @@ public:
     int rowCount() const;
     QString percentShown() const;
 
-    QGroupBox *Frame1;
-    QLabel *Label3;
-    AnimationControl *Animation1;
-    QLabel *Label1;
-    QProgressBar *ProgressBar1;
-    QLabel *Label2;
+    // The window's controls by what they are for; their object names are the
+    // inventory's.
+    QGroupBox *progressFrame;    // "Frame1"
+    QLabel *documentTitleLabel;  // "Label3", the document being made
+    AnimationControl *animation; // "Animation1"
+    QLabel *waitLabel;           // "Label1", asks the judge to wait
+    QProgressBar *progressBar;   // "ProgressBar1"
+    QLabel *percentLabel;        // "Label2", the percentage under the bar
 
 private:
     QString m_programFolder;

@@ -14,12 +14,13 @@ class QPushButton;
 namespace velmora {
 
 // The judge's mark entry, and its one owner: the current request (athlete,
-// sport and group as they came), the mark being keyed, whether a mark was
-// sent for the request and whether the page is ready to send. The mark page
-// only shows it; no one reads the athlete, the group or the mark back from a
-// control. The mark that goes carries the group of the request it answers,
-// whatever the group line shows meanwhile (it is emptied while the connection
-// is down).
+// sport and group as they came), whether a mark was sent for the request and
+// when the page is ready to send. The mark page only shows the request; no
+// one reads the athlete or the group back from a control. The mark being
+// keyed is the mark box's text, read and written only here and by the
+// judging's keypad, typing filter and normalisation. The mark that goes
+// carries the group of the request it answers, whatever the group line shows
+// meanwhile (it is emptied while the connection is down).
 class MarkEntry {
 public:
     struct Controls {

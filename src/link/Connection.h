@@ -31,7 +31,8 @@ struct ConnectionSession {
 // The connection to the competition server as one state machine. It owns
 // the reconnect and check ticks (on the timers service), the indicator's
 // look, the sound of a change and the connection's part of the prompt line;
-// the dispatch of arrivals and the sending tell it what happened.
+// the dispatch of arrivals tells it what the server said, and the link what
+// the outbox holds.
 //
 //   Down            no connection; the reconnect tick makes an attempt
 //   Attempted       the socket is connecting

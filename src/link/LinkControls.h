@@ -7,7 +7,8 @@ class QPushButton;
 
 namespace velmora {
 
-// The window's controls that show the link's state, named by what they are for.
+// The window's controls the link reads, fills and listens to, named by what
+// they are for.
 struct LinkControls {
     // Settings page
     QLineEdit &serverName;

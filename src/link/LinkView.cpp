@@ -33,10 +33,6 @@ void LinkView::showDownLook() {
     m_indicator.setText(linktext::kIndicatorDown);
 }
 
-bool LinkView::showsUpLook() const {
-    return m_indicator.text() == linktext::kIndicatorUp;
-}
-
 bool LinkView::showsDownLook() const {
     return m_indicator.text() == linktext::kIndicatorDown;
 }

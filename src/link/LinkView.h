@@ -19,10 +19,9 @@ public:
 
     // The sound signal, only with the sound switch on.
     void playSignal();
-    // The connection indicator's two looks, and whether it shows the up look.
+    // The connection indicator's two looks, and whether it shows the down look.
     void showUpLook();
     void showDownLook();
-    bool showsUpLook() const;
     bool showsDownLook() const;
     // The prompt line as it stands.
     QString prompt() const;

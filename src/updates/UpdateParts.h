@@ -16,7 +16,8 @@ class SignatureVerifier;
 class SteadyClock;
 class Timers;
 
-// The parts of the main window the updates touch.
+// The parts of the main window the updates touch, and the program's version
+// they compare the site's with.
 struct UpdateControls {
     QWidget &mainWindow;       // owns the update window; closed for the hand-over
     QString ownVersion;        // the program's version text

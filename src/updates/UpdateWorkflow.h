@@ -34,8 +34,6 @@ public:
     // left and no updater starts), the judge's input comes back and the
     // window closes. What follows a box still open sees a No.
     void abandon();
-    // True while the judge's input is held for the download.
-    bool holdingInput() const { return m_inputHold != nullptr; }
 
 signals:
     // The program hands over to the updater: the main window closes right

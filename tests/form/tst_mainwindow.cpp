@@ -4,6 +4,7 @@
 #include "form/FrameBox.h"
 #include "form/frmClient.h"
 #include "values/Twips.h"
+#include "values/WindowPages.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -114,7 +115,7 @@ void MainWindowTest::tabCaptionsKeepTheirLeadingBlanks() {
     QCOMPARE(f.SSTab1->tabBar()->tabText(2), QStringLiteral("   Таблица оценок"));
     for (int i = 0; i < 3; ++i)
         QVERIFY(!f.SSTab1->tabBar()->tabIcon(i).isNull());
-    QCOMPARE(f.SSTab1->currentIndex(), 0);
+    QCOMPARE(f.SSTab1->currentIndex(), SettingsPage);
 }
 
 void MainWindowTest::fonts_data() {
@@ -222,7 +223,7 @@ void MainWindowTest::pointers() {
 void MainWindowTest::enterPressesTheFocusedButton() {
     frmClient f;
     f.Command1->setEnabled(true);
-    f.SSTab1->setCurrentIndex(1);
+    f.SSTab1->setCurrentIndex(MarkPage);
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
 

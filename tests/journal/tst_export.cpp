@@ -3,6 +3,7 @@
 
 #include "TestEnvironment.h"
 #include "form/frmClient.h"
+#include "journal/ExportRules.h"
 #include "journal/JournalModel.h"
 #include "journal/JournalRules.h"
 #include "journal/SpreadsheetExport.h"
@@ -441,7 +442,7 @@ void tst_export::progressWindowDuringTheExport() {
             checked = true;
             QVERIFY(wait->isVisible());
             QCOMPARE(wait->documentTitle(), QStringLiteral("Выгрузка в Excel"));
-            QCOMPARE(wait->ProgressBar1->minimum(), 0);
+            QCOMPARE(wait->progressBar->minimum(), 0);
             QCOMPARE(wait->rowCount(), 8);
             QVERIFY(InputHold::active()); // the judge's input waits
             QVERIFY(wait->windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -538,11 +539,11 @@ void tst_export::progressWindowLayout() {
     owner.setGeometry(200, 200, 800, 600);
     frmWait wait(env.services.programFolder, &owner);
     QCOMPARE(wait.size(), QSize(334, 144)); // 5010 x 2160 twips
-    QCOMPARE(wait.Frame1->title(), QStringLiteral("Формирование документа"));
-    QCOMPARE(wait.Label3->text(), QStringLiteral("Документ"));
-    QCOMPARE(wait.Label1->text(), QStringLiteral("Пожалуйста, подождите, документ формируется..."));
-    QCOMPARE(wait.Label2->text(), QStringLiteral("0%"));
-    QCOMPARE(wait.Label1->cursor().shape(), Qt::WaitCursor);
+    QCOMPARE(wait.progressFrame->title(), QStringLiteral("Формирование документа"));
+    QCOMPARE(wait.documentTitleLabel->text(), QStringLiteral("Документ"));
+    QCOMPARE(wait.waitLabel->text(), QStringLiteral("Пожалуйста, подождите, документ формируется..."));
+    QCOMPARE(wait.percentLabel->text(), QStringLiteral("0%"));
+    QCOMPARE(wait.waitLabel->cursor().shape(), Qt::WaitCursor);
 
     struct Expect {
         QWidget *widget;
@@ -552,10 +553,10 @@ void tst_export::progressWindowLayout() {
         bool bold;
     };
     const Expect expected[] = {
-        {wait.Label3, QRect(8, 16, 313, 25), QColor(128, 0, 0), 9.75, true},
-        {wait.Label1, QRect(68, 56, 245, 41), QColor(0, 0, 192), 9.75, true},
-        {wait.Label2, QRect(8, 120, 313, 17), QColor(0, 0, 192), 8.25, true},
-        {wait.Frame1, QRect(1, 1, 333, 141), QColor(0, 0, 192), 8.25, false},
+        {wait.documentTitleLabel, QRect(8, 16, 313, 25), QColor(128, 0, 0), 9.75, true},
+        {wait.waitLabel, QRect(68, 56, 245, 41), QColor(0, 0, 192), 9.75, true},
+        {wait.percentLabel, QRect(8, 120, 313, 17), QColor(0, 0, 192), 8.25, true},
+        {wait.progressFrame, QRect(1, 1, 333, 141), QColor(0, 0, 192), 8.25, false},
     };
     for (const Expect &e : expected) {
         const QString name = e.widget->objectName();
@@ -565,8 +566,8 @@ void tst_export::progressWindowLayout() {
         QVERIFY2(e.widget->font().bold() == e.bold, qPrintable(name));
         QCOMPARE(e.widget->font().families().value(0), QStringLiteral("Arial Unicode MS"));
     }
-    QCOMPARE(wait.Animation1->geometry(), QRect(8, 48, 61, 61));
-    QCOMPARE(wait.ProgressBar1->geometry(), QRect(4, 108, 325, 13));
+    QCOMPARE(wait.animation->geometry(), QRect(8, 48, 61, 61));
+    QCOMPARE(wait.progressBar->geometry(), QRect(4, 108, 325, 13));
 }
 
 void tst_export::animationPlaysInALoopAndIsOptional() {
@@ -576,21 +577,21 @@ void tst_export::animationPlaysInALoopAndIsOptional() {
         // Without the file: no animation and no message.
         frmWait wait(env.services.programFolder, &owner);
         wait.showCentred();
-        QCOMPARE(wait.Animation1->frameCount(), 0);
-        QVERIFY(!wait.Animation1->isPlaying());
+        QCOMPARE(wait.animation->frameCount(), 0);
+        QVERIFY(!wait.animation->isPlaying());
         wait.stopAndClose();
     }
     QVERIFY(QFile::copy(QStringLiteral(VELMORA_FRONTPAGE_AVI), env.path(QStringLiteral("FrontPage.avi"))));
     frmWait wait(env.services.programFolder, &owner);
     wait.showCentred();
-    QVERIFY(wait.Animation1->frameCount() > 1);
-    QVERIFY(wait.Animation1->isPlaying());
+    QVERIFY(wait.animation->frameCount() > 1);
+    QVERIFY(wait.animation->isPlaying());
     // It runs past the last frame and starts again.
-    const int frames = wait.Animation1->frameCount();
-    QTRY_VERIFY_WITH_TIMEOUT(wait.Animation1->currentFrame() == frames - 1, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(wait.Animation1->currentFrame() == 0, 5000);
+    const int frames = wait.animation->frameCount();
+    QTRY_VERIFY_WITH_TIMEOUT(wait.animation->currentFrame() == frames - 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(wait.animation->currentFrame() == 0, 5000);
     wait.stopAndClose();
-    QVERIFY(!wait.Animation1->isPlaying());
+    QVERIFY(!wait.animation->isPlaying());
     QVERIFY(!wait.isVisible());
 }
 

@@ -3,6 +3,7 @@
 #include "judging/Catalogue.h"
 #include "judging/Judging.h"
 #include "judging/MarkRules.h"
+#include "values/WindowPages.h"
 #include "workstation/WindowControls.h"
 
 #include <QApplication>
@@ -718,7 +719,7 @@ void tst_Judging::enterKey_data() {
 void tst_Judging::enterKey() {
     QFETCH(bool, sendEnabled);
     Fixture f;
-    f.form.SSTab1->setCurrentIndex(1);
+    f.form.SSTab1->setCurrentIndex(MarkPage);
     QVERIFY(f.showActive());
     f.form.Command1->setEnabled(sendEnabled);
     f.form.txtSend->setFocus();
@@ -740,7 +741,7 @@ void tst_Judging::enterKey() {
 
 void tst_Judging::focusHooks() {
     Fixture f;
-    f.form.SSTab1->setCurrentIndex(1);
+    f.form.SSTab1->setCurrentIndex(MarkPage);
     QVERIFY(f.showActive());
     f.form.Command1->setEnabled(true);
 

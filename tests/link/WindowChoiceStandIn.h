@@ -9,6 +9,7 @@
 #include "judging/Catalogue.h"
 #include "judging/MarkEntry.h"
 #include "link/LinkCalls.h"
+#include "values/WindowPages.h"
 #include "workstation/MarkEntryCalls.h"
 #include "workstation/WindowControls.h"
 
@@ -55,7 +56,7 @@ public:
     }
     void showWorkstationChoice() override {
         m_form.Combo1->setFocus(Qt::OtherFocusReason);
-        m_form.SSTab1->setCurrentIndex(0);
+        m_form.SSTab1->setCurrentIndex(SettingsPage);
         m_form.Combo1->setFocus(Qt::OtherFocusReason);
     }
     SentMark markToSend() const override {

@@ -2,6 +2,7 @@
 // incoming message, sending marks and messages.
 
 #include "LinkFixture.h"
+#include "values/WindowPages.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -658,7 +659,7 @@ void TestLink::acceptanceWithARequestResetsTheRepeatGuard() {
     QCOMPARE(fx.entry().currentGroup(), QStringLiteral("Взрослые"));
     QCOMPARE(fx.form.Label10->text(), QStringLiteral("Взрослые. "));
     QCOMPARE(fx.form.prompt(), kPromptEnterMark);
-    QCOMPARE(fx.form.SSTab1->currentIndex(), 1);
+    QCOMPARE(fx.form.SSTab1->currentIndex(), MarkPage);
     // A request for a new athlete is a new mark, however it came.
     QVERIFY(!fx.entry().markSent());
     fx.form.setListIndex(fx.form.Combo1, 6);
@@ -863,7 +864,7 @@ void TestLink::requestForANewAthlete() {
     QCOMPARE(fx.entry().currentGroup(), QStringLiteral("Группа 2"));
     QCOMPARE(fx.form.Label10->text(), QStringLiteral("Группа 2. "));
     QCOMPARE(fx.form.prompt(), kPromptEnterMark);
-    QCOMPARE(fx.form.SSTab1->currentIndex(), 1);
+    QCOMPARE(fx.form.SSTab1->currentIndex(), MarkPage);
     QCOMPARE(fx.form.Combo1->currentIndex(), 2); // same sport: the workstation stays
     QCOMPARE(fx.beeps, 1);
 }
@@ -1299,7 +1300,7 @@ void TestLink::sendChecksInOrder() {
     fx.form.setListIndex(fx.form.Combo1, workstation);
     fx.entry().showRequest({athlete, 0, QStringLiteral("Г")});
     fx.form.txtSend->setText(mark);
-    fx.form.SSTab1->setCurrentIndex(1);
+    fx.form.SSTab1->setCurrentIndex(MarkPage);
     fx.form.Command1->setEnabled(true);
     const int sentBefore = static_cast<int>(fx.socket.sent.size());
     fx.env.boxes.expectWarning(warning);

@@ -15,6 +15,7 @@
 #include "link/WireProtocol.h"
 #include "platform/TcpClientSocket.h"
 #include "platform/Windows1251.h"
+#include "values/WindowPages.h"
 #include "workstation/Assembly.h"
 
 #include <QApplication>
@@ -398,7 +399,7 @@ void TestLinkEndToEnd::roadOfMarks() {
     QVERIFY(road.server.send(QStringLiteral("member") + athlete + QStringLiteral("|0| Юниоры ")));
     QTRY_VERIFY(road.env.boxes.allShown());
     QCOMPARE(road.form.txtOutput->text(), athlete);
-    QCOMPARE(road.form.SSTab1->currentIndex(), 1);
+    QCOMPARE(road.form.SSTab1->currentIndex(), MarkPage);
     QVERIFY(road.form.Command1->isEnabled());
 
     // Keyed on the keypad, normalised, sent byte for byte and stored.
@@ -560,7 +561,7 @@ void TestLinkEndToEnd::enterAfterSendingNeverCloses() {
     QCOMPARE(road.env.boxes.shown().size(), 1); // no question of any kind
     QCOMPARE(road.storedRows().size(), 1);
 
-    road.form.SSTab1->setCurrentIndex(0);
+    road.form.SSTab1->setCurrentIndex(SettingsPage);
     road.form.Check1->setFocus();
     const bool sound = road.form.Check1->isChecked();
     QTest::keyClick(road.form.Check1, Qt::Key_Return);

@@ -10,6 +10,7 @@
 #include "platform/InputHold.h"
 #include "platform/SystemServices.h"
 #include "updates/Updates.h"
+#include "values/WindowPages.h"
 #include "workstation/Assembly.h"
 #include "workstation/Program.h"
 
@@ -203,7 +204,7 @@ void StartupTest::freshWindowShowsItsStartState() {
     Bench b;
     QVERIFY(b.start());
     const frmClient &f = *b.form;
-    QCOMPARE(f.SSTab1->currentIndex(), 0);
+    QCOMPARE(f.SSTab1->currentIndex(), SettingsPage);
     QCOMPARE(f.prompt(), QStringLiteral("Установите соединение с сервером"));
     QCOMPARE(f.Label6->text(), QStringLiteral("Соединение с сервером не установлено"));
     QCOMPARE(f.label6Background(), QColor(255, 0, 0));
