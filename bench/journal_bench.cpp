@@ -32,7 +32,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QProcess>
@@ -133,8 +132,8 @@ void copyToDisk(const QString &pristine, const QString &path) {
 }
 
 // The engine alone deleting records in one transaction, with the program's
-// durability (rollback journal synced in full, freed pages not wiped) and a
-// cache that holds the whole file, on a fresh copy of `pristine`: the keys
+// durability (rollback journal synced in full, freed pages not wiped) and its
+// cache for deletions, on a fresh copy of `pristine`: the keys
 // given one by one, or every record at once when `keys` is empty.
 // Median of three, in milliseconds.
 double bareDeleteMs(const QString &pristine, const QString &path, const std::vector<qint64> &keys) {
@@ -146,12 +145,10 @@ double bareDeleteMs(const QString &pristine, const QString &path, const std::vec
             sqlite3_close(db);
             return -1;
         }
-        const qint64 fileKib = QFileInfo(path).size() / 1024;
-        const QByteArray pragmas = QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA synchronous = EXTRA; "
-                                                  "PRAGMA secure_delete = FAST; PRAGMA cache_size = -%1;")
-                                       .arg(fileKib + fileKib / 8)
-                                       .toUtf8();
-        sqlite3_exec(db, pragmas.constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode = DELETE; PRAGMA synchronous = EXTRA; PRAGMA secure_delete = FAST; "
+                     "PRAGMA cache_size = -65536;",
+                     nullptr, nullptr, nullptr);
         QElapsedTimer timer;
         timer.start();
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);

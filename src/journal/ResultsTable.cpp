@@ -25,10 +25,10 @@ const QString kDeleteFailure = QStringLiteral("не удалось удалит�
 const QString kWaitingFailure =
     QStringLiteral("не удалось сохранить неотправленное в базе результатов VelmoraDB.mdb");
 
-// The engine's page cache in KiB: its usual size, and the most a deletion of
-// many records takes for a while.
+// The engine's page cache in KiB: its usual size, and its size while records
+// are deleted.
 constexpr qint64 kSmallCacheKib = 2000;
-constexpr qint64 kLargestCacheKib = 256 * 1024;
+constexpr qint64 kDeletionCacheKib = 64 * 1024;
 
 const QString kSelect =
     QStringLiteral("SELECT ID, RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL, "
@@ -192,18 +192,11 @@ void ResultsTable::remove(std::vector<qint64> ids, bool everyRecord) {
     QSqlDatabase db = openedDatabase(m_connectionName, m_path);
     // In key order the engine walks its pages once from front to back.
     std::sort(ids.begin(), ids.end());
-    // A deletion of many records touches most pages of the file: with all of
-    // them held until the commit, each page goes to the rollback journal and
-    // back to the file once, instead of the cache spilling (and syncing the
-    // journal) again and again. The cache shrinks again afterwards.
-    const auto pragmaValue = [&db](const QString &pragma) {
-        EngineQuery query(db, QStringLiteral("PRAGMA ") + pragma, kDeleteFailure);
-        return query.next() ? query.integer(0) : 0;
-    };
-    const qint64 fileKib =
-        pragmaValue(QStringLiteral("page_count")) * pragmaValue(QStringLiteral("page_size")) / 1024;
-    const qint64 cacheKib = std::clamp<qint64>(fileKib + fileKib / 8, kSmallCacheKib, kLargestCacheKib);
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKib));
+    // A deletion of many records touches most pages of the file: a larger
+    // cache while it lasts spills (and syncs the rollback journal) less
+    // often. A cache as large as a file of a million marks costs more in
+    // fresh memory than it saves. The cache shrinks again afterwards.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kDeletionCacheKib));
     const QScopeGuard smallCache(
         [&db] { QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kSmallCacheKib)); });
     if (!db.transaction())
