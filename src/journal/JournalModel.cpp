@@ -156,29 +156,31 @@ bool JournalModel::before(const JournalRecord &a, const JournalRecord &b, bool r
     return newestFirst(a, b);
 }
 
-void JournalModel::orderRecords() {
+JournalModel::KeyOf JournalModel::keyOf() {
     if (m_sortColumn == Mark || isCollated(m_sortColumn))
         rankPool(m_sortColumn);
+    const auto column = static_cast<size_t>(m_sortColumn);
+    const bool ranked = m_sortColumn >= 0 && m_sortColumn < kStoredTexts && m_sortColumn != Date;
+    return {ranked ? &m_pools[column].ranks : nullptr, column, m_sortColumn == Id};
+}
+
+void JournalModel::orderRecords() {
+    const KeyOf key = keyOf();
     // Each record's keys are taken once, in the order the records lie, into
     // a compact list that is sorted in their place: comparing records where
     // they lie would fetch two scattered records from memory for every one of
     // the million comparisons.
     struct Keyed {
-        qint64 key; // the sort column's: a moment or a text's rank
+        qint64 key; // the sort column's: a moment, a text's rank or the record's key
         qint64 moment;
         qint64 id;
         int record;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(m_records.size());
-    const auto column = static_cast<size_t>(m_sortColumn);
-    const std::vector<int> *ranks = m_sortColumn >= 0 && m_sortColumn < kStoredTexts && m_sortColumn != Date
-                                        ? &m_pools[column].ranks
-                                        : nullptr;
     for (size_t i = 0; i < m_records.size(); ++i) {
         const JournalRecord &r = m_records[i];
-        const qint64 key = ranks ? (*ranks)[static_cast<size_t>(r.texts[column])] : r.moment;
-        keyed.push_back({key, r.moment, r.id, static_cast<int>(i)});
+        keyed.push_back({key(r), r.moment, r.id, static_cast<int>(i)});
     }
     const bool ascending = m_sortOrder == Qt::AscendingOrder;
     const bool byKey = m_sortColumn >= 0;
@@ -198,20 +200,11 @@ void JournalModel::orderRecords() {
 }
 
 void JournalModel::turnRound() {
-    if (m_sortColumn == Mark || isCollated(m_sortColumn))
-        rankPool(m_sortColumn);
+    const KeyOf keyOfRecord = keyOf();
     // The runs of records with equal keys change places; inside each run the
     // records keep their order, newest first deciding between equal keys
     // either way round. No comparisons: a run ends where the key changes.
-    const auto column = static_cast<size_t>(m_sortColumn);
-    const std::vector<int> *ranks =
-        m_sortColumn < kStoredTexts && m_sortColumn != Date ? &m_pools[column].ranks : nullptr;
-    const auto key = [&](int x) {
-        const JournalRecord &r = m_records[static_cast<size_t>(x)];
-        if (m_sortColumn == Id)
-            return r.id;
-        return ranks ? static_cast<qint64>((*ranks)[static_cast<size_t>(r.texts[column])]) : r.moment;
-    };
+    const auto key = [&](int x) { return keyOfRecord(m_records[static_cast<size_t>(x)]); };
     std::vector<int> turned;
     turned.reserve(m_sorted.size());
     size_t end = m_sorted.size();

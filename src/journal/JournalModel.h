@@ -132,6 +132,20 @@ private:
     bool before(const JournalRecord &a, const JournalRecord &b, bool ranked) const;
     int compareKeys(const JournalRecord &a, const JournalRecord &b, bool ranked) const;
     void rankPool(int column);
+    // The sort column's key of a record: a text's rank (the column's ranks
+    // worked out first), its moment, or for "ID" the record's key (whose
+    // order is that of its decimal text).
+    struct KeyOf {
+        const std::vector<int> *ranks; // null: not a ranked text column
+        size_t column;
+        bool byId;
+        qint64 operator()(const JournalRecord &r) const {
+            if (byId)
+                return r.id;
+            return ranks ? (*ranks)[static_cast<size_t>(r.texts[column])] : r.moment;
+        }
+    };
+    KeyOf keyOf();
     void orderRecords();
     // The records held in the other direction of the same column.
     void turnRound();

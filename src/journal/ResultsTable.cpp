@@ -59,6 +59,12 @@ QSqlDatabase openedDatabase(const QString &connectionName, const QString &path) 
     return db;
 }
 
+// The one number a query gives (0 when it gives no row).
+qint64 numberOf(const QSqlDatabase &db, const QString &sql, const QString &failure) {
+    EngineQuery query(db, sql, failure);
+    return query.next() ? query.integer(0) : 0;
+}
+
 // A text as the engine gives it: Null as a null view, an empty text as an empty one.
 QUtf8StringView textOf(const EngineQuery &query, int column) {
     // The engine gives no text for Null alone; asking for the value's type
@@ -171,19 +177,14 @@ qint64 ResultsTable::keySpan() {
     const QSqlDatabase db = openedDatabase(m_connectionName, m_path);
     // Each end of the key on its own is found without a scan; both in one
     // query would scan the table.
-    const auto end = [&db](const QString &sql) {
-        EngineQuery query(db, sql, kReadFailure);
-        return query.next() ? query.integer(0) : 0;
-    };
-    const qint64 largest = end(QStringLiteral("SELECT MAX(ID) FROM RESTABLE"));
-    const qint64 smallest = end(QStringLiteral("SELECT MIN(ID) FROM RESTABLE"));
+    const qint64 largest = numberOf(db, QStringLiteral("SELECT MAX(ID) FROM RESTABLE"), kReadFailure);
+    const qint64 smallest = numberOf(db, QStringLiteral("SELECT MIN(ID) FROM RESTABLE"), kReadFailure);
     return largest >= smallest ? largest - smallest + 1 : 0;
 }
 
 qint64 ResultsTable::dataVersion() {
     const QSqlDatabase db = openedDatabase(m_connectionName, m_path);
-    EngineQuery query(db, QStringLiteral("PRAGMA data_version"), kReadFailure);
-    return query.next() ? query.integer(0) : 0;
+    return numberOf(db, QStringLiteral("PRAGMA data_version"), kReadFailure);
 }
 
 void ResultsTable::remove(std::vector<qint64> ids, bool everyRecord) {
@@ -206,15 +207,11 @@ void ResultsTable::remove(std::vector<qint64> ids, bool everyRecord) {
         // record after record rewrites every page. It is taken only when the
         // table holds no more records than those given, checked inside the
         // transaction, so that no record another connection stored goes too.
-        bool emptied = false;
-        if (everyRecord) {
-            EngineQuery count(db, QStringLiteral("SELECT COUNT(*) FROM RESTABLE"), kDeleteFailure);
-            if (count.next() && count.integer(0) == static_cast<qint64>(ids.size())) {
-                EngineQuery(db, QStringLiteral("DELETE FROM RESTABLE"), kDeleteFailure).run();
-                emptied = true;
-            }
-        }
-        if (!emptied) {
+        const bool onlyThese = everyRecord && numberOf(db, QStringLiteral("SELECT COUNT(*) FROM RESTABLE"),
+                                                       kDeleteFailure) == static_cast<qint64>(ids.size());
+        if (onlyThese) {
+            EngineQuery(db, QStringLiteral("DELETE FROM RESTABLE"), kDeleteFailure).run();
+        } else {
             EngineQuery remove(db, QStringLiteral("DELETE FROM RESTABLE WHERE ID = ?"), kDeleteFailure);
             for (const qint64 id : ids) {
                 remove.bind(1, id);

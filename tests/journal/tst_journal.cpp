@@ -104,7 +104,8 @@ struct Station {
 
     QString results() const { return env.path(kResultsFileName); }
     QString templ() const { return env.path(kTemplateFileName); }
-    void start() {
+    // The start sequence's journal steps, the read then left to its slices.
+    void startReading() {
         journal->CheckBases();
         journal->openResults();
         journal->setFillingAtStart(true);
@@ -112,6 +113,9 @@ struct Station {
         journal->FillTable();
         journal->setFillingAtStart(false);
         journal->showStartArrow();
+    }
+    void start() {
+        startReading();
         readToTheEnd();
     }
     // The slices of the read that are left, each as the event loop would run it.
@@ -950,13 +954,7 @@ void TestJournal::readInSlicesBesideTheEventLoop() {
     QAbstractItemModelTester tester(s.view()->model(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy done(s.journal.get(), &Journal::everythingRead);
-    s.journal->CheckBases();
-    s.journal->openResults();
-    s.journal->setFillingAtStart(true);
-    s.journal->FillDates();
-    s.journal->FillTable();
-    s.journal->setFillingAtStart(false);
-    s.journal->showStartArrow();
+    s.startReading();
     QVERIFY(s.journal->reading());
     QVERIFY(s.rows() > 0 && s.rows() < 100);
     QCOMPARE(s.column(Id).first(), QStringLiteral("300"));
@@ -999,11 +997,7 @@ void TestJournal::changesDuringTheRead() {
         s.journal->setSliceTime(std::chrono::nanoseconds(0));
         QAbstractItemModelTester tester(s.view()->model(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        s.journal->openResults();
-        s.journal->setFillingAtStart(true);
-        s.journal->FillDates();
-        s.journal->FillTable();
-        s.journal->setFillingAtStart(false);
+        s.startReading();
         if (!middle)
             s.readToTheEnd();
         QCOMPARE(s.journal->reading(), middle);
