@@ -86,18 +86,20 @@ std::vector<double> engineCommits(const QString &path, int rounds) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("engine"));
         if (!createResultsDatabase(path) || !openExistingDatabase(db, path))
             return ms;
-        QSqlQuery(db).exec(QStringLiteral("CREATE TABLE OUTBOX (OUTBOX_ID INTEGER PRIMARY KEY, OUTBOX_KIND TEXT "
-                                          "NOT NULL, OUTBOX_MESSAGE TEXT NOT NULL, OUTBOX_MEMBER TEXT, OUTBOX_BALL "
-                                          "TEXT, OUTBOX_RESTABLE INTEGER, OUTBOX_GIVENUP INTEGER NOT NULL DEFAULT 0)"));
+        QSqlQuery(db).exec(
+            QStringLiteral("CREATE TABLE OUTBOX (OUTBOX_ID INTEGER PRIMARY KEY, OUTBOX_KIND TEXT "
+                           "NOT NULL, OUTBOX_MESSAGE TEXT NOT NULL, OUTBOX_MEMBER TEXT, OUTBOX_BALL "
+                           "TEXT, OUTBOX_RESTABLE INTEGER, OUTBOX_GIVENUP INTEGER NOT NULL DEFAULT 0)"));
         QElapsedTimer clock;
         for (int i = 0; i < rounds; ++i) {
             const QString athlete = QStringLiteral("Спортсменка № %1").arg(i);
             clock.start();
             db.transaction();
             QSqlQuery record(db);
-            record.prepare(QStringLiteral("INSERT INTO RESTABLE (RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, "
-                                          "RESTABLE_BALL, RESTABLE_DATETIME, RESTABLE_JUDGENAME, RESTABLE_GROUP) "
-                                          "VALUES (?, ?, ?, ?, ?, ?, ?)"));
+            record.prepare(
+                QStringLiteral("INSERT INTO RESTABLE (RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, "
+                               "RESTABLE_BALL, RESTABLE_DATETIME, RESTABLE_JUDGENAME, RESTABLE_GROUP) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?)"));
             for (const QString &text : {QStringLiteral("17.12.2026"), QStringLiteral("E1"), athlete,
                                         QStringLiteral("9,50"), QStringLiteral("2026-12-17 10:00:00.000"),
                                         QStringLiteral("Соколова Елена"), QStringLiteral("Юниоры. ")})
@@ -107,8 +109,8 @@ std::vector<double> engineCommits(const QString &path, int rounds) {
             entry.prepare(QStringLiteral("INSERT INTO OUTBOX (OUTBOX_KIND, OUTBOX_MESSAGE, OUTBOX_MEMBER, "
                                          "OUTBOX_BALL, OUTBOX_RESTABLE) VALUES (?, ?, ?, ?, ?)"));
             for (const QVariant &value :
-                 QVariantList{QStringLiteral("mark"), QStringLiteral("mark6|9,50|Соколова Елена|") + athlete +
-                                                          QStringLiteral("|E1|"),
+                 QVariantList{QStringLiteral("mark"),
+                              QStringLiteral("mark6|9,50|Соколова Елена|") + athlete + QStringLiteral("|E1|"),
                               athlete, QStringLiteral("9,50"), record.lastInsertId()})
                 entry.addBindValue(value);
             entry.exec();

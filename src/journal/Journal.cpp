@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <tuple>
 #include <numeric>
+#include <tuple>
 
 namespace velmora {
 

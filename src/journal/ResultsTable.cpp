@@ -141,8 +141,9 @@ std::pair<StoredRecord, qint64> ResultsTable::storeWaiting(const SentMark &mark,
     auto rollBack = qScopeGuard([&db] { db.rollback(); });
     const StoredRecord stored = insertRecord(mark);
     QSqlQuery keep(db);
-    if (!keep.prepare(QStringLiteral("INSERT INTO OUTBOX (OUTBOX_KIND, OUTBOX_MESSAGE, OUTBOX_MEMBER, "
-                                     "OUTBOX_BALL, OUTBOX_RESTABLE, OUTBOX_SERVER) VALUES (?, ?, ?, ?, ?, ?)")))
+    if (!keep.prepare(
+            QStringLiteral("INSERT INTO OUTBOX (OUTBOX_KIND, OUTBOX_MESSAGE, OUTBOX_MEMBER, "
+                           "OUTBOX_BALL, OUTBOX_RESTABLE, OUTBOX_SERVER) VALUES (?, ?, ?, ?, ?, ?)")))
         throw sqlFailure(keep.lastError(), kWaitingFailure);
     for (const QVariant &value :
          QVariantList{QStringLiteral("mark"), textValue(entry.message), textValue(entry.athlete),
@@ -271,8 +272,10 @@ void ResultsTable::prepareWaiting() {
         throw sqlFailure(create.lastError(), kWaitingFailure);
     // The server each entry was given for came later: a table made before
     // gains the column, its entries a server not known.
-    if (numberOf(db, QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('OUTBOX') WHERE name = 'OUTBOX_SERVER'"),
-                 kWaitingFailure) == 0 &&
+    if (numberOf(
+            db,
+            QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('OUTBOX') WHERE name = 'OUTBOX_SERVER'"),
+            kWaitingFailure) == 0 &&
         !create.exec(QStringLiteral("ALTER TABLE OUTBOX ADD COLUMN OUTBOX_SERVER TEXT")))
         throw sqlFailure(create.lastError(), kWaitingFailure);
     m_waitingPrepared = true;

@@ -222,7 +222,8 @@ void Connection::askAboutWhatWaits() {
     // What an earlier run of the program left waiting, and what was given for
     // another server, go only when the judge says so, each asked once: a
     // connection that comes back while a question is open asks nothing more.
-    for (QString question = m_outbox.nextQuestion(); !question.isEmpty(); question = m_outbox.nextQuestion()) {
+    for (QString question = m_outbox.nextQuestion(); !question.isEmpty();
+         question = m_outbox.nextQuestion()) {
         const bool send = m_boxes.question(question);
         // A question the program closed (it is ending) is no answer of the
         // judge's: what it named stays waiting for the next start.

@@ -201,7 +201,8 @@ QString Outbox::closeWarning() const {
     QList<outboxtext::Item> kept;
     QList<outboxtext::Item> lost;
     for (const Item &item : m_items)
-        (item.storeKey >= 0 ? kept : lost) << outboxtext::Item{item.what == What::Mark, item.athlete, item.mark};
+        (item.storeKey >= 0 ? kept : lost)
+            << outboxtext::Item{item.what == What::Mark, item.athlete, item.mark};
     return outboxtext::closeWarning(kept, lost);
 }
 

@@ -40,7 +40,8 @@ QString counted(int marks, int messages, bool accusative) {
 }
 
 int marksAmong(const QList<Item> &items) {
-    return static_cast<int>(std::count_if(items.cbegin(), items.cend(), [](const Item &i) { return i.mark; }));
+    return static_cast<int>(
+        std::count_if(items.cbegin(), items.cend(), [](const Item &i) { return i.mark; }));
 }
 
 // "ее" for one mark, "его" for one message, "их" for more.
@@ -89,16 +90,16 @@ QString leftOverQuestion(const QList<Item> &items) {
     if (items.isEmpty())
         return {};
     return QStringLiteral("При прошлой работе программы сервер не подтвердил получение:\r\r") +
-           listed(items, {}) + QStringLiteral("\r\rОтправить ") + them(items) +
-           QStringLiteral(" сейчас?");
+           listed(items, {}) + QStringLiteral("\r\rОтправить ") + them(items) + QStringLiteral(" сейчас?");
 }
 
 QString otherServerQuestion(const QList<Item> &items, const QStringList &servers, const QString &now) {
     if (items.isEmpty())
         return {};
     return QStringLiteral("Сервер не подтвердил получение:\r\r") + listed(items, servers) +
-           QStringLiteral("\r\rСейчас программа подключена к серверу ") + now + QStringLiteral(". Отправить ") +
-           them(items) + QStringLiteral(" на сервер ") + now + QLatin1Char('?');
+           QStringLiteral("\r\rСейчас программа подключена к серверу ") + now +
+           QStringLiteral(". Отправить ") + them(items) + QStringLiteral(" на сервер ") + now +
+           QLatin1Char('?');
 }
 
 QString closeWarning(const QList<Item> &kept, const QList<Item> &lost) {
@@ -116,8 +117,8 @@ QString closeWarning(const QList<Item> &kept, const QList<Item> &lost) {
                 lines.join(QLatin1Char('\r'));
     }
     if (!kept.isEmpty()) {
-        const QString offered =
-            QStringLiteral("при следующем запуске, как только сервер примет соединение, программа предложит ");
+        const QString offered = QStringLiteral(
+            "при следующем запуске, как только сервер примет соединение, программа предложит ");
         if (lost.isEmpty()) {
             const QString saved = kept.size() > 1     ? QStringLiteral("Они сохранены")
                                   : kept.first().mark ? QStringLiteral("Она сохранена")
@@ -141,9 +142,11 @@ QString keepFailure(const Item &item, bool recordStored, const QString &failure)
     QString what = describe(item);
     what[0] = what.at(0).toUpper();
     if (recordStored)
-        return what + QStringLiteral(" сохранена в журнале, но не сохранена для повторной отправки: ") + failure +
-               QStringLiteral("\r\rОценка отправляется на сервер. Если программа закроется раньше, чем сервер "
-                              "подтвердит получение, повторно отправить ее будет нельзя.");
+        return what + QStringLiteral(" сохранена в журнале, но не сохранена для повторной отправки: ") +
+               failure +
+               QStringLiteral(
+                   "\r\rОценка отправляется на сервер. Если программа закроется раньше, чем сервер "
+                   "подтвердит получение, повторно отправить ее будет нельзя.");
     return what + QStringLiteral(" не сохранена в журнале: ") + failure +
            QStringLiteral("\r\rОценка отправляется на сервер. Если программа закроется раньше, чем сервер "
                           "подтвердит получение, оценка будет потеряна.");

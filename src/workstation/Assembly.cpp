@@ -249,12 +249,9 @@ void Assembly::unload(bool &cancel) {
     // What the server has not confirmed is kept for the next start; the
     // judge is told what is kept (and what could not be) before deciding to
     // close, and before the update hands over. A close the system asked for
-    // shows no box: nobody may be there to read it.
-    if (!m_ending && !m_refused) {
-        const QString warning = m_link->closeWarning();
-        if (!warning.isEmpty())
-            m_services.boxes->warning(warning);
-    }
+    // shows no box (the boxes are ending): nobody may be there to read it.
+    if (const QString warning = m_link->closeWarning(); !warning.isEmpty())
+        m_services.boxes->warning(warning);
     if (!m_closeWithoutQuestion) {
         // A request of the system to end the program, come while the warning
         // was open, asks nothing more.

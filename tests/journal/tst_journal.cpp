@@ -634,7 +634,8 @@ void TestJournal::waitingMarkIsKeptAndShownUntilReleased() {
         QVERIFY(kept.failure.isEmpty());
         QVERIFY(kept.record > 0);
         markKey = kept.key;
-        QCOMPARE(Db(s.results()).rows("SELECT OUTBOX_RESTABLE FROM OUTBOX"), QStringList{QString::number(kept.record)});
+        QCOMPARE(Db(s.results()).rows("SELECT OUTBOX_RESTABLE FROM OUTBOX"),
+                 QStringList{QString::number(kept.record)});
         givenUpKey =
             s.journal->keepWaiting({-1, false, QStringLiteral("msgСообщение от Судья E1:\r\rПерерыв"),
                                     QString(), QStringLiteral("Перерыв")});
@@ -680,11 +681,13 @@ void TestJournal::waitingTableOfTheLastVersionGainsTheServer() {
     s.start();
     {
         Db db(s.results());
-        QVERIFY(db.exec(QStringLiteral("CREATE TABLE OUTBOX (OUTBOX_ID INTEGER PRIMARY KEY, OUTBOX_KIND TEXT NOT NULL, "
-                                       "OUTBOX_MESSAGE TEXT NOT NULL, OUTBOX_MEMBER TEXT, OUTBOX_BALL TEXT, "
-                                       "OUTBOX_RESTABLE INTEGER, OUTBOX_GIVENUP INTEGER NOT NULL DEFAULT 0)")));
-        QVERIFY(db.exec(QStringLiteral("INSERT INTO OUTBOX (OUTBOX_KIND, OUTBOX_MESSAGE, OUTBOX_MEMBER, OUTBOX_BALL) "
-                                       "VALUES ('mark', 'mark6|9,50||Анна|E1|', 'Анна', '9,50')")));
+        QVERIFY(db.exec(
+            QStringLiteral("CREATE TABLE OUTBOX (OUTBOX_ID INTEGER PRIMARY KEY, OUTBOX_KIND TEXT NOT NULL, "
+                           "OUTBOX_MESSAGE TEXT NOT NULL, OUTBOX_MEMBER TEXT, OUTBOX_BALL TEXT, "
+                           "OUTBOX_RESTABLE INTEGER, OUTBOX_GIVENUP INTEGER NOT NULL DEFAULT 0)")));
+        QVERIFY(db.exec(
+            QStringLiteral("INSERT INTO OUTBOX (OUTBOX_KIND, OUTBOX_MESSAGE, OUTBOX_MEMBER, OUTBOX_BALL) "
+                           "VALUES ('mark', 'mark6|9,50||Анна|E1|', 'Анна', '9,50')")));
     }
     s.journal->openResults();
     QList<OutboxEntry> left = s.journal->leftOverWaiting();
@@ -715,13 +718,14 @@ void TestJournal::markAndWaitingEntryAreOneStep_data() {
                           "OUTBOX_RESTABLE INTEGER, OUTBOX_GIVENUP INTEGER NOT NULL DEFAULT 0, "
                           "OUTBOX_NEW TEXT NOT NULL)")
         << true << false << QStringLiteral("NOT NULL constraint failed");
-    QTest::addRow("the waiting table is a view") << QStringLiteral("DROP TABLE OUTBOX|"
-                                                                   "CREATE VIEW OUTBOX AS SELECT 1 AS OUTBOX_ID")
-                                                 << true << false
-                                                 << QStringLiteral("не удалось сохранить неотправленное");
-    QTest::addRow("the marks' table refuses") << QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON RESTABLE BEGIN "
-                                                                "SELECT RAISE(ABORT, 'locked by the test'); END")
-                                              << false << false << QStringLiteral("locked by the test");
+    QTest::addRow("the waiting table is a view")
+        << QStringLiteral("DROP TABLE OUTBOX|"
+                          "CREATE VIEW OUTBOX AS SELECT 1 AS OUTBOX_ID")
+        << true << false << QStringLiteral("не удалось сохранить неотправленное");
+    QTest::addRow("the marks' table refuses")
+        << QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON RESTABLE BEGIN "
+                          "SELECT RAISE(ABORT, 'locked by the test'); END")
+        << false << false << QStringLiteral("locked by the test");
 }
 
 void TestJournal::markAndWaitingEntryAreOneStep() {
@@ -741,13 +745,15 @@ void TestJournal::markAndWaitingEntryAreOneStep() {
     s.journal->openResults();
     const KeptMark kept = s.journal->SaveResults(
         sentMark(QStringLiteral("E1"), QStringLiteral("Волкова Дарья"), QStringLiteral("8,75"),
-                 QStringLiteral("Судья"), QStringLiteral("Юниоры. "), QDateTime(QDate(2024, 12, 14), QTime(10, 1))),
+                 QStringLiteral("Судья"), QStringLiteral("Юниоры. "),
+                 QDateTime(QDate(2024, 12, 14), QTime(10, 1))),
         {-1, true, QStringLiteral("mark6|8,75|Судья|Волкова Дарья|E1|"), QStringLiteral("Волкова Дарья"),
          QStringLiteral("8,75")});
     QCOMPARE(kept.record > 0, recordStored);
     QCOMPARE(kept.key > 0, entryKept);
     QCOMPARE(kept.failure.isEmpty(), failure.isEmpty());
-    QVERIFY2(kept.failure.startsWith(QStringLiteral("Ошибка ")) || failure.isEmpty(), qPrintable(kept.failure));
+    QVERIFY2(kept.failure.startsWith(QStringLiteral("Ошибка ")) || failure.isEmpty(),
+             qPrintable(kept.failure));
     QVERIFY2(kept.failure.contains(failure), qPrintable(kept.failure));
     Db db(s.results());
     QCOMPARE(db.rows("SELECT COUNT(*) FROM RESTABLE"), QStringList{recordStored ? "1" : "0"});

@@ -53,11 +53,11 @@ struct MemoryOutboxStore : OutboxStore {
     QList<OutboxEntry> givenUp;
     QHash<qint64, qint64> records; // entry key -> journal record
     qint64 next = 1;
-    QStringList saved;          // the mark of each record stored
-    QList<SentMark> savedMarks; // the whole value of each record stored
-    QStringList sentAtSave;     // what the socket had sent when the last mark was stored
-    std::optional<AppError> saveError;  // neither the record nor the entry can be written
-    std::optional<AppError> keepError;  // the entries cannot be written; the records can
+    QStringList saved;                 // the mark of each record stored
+    QList<SentMark> savedMarks;        // the whole value of each record stored
+    QStringList sentAtSave;            // what the socket had sent when the last mark was stored
+    std::optional<AppError> saveError; // neither the record nor the entry can be written
+    std::optional<AppError> keepError; // the entries cannot be written; the records can
     qint64 keep(const OutboxEntry &entry) override {
         if (keepError)
             throw *keepError;

@@ -123,6 +123,7 @@ private slots:
     void leftOverIsSentOnlyOnYes_data();
     void leftOverIsSentOnlyOnYes();
     void failedMessageStaysInItsBox();
+    void messageNotKeptIsSaidAndStillGoes();
 
     // Text messages and the closing message
     void textMessages_data();
@@ -1603,7 +1604,8 @@ void TestLink::cutConnectionSendsAgainOnce() {
         fx.steady.now += Connection::kAnswerWaitMs;
         fx.lifecycle().CheckConnection();
         QCOMPARE(fx.form.Label6->text(), kIndicatorUp);
-        QCOMPARE(fx.socket.sent.mid(fx.socket.sent.size() - 2), QStringList({first.first(), QStringLiteral("NoReplay")}));
+        QCOMPARE(fx.socket.sent.mid(fx.socket.sent.size() - 2),
+                 QStringList({first.first(), QStringLiteral("NoReplay")}));
     }
     fx.socket.arrive(QStringLiteral("OK"));
     QCOMPARE(fx.socket.sent.filter(keyword), first + first);
@@ -1792,15 +1794,33 @@ void TestLink::countsInRussian_data() {
     QTest::addColumn<QString>("marks");
     QTest::addColumn<QString>("marksAccusative");
     QTest::addColumn<QString>("messages");
-    QTest::addRow("1") << 1 << "1 оценка" << "1 оценку" << "1 сообщение";
-    QTest::addRow("2") << 2 << "2 оценки" << "2 оценки" << "2 сообщения";
-    QTest::addRow("4") << 4 << "4 оценки" << "4 оценки" << "4 сообщения";
-    QTest::addRow("5") << 5 << "5 оценок" << "5 оценок" << "5 сообщений";
-    QTest::addRow("11") << 11 << "11 оценок" << "11 оценок" << "11 сообщений";
-    QTest::addRow("14") << 14 << "14 оценок" << "14 оценок" << "14 сообщений";
-    QTest::addRow("21") << 21 << "21 оценка" << "21 оценку" << "21 сообщение";
-    QTest::addRow("22") << 22 << "22 оценки" << "22 оценки" << "22 сообщения";
-    QTest::addRow("111") << 111 << "111 оценок" << "111 оценок" << "111 сообщений";
+    QTest::addRow("1") << 1 << "1 оценка"
+                       << "1 оценку"
+                       << "1 сообщение";
+    QTest::addRow("2") << 2 << "2 оценки"
+                       << "2 оценки"
+                       << "2 сообщения";
+    QTest::addRow("4") << 4 << "4 оценки"
+                       << "4 оценки"
+                       << "4 сообщения";
+    QTest::addRow("5") << 5 << "5 оценок"
+                       << "5 оценок"
+                       << "5 сообщений";
+    QTest::addRow("11") << 11 << "11 оценок"
+                        << "11 оценок"
+                        << "11 сообщений";
+    QTest::addRow("14") << 14 << "14 оценок"
+                        << "14 оценок"
+                        << "14 сообщений";
+    QTest::addRow("21") << 21 << "21 оценка"
+                        << "21 оценку"
+                        << "21 сообщение";
+    QTest::addRow("22") << 22 << "22 оценки"
+                        << "22 оценки"
+                        << "22 сообщения";
+    QTest::addRow("111") << 111 << "111 оценок"
+                         << "111 оценок"
+                         << "111 сообщений";
 }
 
 void TestLink::countsInRussian() {
@@ -1836,15 +1856,17 @@ void TestLink::outboxTexts_data() {
            "Отправить его сейчас?";
     QTest::addRow("question, a long list is shortened")
         << outboxtext::leftOverQuestion(many)
-        << "При прошлой работе программы сервер не подтвердил получение:\r\r" + listed.join(QLatin1Char('\r')) +
-               "\rи еще 2 оценки и 3 сообщения\r\rОтправить их сейчас?";
-    QTest::addRow("a long message is cut")
-        << outboxtext::describe({false, {}, QString(70, QLatin1Char('x'))})
-        << "сообщение \"" + QString(60, QLatin1Char('x')) + "...\"";
-    QTest::addRow("close, one mark kept")
-        << outboxtext::closeWarning({mark}, {})
-        << "Сервер еще не подтвердил, что получил 1 оценку.\r\rОна сохранена: при следующем запуске, как только "
-           "сервер примет соединение, программа предложит ее отправить.";
+        << "При прошлой работе программы сервер не подтвердил получение:\r\r" +
+               listed.join(QLatin1Char('\r')) + "\rи еще 2 оценки и 3 сообщения\r\rОтправить их сейчас?";
+    QTest::addRow("a message of the longest length stays whole")
+        << outboxtext::describe({false, {}, QString(60, QLatin1Char('x'))})
+        << "сообщение \"" + QString(60, QLatin1Char('x')) + "\"";
+    QTest::addRow("a long message is cut") << outboxtext::describe({false, {}, QString(70, QLatin1Char('x'))})
+                                           << "сообщение \"" + QString(60, QLatin1Char('x')) + "...\"";
+    QTest::addRow("close, one mark kept") << outboxtext::closeWarning({mark}, {})
+                                          << "Сервер еще не подтвердил, что получил 1 оценку.\r\rОна "
+                                             "сохранена: при следующем запуске, как только "
+                                             "сервер примет соединение, программа предложит ее отправить.";
     QTest::addRow("close, 21 marks and a message kept")
         << outboxtext::closeWarning(QList<Item>(21, mark) << message, {})
         << "Сервер еще не подтвердил, что получил 21 оценку и 1 сообщение.\r\rОни сохранены: при следующем "
@@ -1953,6 +1975,24 @@ void TestLink::leftOverIsSentOnlyOnYes() {
     fx.dropConnection();
     fx.reconnect();
     QCOMPARE(fx.env.boxes.shown().size(), 1);
+}
+
+// A message whose waiting entry cannot be kept still goes; the judge is told
+// at once that it would be lost with the program.
+void TestLink::messageNotKeptIsSaidAndStillGoes() {
+    LinkFixture fx;
+    fx.connectAccepted();
+    fx.form.setListIndex(fx.form.Combo1, 6);
+    fx.form.Text3->setPlainText(QStringLiteral("Прошу перерыв"));
+    fx.store.keepError = AppError(3044, QStringLiteral("database is locked"));
+    fx.env.boxes.expectWarning(QStringLiteral("Сообщение не сохранено для повторной отправки: Ошибка 3044, "
+                                              "database is locked\r\rОно отправляется на "
+                                              "сервер. Если программа закроется раньше, чем сервер "
+                                              "подтвердит получение, сообщение будет потеряно."));
+    fx.sending().sendToSecretary();
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(fx.socket.sent.last(), QStringLiteral("msgСообщение от  E1:\r\rПрошу перерыв"));
+    QVERIFY(fx.form.Text3->toPlainText().isEmpty());
 }
 
 // A message to the secretary whose send fails is not lost: it stays in its box.

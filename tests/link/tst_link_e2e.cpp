@@ -26,8 +26,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringEncoder>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -401,8 +401,8 @@ void TestLinkEndToEnd::closeWithAWaitingMarkAndStartAgain() {
 // and never at the server, or in the journal, offered and sent.
 void TestLinkEndToEnd::powerCutDuringASend_data() {
     QTest::addColumn<QString>("at");
-    QTest::addColumn<int>("rows");      // the journal's records at the next start
-    QTest::addColumn<bool>("offered");  // the mark is offered at the next start
+    QTest::addColumn<int>("rows");     // the journal's records at the next start
+    QTest::addColumn<bool>("offered"); // the mark is offered at the next start
     QTest::addRow("before the click") << "click" << 0 << false;
     QTest::addRow("stored, before its first byte") << "stored" << 1 << true;
     QTest::addRow("written, not acknowledged") << "written" << 1 << true;
@@ -419,7 +419,8 @@ void TestLinkEndToEnd::powerCutDuringASend() {
     QVERIFY(afterTheCut.isValid());
     {
         Road road;
-        const QString journal = QDir(road.env.services.programFolder).filePath(QStringLiteral("VelmoraDB.mdb"));
+        const QString journal =
+            QDir(road.env.services.programFolder).filePath(QStringLiteral("VelmoraDB.mdb"));
         // The file as a power cut would leave it: every commit is on disk, so a copy taken between two
         // steps is what the disk holds then.
         const auto cutThePower = [&] {
@@ -451,9 +452,10 @@ void TestLinkEndToEnd::powerCutDuringASend() {
 
     Road again(afterTheCut.path());
     if (offered)
-        again.env.boxes.expectQuestion(true, QStringLiteral("При прошлой работе программы сервер не подтвердил "
-                                                            "получение:\r\rоценка 9.50 (") +
-                                                 athlete + QStringLiteral(")\r\rОтправить ее сейчас?"));
+        again.env.boxes.expectQuestion(true,
+                                       QStringLiteral("При прошлой работе программы сервер не подтвердил "
+                                                      "получение:\r\rоценка 9.50 (") +
+                                           athlete + QStringLiteral(")\r\rОтправить ее сейчас?"));
     QVERIFY(again.start());
     QCOMPARE(again.storedRows().size(), rows);
     if (rows > 0)

@@ -763,8 +763,9 @@ void StartupTest::systemRequestEndsAStartBox() {
     QVERIFY(QFile::copy(QStringLiteral(VELMORA_PROGRAM), program.filePath(QStringLiteral("velmora"))));
     QFile::setPermissions(program.filePath(QStringLiteral("velmora")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QVERIFY(QFile::copy(QFileInfo(QStringLiteral(VELMORA_PROGRAM)).dir().filePath(QStringLiteral("tmpVelmoraDB.mdb")),
-                        program.filePath(QStringLiteral("tmpVelmoraDB.mdb"))));
+    QVERIFY(QFile::copy(
+        QFileInfo(QStringLiteral(VELMORA_PROGRAM)).dir().filePath(QStringLiteral("tmpVelmoraDB.mdb")),
+        program.filePath(QStringLiteral("tmpVelmoraDB.mdb"))));
     QLockFile running(QDir(runtime.path()).filePath(QStringLiteral("velmora.lock")));
     if (secondCopy)
         QVERIFY(running.tryLock());
