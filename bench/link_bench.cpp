@@ -1,6 +1,9 @@
 // Latency of the server link over loopback, through the real socket:
 //  - a request's arrival: from the server's send to the athlete shown on the mark page;
-//  - a mark: from the send button's click to the mark message's last byte read by the server.
+//  - a mark: from the send button's click to the mark message's last byte read by the server,
+//    the mark stored with its waiting entry in a real journal on disk before it goes; beside
+//    it, in the same run, the engine alone committing one such record and entry with the
+//    same durability, on a file of its own in the same folder.
 // Prints the medians (and the 95th percentiles) in milliseconds. The judge's
 // time in message boxes is not part of the figures: the boxes answer at once.
 
@@ -10,6 +13,8 @@
 #include "NetworkNamespace.h"
 #include "WindowChoiceStandIn.h"
 #include "form/frmClient.h"
+#include "journal/Journal.h"
+#include "journal/ResultsFile.h"
 #include "judging/Catalogue.h"
 #include "link/Connection.h"
 #include "link/Link.h"
@@ -24,8 +29,12 @@
 #include "workstation/WindowControls.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -50,6 +59,68 @@ template <typename Done> bool waitFor(Done done, qint64 limitMs = 5000) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     return true;
+}
+
+// The journal keeps what waits, as the program's assembly has it.
+class JournalStore : public OutboxStore {
+public:
+    explicit JournalStore(Journal &journal) : m_journal(journal) {}
+    qint64 keep(const OutboxEntry &entry) override { return m_journal.keepWaiting(entry); }
+    KeptMark keepMark(const OutboxEntry &entry, const SentMark &mark) override {
+        return m_journal.SaveResults(mark, entry);
+    }
+    void release(qint64 key) override { m_journal.releaseWaiting(key); }
+    void giveUp(qint64 key) override { m_journal.giveUpWaiting(key); }
+    QList<OutboxEntry> leftOver() override { return m_journal.leftOverWaiting(); }
+
+private:
+    Journal &m_journal;
+};
+
+// The engine alone: one mark's record and its waiting entry committed in one
+// transaction, with the journal's durability, on a file of its own. Returns
+// the milliseconds of each commit.
+std::vector<double> engineCommits(const QString &path, int rounds) {
+    std::vector<double> ms;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("engine"));
+        if (!createResultsDatabase(path) || !openExistingDatabase(db, path))
+            return ms;
+        QSqlQuery(db).exec(
+            QStringLiteral("CREATE TABLE OUTBOX (OUTBOX_ID INTEGER PRIMARY KEY, OUTBOX_KIND TEXT "
+                           "NOT NULL, OUTBOX_MESSAGE TEXT NOT NULL, OUTBOX_MEMBER TEXT, OUTBOX_BALL "
+                           "TEXT, OUTBOX_RESTABLE INTEGER, OUTBOX_GIVENUP INTEGER NOT NULL DEFAULT 0)"));
+        QElapsedTimer clock;
+        for (int i = 0; i < rounds; ++i) {
+            const QString athlete = QStringLiteral("Спортсменка № %1").arg(i);
+            clock.start();
+            db.transaction();
+            QSqlQuery record(db);
+            record.prepare(
+                QStringLiteral("INSERT INTO RESTABLE (RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, "
+                               "RESTABLE_BALL, RESTABLE_DATETIME, RESTABLE_JUDGENAME, RESTABLE_GROUP) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?)"));
+            for (const QString &text : {QStringLiteral("17.12.2026"), QStringLiteral("E1"), athlete,
+                                        QStringLiteral("9,50"), QStringLiteral("2026-12-17 10:00:00.000"),
+                                        QStringLiteral("Соколова Елена"), QStringLiteral("Юниоры. ")})
+                record.addBindValue(text);
+            record.exec();
+            QSqlQuery entry(db);
+            entry.prepare(QStringLiteral("INSERT INTO OUTBOX (OUTBOX_KIND, OUTBOX_MESSAGE, OUTBOX_MEMBER, "
+                                         "OUTBOX_BALL, OUTBOX_RESTABLE) VALUES (?, ?, ?, ?, ?)"));
+            for (const QVariant &value :
+                 QVariantList{QStringLiteral("mark"),
+                              QStringLiteral("mark6|9,50|Соколова Елена|") + athlete + QStringLiteral("|E1|"),
+                              athlete, QStringLiteral("9,50"), record.lastInsertId()})
+                entry.addBindValue(value);
+            entry.exec();
+            db.commit();
+            ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("engine"));
+    return ms;
 }
 
 } // namespace
@@ -77,14 +148,21 @@ int main(int argc, char *argv[]) {
     struct Calls : WindowChoiceStandIn {
         using WindowChoiceStandIn::WindowChoiceStandIn;
         void FormatSendText() override {}
-        qint64 SaveResults(const SentMark &) override { return -1; }
         void PlayBeep() override {}
     } calls(form);
     useWorkstationListStandIn(form);
     calls.buildMarkEntry();
     FakeClock wallClock;
     QtTimers timers;
-    NoOutboxStore store;
+    // The journal on disk, in a folder of its own.
+    QTemporaryDir folder;
+    if (!folder.isValid() || !createResultsDatabase(QDir(folder.path()).filePath(kResultsFileName))) {
+        std::fprintf(stderr, "cannot make a journal\n");
+        return 1;
+    }
+    Journal journal(journalControlsOf(form), boxes, wallClock, timers, folder.path());
+    journal.openResults();
+    JournalStore store(journal);
     Link link(linkControlsOf(form), socket, boxes, calls, wallClock, systemSteadyClock(), timers, store);
     form.Combo2->addItems(catalogue::sports());
     form.setListIndex(form.Combo2, 0);
@@ -238,8 +316,15 @@ int main(int argc, char *argv[]) {
     std::printf("link_bench: %d rounds over loopback\n", rounds);
     std::printf("request arrival -> athlete shown: median %.3f ms, p95 %.3f ms\n", percentile(requestMs, 0.5),
                 percentile(requestMs, 0.95));
-    std::printf("send click -> last byte at server: median %.3f ms, p95 %.3f ms\n", percentile(markMs, 0.5),
-                percentile(markMs, 0.95));
+    std::printf("send click -> last byte at server (stored on disk first): median %.3f ms, p95 %.3f ms\n",
+                percentile(markMs, 0.5), percentile(markMs, 0.95));
+    const std::vector<double> engineMs =
+        engineCommits(QDir(folder.path()).filePath(QStringLiteral("engine.mdb")), rounds);
+    if (!engineMs.empty())
+        std::printf("engine alone, one record and its waiting entry committed: median %.3f ms, p95 %.3f ms "
+                    "(the send costs %+.3f ms more)\n",
+                    percentile(engineMs, 0.5), percentile(engineMs, 0.95),
+                    percentile(markMs, 0.5) - percentile(engineMs, 0.5));
     std::fflush(stdout);
     if (!measureAcceptance()) {
         std::fprintf(stderr, "no acceptance measured\n");

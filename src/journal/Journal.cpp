@@ -21,6 +21,7 @@
 #include <array>
 #include <limits>
 #include <numeric>
+#include <tuple>
 
 namespace velmora {
 
@@ -211,12 +212,6 @@ qint64 Journal::keepWaiting(const OutboxEntry &entry) {
     return m_table.keepWaiting(entry);
 }
 
-void Journal::linkWaitingRecord(qint64 key, qint64 record) {
-    m_table.linkWaiting(key, record);
-    m_waitingRecords.insert(key, record);
-    showWaitingRecords();
-}
-
 void Journal::releaseWaiting(qint64 key) {
     m_table.releaseWaiting(key);
     if (m_waitingRecords.remove(key) > 0)
@@ -249,11 +244,41 @@ void Journal::showWaitingRecords() {
 
 qint64 Journal::SaveResults(const SentMark &mark) {
     const StoredRecord stored = m_table.store(mark);
+    showStored(stored);
+    return stored.id;
+}
+
+KeptMark Journal::SaveResults(const SentMark &mark, const OutboxEntry &waiting) {
+    KeptMark kept;
+    StoredRecord stored;
+    try {
+        std::tie(stored, kept.key) = m_table.storeWaiting(mark, waiting);
+        kept.record = stored.id;
+        m_waitingRecords.insert(kept.key, stored.id);
+    } catch (const std::exception &failure) {
+        // The waiting entry could not be written (its table damaged, say):
+        // the judge's copy of the mark is still worth keeping.
+        kept.failure = failureText(failure);
+        try {
+            stored = m_table.store(mark);
+            kept.record = stored.id;
+        } catch (const std::exception &) {
+            return kept;
+        }
+    }
+    // The mark is on disk: a view that cannot be read afresh now is read at
+    // the next refill, and takes nothing from what was kept.
+    passOver([&] { showStored(stored); });
+    passOver([&] { showWaitingRecords(); });
+    return kept;
+}
+
+void Journal::showStored(const StoredRecord &stored) {
     m_gatheringLists = false;
     if (heldRecordsStale()) {
         // Read afresh, the new record with the others.
         FillDates();
-        return stored.id;
+        return;
     }
     // The record joins those held where it belongs, instead of reading every
     // record again; both lists return to "Все" and the view lists every record.
@@ -271,7 +296,6 @@ qint64 Journal::SaveResults(const SentMark &mark) {
     else
         m_filters.rebuild(m_model);
     showFilterLists();
-    return stored.id;
 }
 
 void Journal::showFilterLists() {

@@ -62,12 +62,16 @@ public:
     // the view lists every record. Throws AppError when the mark cannot be
     // stored or the file cannot be read afresh.
     qint64 SaveResults(const SentMark &mark);
+    // Stores a mark about to go to the server with its waiting entry, in one
+    // durable step, before any byte of it goes; the record is shown as not
+    // acknowledged. Where that cannot be written, the record alone is stored
+    // if it can. Throws nothing: what was kept, and why not all, is returned.
+    KeptMark SaveResults(const SentMark &mark, const OutboxEntry &waiting);
 
     // What has not reached the competition server, kept beside the marks so
     // that it outlives the program; a mark kept so is shown as not
     // acknowledged until it is released. Each throws AppError.
     qint64 keepWaiting(const OutboxEntry &entry);
-    void linkWaitingRecord(qint64 key, qint64 record);
     void releaseWaiting(qint64 key);
     void giveUpWaiting(qint64 key);
     // What an earlier run left waiting (and not given up), oldest first.
@@ -153,6 +157,8 @@ private:
     // The marks' records of what is kept as waiting, by the entry's key.
     QHash<qint64, qint64> m_waitingRecords;
     void showWaitingRecords();
+    // A record just stored joins those held and the filter lists.
+    void showStored(const StoredRecord &stored);
 };
 
 } // namespace velmora

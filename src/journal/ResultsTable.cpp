@@ -100,7 +100,7 @@ bool ResultsTable::close() {
     return wasOpen;
 }
 
-StoredRecord ResultsTable::store(const SentMark &mark) {
+StoredRecord ResultsTable::insertRecord(const SentMark &mark) {
     QSqlDatabase db = openedDatabase(m_connectionName, m_path);
     StoredRecord stored;
     stored.date = journal::shortDate(mark.moment.date());
@@ -119,13 +119,44 @@ StoredRecord ResultsTable::store(const SentMark &mark) {
     for (const QString &text : {stored.date, stored.workstation, stored.athlete, stored.mark, moment,
                                 stored.judgeName, stored.group})
         insert.addBindValue(text);
-    // One statement outside a transaction commits by itself, and with the
-    // folder synced after each commit the record is on disk when exec() returns.
     if (!insert.exec())
         throw sqlFailure(insert.lastError(), kStoreFailure);
     stored.id = insert.lastInsertId().toLongLong();
     stored.moment = journal::storedMoment(moment);
     return stored;
+}
+
+StoredRecord ResultsTable::store(const SentMark &mark) {
+    // One statement outside a transaction commits by itself, and with the
+    // folder synced after each commit the record is on disk when it returns.
+    return insertRecord(mark);
+}
+
+std::pair<StoredRecord, qint64> ResultsTable::storeWaiting(const SentMark &mark, const OutboxEntry &entry) {
+    prepareWaiting();
+    QSqlDatabase db = openedDatabase(m_connectionName, m_path);
+    if (!db.transaction())
+        throw sqlFailure(db.lastError(), kStoreFailure);
+    // Whatever fails before the commit leaves the file as it was.
+    auto rollBack = qScopeGuard([&db] { db.rollback(); });
+    const StoredRecord stored = insertRecord(mark);
+    QSqlQuery keep(db);
+    if (!keep.prepare(
+            QStringLiteral("INSERT INTO OUTBOX (OUTBOX_KIND, OUTBOX_MESSAGE, OUTBOX_MEMBER, "
+                           "OUTBOX_BALL, OUTBOX_RESTABLE, OUTBOX_SERVER) VALUES (?, ?, ?, ?, ?, ?)")))
+        throw sqlFailure(keep.lastError(), kWaitingFailure);
+    for (const QVariant &value :
+         QVariantList{QStringLiteral("mark"), textValue(entry.message), textValue(entry.athlete),
+                      textValue(entry.markText), stored.id, textValue(entry.server)})
+        keep.addBindValue(value);
+    if (!keep.exec())
+        throw sqlFailure(keep.lastError(), kWaitingFailure);
+    const qint64 key = keep.lastInsertId().toLongLong();
+    // The commit is on disk when it returns (the journal's durability).
+    if (!db.commit())
+        throw sqlFailure(db.lastError(), kStoreFailure);
+    rollBack.dismiss();
+    return {stored, key};
 }
 
 namespace {
@@ -239,6 +270,14 @@ void ResultsTable::prepareWaiting() {
                                     "OUTBOX_MEMBER TEXT, OUTBOX_BALL TEXT, OUTBOX_RESTABLE INTEGER, "
                                     "OUTBOX_GIVENUP INTEGER NOT NULL DEFAULT 0)")))
         throw sqlFailure(create.lastError(), kWaitingFailure);
+    // The server each entry was given for came later: a table made before
+    // gains the column, its entries a server not known.
+    if (numberOf(
+            db,
+            QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('OUTBOX') WHERE name = 'OUTBOX_SERVER'"),
+            kWaitingFailure) == 0 &&
+        !create.exec(QStringLiteral("ALTER TABLE OUTBOX ADD COLUMN OUTBOX_SERVER TEXT")))
+        throw sqlFailure(create.lastError(), kWaitingFailure);
     m_waitingPrepared = true;
 }
 
@@ -258,13 +297,10 @@ qint64 ResultsTable::runWaiting(const QString &sql, const QVariantList &values) 
 
 qint64 ResultsTable::keepWaiting(const OutboxEntry &entry) {
     return runWaiting(QStringLiteral("INSERT INTO OUTBOX (OUTBOX_KIND, OUTBOX_MESSAGE, OUTBOX_MEMBER, "
-                                     "OUTBOX_BALL) VALUES (?, ?, ?, ?)"),
+                                     "OUTBOX_BALL, OUTBOX_SERVER) VALUES (?, ?, ?, ?, ?)"),
                       {entry.mark ? QStringLiteral("mark") : QStringLiteral("message"),
-                       textValue(entry.message), textValue(entry.athlete), textValue(entry.markText)});
-}
-
-void ResultsTable::linkWaiting(qint64 key, qint64 record) {
-    runWaiting(QStringLiteral("UPDATE OUTBOX SET OUTBOX_RESTABLE = ? WHERE OUTBOX_ID = ?"), {record, key});
+                       textValue(entry.message), textValue(entry.athlete), textValue(entry.markText),
+                       textValue(entry.server)});
 }
 
 void ResultsTable::releaseWaiting(qint64 key) {
@@ -281,7 +317,7 @@ QList<OutboxEntry> ResultsTable::readWaiting() {
     QSqlQuery query(db);
     if (!query.exec(
             QStringLiteral("SELECT OUTBOX_ID, OUTBOX_KIND, OUTBOX_MESSAGE, OUTBOX_MEMBER, OUTBOX_BALL, "
-                           "OUTBOX_RESTABLE, OUTBOX_GIVENUP FROM OUTBOX ORDER BY OUTBOX_ID")))
+                           "OUTBOX_RESTABLE, OUTBOX_GIVENUP, OUTBOX_SERVER FROM OUTBOX ORDER BY OUTBOX_ID")))
         throw sqlFailure(query.lastError(), kReadFailure);
     QList<OutboxEntry> entries;
     while (query.next()) {
@@ -293,6 +329,7 @@ QList<OutboxEntry> ResultsTable::readWaiting() {
         entry.markText = query.value(4).toString();
         entry.record = query.value(5).isNull() ? -1 : query.value(5).toLongLong();
         entry.givenUp = query.value(6).toInt() != 0;
+        entry.server = query.value(7).toString();
         entries << entry;
     }
     if (query.lastError().isValid())

@@ -8,6 +8,7 @@
 #include <QUtf8StringView>
 #include <QVariantList>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -57,6 +58,10 @@ public:
     // Stores a sent mark as one record and returns it as stored: the day in
     // the regional short form, texts that were never set as empty texts.
     StoredRecord store(const SentMark &mark);
+    // Stores a mark about to go to the server together with its waiting
+    // entry, linked to the record, in one transaction: both are on disk when
+    // it returns, or neither is. Returns the record and the entry's key.
+    std::pair<StoredRecord, qint64> storeWaiting(const SentMark &mark, const OutboxEntry &entry);
 
     using Reader = std::function<void(const ReadRecord &)>;
     // Hands over every record, in key order.
@@ -82,13 +87,14 @@ public:
     // file stays what earlier versions read: RESTABLE as it was, and a table
     // they never look at.
     qint64 keepWaiting(const OutboxEntry &entry);
-    void linkWaiting(qint64 key, qint64 record);
     void releaseWaiting(qint64 key);
     void giveUpWaiting(qint64 key);
     // Every kept entry, oldest first.
     QList<OutboxEntry> readWaiting();
 
 private:
+    // The record of a mark, inserted on the open connection; its key is set.
+    StoredRecord insertRecord(const SentMark &mark);
     void prepareWaiting();
     // Runs one statement on OUTBOX; returns the key of a row it inserted.
     qint64 runWaiting(const QString &sql, const QVariantList &values);

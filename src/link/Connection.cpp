@@ -88,6 +88,7 @@ void Connection::ConnectToServer() {
         m_session.awaitingAnswer = true;
         m_session.connected = false;
         ++m_session.attempt;
+        m_session.server = host;
         m_host = host;
         m_attemptStartedMs = m_clock.milliseconds();
         m_socket.Connect();
@@ -128,7 +129,7 @@ void Connection::CheckConnection() {
         // A server that keeps silent is taken as accepting, but only after
         // long enough that a slow refusal has come first.
         if (m_clock.milliseconds() - m_connectedAtMs >= kAnswerWaitMs) {
-            goUp();
+            cameUp();
             sendKeepAlive();
         }
         return;
@@ -206,23 +207,37 @@ void Connection::goDown(State to, bool reconnect) {
 
 void Connection::accepted() {
     m_refusalShown = false;
+    cameUp();
+}
+
+void Connection::cameUp() {
     goUp();
-    // What the last connection did not deliver goes first.
+    // What the last connection did not deliver goes first, in order.
     m_outbox.resend();
     outboxChanged();
-    // What an earlier run of the program left waiting goes only when the
-    // judge says so, asked once.
-    const QString question = m_outbox.leftOverQuestion();
-    if (question.isEmpty())
-        return;
-    const int attempt = m_session.attempt;
-    const bool send = m_boxes.question(question);
-    // The box is a nested loop: the connection may have gone meanwhile, and
-    // what was agreed then waits for the next one.
-    m_outbox.answerLeftOver(send);
-    if (send && m_state == State::Up && m_session.attempt == attempt)
-        m_outbox.resend();
-    outboxChanged();
+    askAboutWhatWaits();
+}
+
+void Connection::askAboutWhatWaits() {
+    // What an earlier run of the program left waiting, and what was given for
+    // another server, go only when the judge says so, each asked once: a
+    // connection that comes back while a question is open asks nothing more.
+    for (QString question = m_outbox.nextQuestion(); !question.isEmpty();
+         question = m_outbox.nextQuestion()) {
+        const bool send = m_boxes.question(question);
+        // A question the program closed (it is ending) is no answer of the
+        // judge's: what it named stays waiting for the next start.
+        if (m_boxes.ending()) {
+            m_outbox.unanswered();
+            return;
+        }
+        m_outbox.answer(send);
+        // The connection may have gone meanwhile, or come back: what was
+        // agreed goes now if it is up, else with the next one.
+        if (send && m_state == State::Up)
+            m_outbox.resend();
+        outboxChanged();
+    }
 }
 
 void Connection::refused() {

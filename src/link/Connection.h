@@ -26,6 +26,8 @@ struct ConnectionSession {
     bool awaitingAnswer = false;
     // Counts the connection attempts: what arrives is marked with the attempt it came over.
     int attempt = 0;
+    // The server name of the current attempt, as the judge typed it.
+    QString server;
 };
 
 // The connection to the competition server as one state machine. It owns
@@ -92,6 +94,10 @@ public:
     bool checking() const;
 
 private:
+    // The connection counts as up, answered or not: what waits goes, and
+    // what an earlier run left is asked about.
+    void cameUp();
+    void askAboutWhatWaits();
     // The one way up and the one way down.
     void goUp();
     void goDown(State to, bool reconnect = true);

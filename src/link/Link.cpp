@@ -69,9 +69,9 @@ void Link::watchAcknowledgement() {
     });
 }
 
-int Link::unreached(Outbox::What what) {
+QString Link::closeWarning() {
     passOver([this] { m_outbox.checkAcknowledged(); });
-    return m_outbox.unreached(what);
+    return m_outbox.closeWarning();
 }
 
 void Link::SendClosing() {

@@ -46,9 +46,10 @@ public:
     // The judge chose another sport or workstation: a server that refused may think again.
     void settingsChanged() { m_connection.settingsChanged(); }
 
-    // Marks or messages not known to have reached the server, after a last
-    // look at what the server's machine has acknowledged.
-    int unreached(Outbox::What what);
+    // The warning before the close while anything is not known to have
+    // reached the server (what is kept, what would be lost); empty when
+    // everything arrived.
+    QString closeWarning();
 
     // The closing message; fails (AppError 40006) when the socket is not connected.
     void SendClosing();

@@ -16,9 +16,6 @@ public:
 
     // Mark normalisation of the mark box (may ask the judge a question).
     virtual void FormatSendText() = 0;
-    // Stores the mark just sent and returns its record's key; throws AppError
-    // when it cannot be stored.
-    virtual qint64 SaveResults(const SentMark &mark) = 0;
     // The sound signal.
     virtual void PlayBeep() = 0;
     // The sport and the workstation the judge has chosen (-1: none), and the
@@ -54,7 +51,7 @@ public:
     virtual bool markKeyed() = 0;
     // The mark as it goes, for the request it answers; the link stamps its moment.
     virtual SentMark markToSend() const = 0;
-    // The mark went to the server, and it was stored.
+    // The mark was given to the server, and it is in the journal.
     virtual void markWentOut() = 0;
     virtual void markStored() = 0;
 };

@@ -27,11 +27,4 @@ inline const QString kNoAthlete = QStringLiteral("Не получено имя �
 inline const QString kEnterText = QStringLiteral("Введите текст сообщения!");
 inline const QString kSendNotConnected = QStringLiteral("Соединение не установлено! Установите соединение.");
 
-// What an earlier run of the program left unsent, asked about once the server accepts.
-inline const QString kLeftOverHead = QStringLiteral("При прошлой работе программы до сервера не дошли:\r\r");
-inline const QString kLeftOverQuestion = QStringLiteral("\r\rОтправить их сейчас?");
-
-// The warning before the close question while something has not reached the server.
-QString unreachedWarning(int marks, int messages);
-
 } // namespace velmora::linktext

@@ -1,58 +1,68 @@
 #include "Outbox.h"
 
 #include "Connection.h"
-#include "LinkTexts.h"
-#include "platform/AppError.h"
+#include "OutboxTexts.h"
 #include "platform/ClientSocket.h"
+#include "values/SentMark.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora {
 
-namespace {
-
-// The Russian word for a count: one, a few, many.
-QString countWord(int n, const char *one, const char *few, const char *many) {
-    const int lastTwo = n % 100;
-    const int last = n % 10;
-    if (lastTwo >= 11 && lastTwo <= 14)
-        return QString::fromUtf8(many);
-    if (last == 1)
-        return QString::fromUtf8(one);
-    if (last >= 2 && last <= 4)
-        return QString::fromUtf8(few);
-    return QString::fromUtf8(many);
-}
-
-} // namespace
-
-QString linktext::unreachedWarning(int marks, int messages) {
-    QStringList parts;
-    if (marks > 0)
-        parts << QString::number(marks) + QLatin1Char(' ') + countWord(marks, "оценка", "оценки", "оценок");
-    if (messages > 0)
-        parts << QString::number(messages) + QLatin1Char(' ') +
-                     countWord(messages, "сообщение", "сообщения", "сообщений");
-    return QStringLiteral("Сервер ещё не получил: ") + parts.join(QStringLiteral(" и ")) +
-           QStringLiteral(".\r\rОни сохранены: при следующем запуске, как только сервер примет "
-                          "соединение, программа предложит их отправить.");
-}
-
-qint64 Outbox::track(What what, const QString &message, const QString &athlete, const QString &mark) {
-    Item item{what, message, athlete, mark};
+Outbox::GivenMark Outbox::sendMark(const SentMark &mark, const QString &message) {
+    Item item{What::Mark, message, mark.athlete, mark.mark};
     item.key = m_nextKey++;
-    item.attempt = m_session.attempt;
-    item.end = m_socket.bytesSent();
-    passOver([&] { item.storeKey = m_store.keep({-1, what == What::Mark, message, athlete, mark}); });
+    item.server = m_session.server;
+    GivenMark given;
+    // On disk before the wire: a power cut from here on leaves the mark in
+    // the journal and offered at the next start, or nowhere and not sent.
+    given.kept = m_store.keepMark({-1, true, message, mark.athlete, mark.mark, -1, false, item.server}, mark);
+    item.storeKey = given.kept.key;
     m_items.append(item);
-    return item.key;
+    given.failure = writeWaiting();
+    return given;
 }
 
-void Outbox::recordStored(qint64 key, qint64 recordId) {
-    for (const Item &item : std::as_const(m_items)) {
-        if (item.key == key && item.storeKey >= 0)
-            passOver([&] { m_store.linkRecord(item.storeKey, recordId); });
+QString Outbox::sendMessage(const QString &message, const QString &text) {
+    Item item{What::Message, message, {}, text};
+    item.key = m_nextKey++;
+    item.server = m_session.server;
+    QString failure;
+    try {
+        item.storeKey = m_store.keep({-1, false, message, {}, text, -1, false, item.server});
+    } catch (const std::exception &e) {
+        failure = failureText(e);
     }
+    m_items.append(item);
+    if (const std::optional<AppError> writeFailure = writeWaiting()) {
+        // Not written: the judge still has the text in its box.
+        if (!m_items.last().written) {
+            if (m_items.last().storeKey >= 0)
+                passOver([&] { m_store.release(m_items.last().storeKey); });
+            m_items.removeLast();
+        }
+        throw *writeFailure;
+    }
+    return failure;
+}
+
+std::optional<AppError> Outbox::writeWaiting() {
+    for (Item &item : m_items) {
+        // What was given for another server goes there only once the judge agrees.
+        if (item.written || item.leftOver || item.named || elsewhere(item))
+            continue;
+        try {
+            m_socket.SendData(item.message);
+        } catch (const AppError &failure) {
+            // The connection went: this and the rest wait for the next one.
+            return failure;
+        }
+        item.written = true;
+        item.attempt = m_session.attempt;
+        item.end = m_socket.bytesSent();
+    }
+    return std::nullopt;
 }
 
 void Outbox::checkAcknowledged() {
@@ -75,27 +85,19 @@ void Outbox::connectionEnded() {
 
 int Outbox::resend() {
     // Anything still written on an earlier connection has lost it.
+    int waiting = 0;
     for (Item &item : m_items) {
-        if (item.attempt != m_session.attempt) {
+        if (item.written && item.attempt != m_session.attempt) {
             item.written = false;
             item.waited = true;
         }
+        if (!item.written)
+            ++waiting;
     }
-    int sent = 0;
-    for (Item &item : m_items) {
-        if (item.written || item.leftOver)
-            continue;
-        try {
-            m_socket.SendData(item.message);
-        } catch (const AppError &) {
-            break; // the connection went again: the rest waits for the next one
-        }
-        item.written = true;
-        item.attempt = m_session.attempt;
-        item.end = m_socket.bytesSent();
-        ++sent;
-    }
-    return sent;
+    writeWaiting();
+    const auto left =
+        std::count_if(m_items.cbegin(), m_items.cend(), [](const Item &item) { return !item.written; });
+    return waiting - static_cast<int>(left);
 }
 
 void Outbox::takeLeftOver() {
@@ -105,42 +107,76 @@ void Outbox::takeLeftOver() {
         Item item{entry.mark ? What::Mark : What::Message, entry.message, entry.athlete, entry.markText};
         item.key = m_nextKey++;
         item.storeKey = entry.key;
-        item.written = false;
         item.waited = true;
         item.leftOver = true;
+        item.server = entry.server;
         m_items.append(item);
     }
 }
 
-QString Outbox::leftOverQuestion() const {
-    if (m_leftOverAsked)
+QString Outbox::nextQuestion() {
+    if (m_open != Question::None)
         return {};
-    QStringList lines;
-    for (const Item &item : m_items) {
-        if (!item.leftOver)
-            continue;
-        if (item.what == What::Mark)
-            lines << QStringLiteral("оценка ") + item.mark + QStringLiteral(" — ") + item.athlete;
-        else
-            lines << QStringLiteral("сообщение «") + item.mark + QStringLiteral("»");
+    QList<outboxtext::Item> items;
+    QStringList servers;
+    const auto name = [&](Item &item) {
+        item.named = true;
+        items << outboxtext::Item{item.what == What::Mark, item.athlete, item.mark};
+        servers << item.server;
+    };
+    if (!m_leftOverAnswered) {
+        for (Item &item : m_items) {
+            if (item.leftOver)
+                name(item);
+        }
+        if (!items.isEmpty()) {
+            m_open = Question::LeftOver;
+            return outboxtext::leftOverQuestion(items);
+        }
+        m_leftOverAnswered = true;
     }
-    if (lines.isEmpty())
+    for (Item &item : m_items) {
+        if (!item.written && !item.leftOver && elsewhere(item))
+            name(item);
+    }
+    if (items.isEmpty())
         return {};
-    return linktext::kLeftOverHead + lines.join(QLatin1Char('\r')) + linktext::kLeftOverQuestion;
+    m_open = Question::OtherServer;
+    m_askedServer = m_session.server;
+    return outboxtext::otherServerQuestion(items, servers, m_askedServer);
 }
 
-void Outbox::answerLeftOver(bool send) {
-    m_leftOverAsked = true;
+void Outbox::unanswered() {
+    m_open = Question::None;
+    for (Item &item : m_items)
+        item.named = false;
+}
+
+void Outbox::answer(bool send) {
+    const Question open = std::exchange(m_open, Question::None);
+    if (open == Question::LeftOver)
+        m_leftOverAnswered = true;
     if (!send) {
+        // Only the judge gives up: kept as never delivered, never sent.
         for (const Item &item : std::as_const(m_items)) {
-            if (item.leftOver && item.storeKey >= 0)
+            if (item.named && item.storeKey >= 0)
                 passOver([&] { m_store.giveUp(item.storeKey); });
         }
-        m_items.removeIf([](const Item &item) { return item.leftOver; });
+        m_items.removeIf([](const Item &item) { return item.named; });
         return;
     }
-    for (Item &item : m_items)
+    for (Item &item : m_items) {
+        if (!item.named)
+            continue;
+        item.named = false;
         item.leftOver = false;
+        if (open == Question::OtherServer)
+            item.server = m_askedServer;
+    }
+}
+
+bool Outbox::elsewhere(const Item &item) const {
+    return !item.server.isEmpty() && item.server != m_session.server;
 }
 
 bool Outbox::inFlight() const {
@@ -159,6 +195,15 @@ bool Outbox::waitingMark() const {
 int Outbox::unreached(What what) const {
     return static_cast<int>(
         std::count_if(m_items.cbegin(), m_items.cend(), [&](const Item &item) { return item.what == what; }));
+}
+
+QString Outbox::closeWarning() const {
+    QList<outboxtext::Item> kept;
+    QList<outboxtext::Item> lost;
+    for (const Item &item : m_items)
+        (item.storeKey >= 0 ? kept : lost)
+            << outboxtext::Item{item.what == What::Mark, item.athlete, item.mark};
+    return outboxtext::closeWarning(kept, lost);
 }
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "values/OutboxEntry.h"
+#include "values/SentMark.h"
 
 #include <QList>
 #include <QtGlobal>
@@ -13,10 +14,11 @@ namespace velmora {
 class OutboxStore {
 public:
     virtual ~OutboxStore() = default;
-    // Keeps an entry; returns its key, or -1 when it could not be kept.
+    // Keeps a message's entry; returns its key. Throws AppError.
     virtual qint64 keep(const OutboxEntry &entry) = 0;
-    // The journal's record of the mark kept under `key`.
-    virtual void linkRecord(qint64 key, qint64 recordId) = 0;
+    // Stores a mark about to go, its journal record and its waiting entry in
+    // one durable step; throws nothing and says what it kept.
+    virtual KeptMark keepMark(const OutboxEntry &entry, const SentMark &mark) = 0;
     // The server's machine has it: forgotten.
     virtual void release(qint64 key) = 0;
     // The judge chose not to send it: kept as never delivered, never sent.
@@ -29,7 +31,7 @@ public:
 class NoOutboxStore : public OutboxStore {
 public:
     qint64 keep(const OutboxEntry &) override { return -1; }
-    void linkRecord(qint64, qint64) override {}
+    KeptMark keepMark(const OutboxEntry &, const SentMark &) override { return {}; }
     void release(qint64) override {}
     void giveUp(qint64) override {}
     QList<OutboxEntry> leftOver() override { return {}; }

@@ -5,6 +5,7 @@
 #include "LinkTexts.h"
 #include "LinkView.h"
 #include "Outbox.h"
+#include "OutboxTexts.h"
 #include "WireProtocol.h"
 #include "platform/AppError.h"
 #include "platform/ClientSocket.h"
@@ -66,26 +67,37 @@ void Sending::sendMarkUntrapped() {
     if (!readyToSend())
         return;
 
+    // A connection that dropped since the last check takes no mark: nothing
+    // is stored, and the mark stays in its box.
+    if (m_socket.State() != ClientSocket::sckConnected) {
+        reportFailure(ClientSocket::kErrNotConnected, {});
+        return;
+    }
+
     // The mark as it goes, once: the wire message, the outbox and the journal
     // all take this value. Its group is that of the request it answers.
     SentMark sent = m_calls.markToSend();
     sent.moment = m_clock.now();
     const QString message = wire::markMessage(sent.workstationIndex, sent.mark, sent.judgeName, sent.athlete,
                                               sent.workstationName);
-    m_socket.SendData(message);
-    // Delivered only once the server's machine has acknowledged it; until
-    // then it is kept to be sent again if the connection ends.
-    const qint64 tracked = m_outbox.track(Outbox::What::Mark, message, sent.athlete, sent.mark);
+    // Stored in the journal with its waiting entry, then written; delivered
+    // only once the server's machine has acknowledged it, and until then sent
+    // again whenever the connection comes back.
+    const Outbox::GivenMark given = m_outbox.sendMark(sent, message);
 
-    // The server has the mark: it counts as sent whatever storing does, so a
-    // second click asks before sending it again.
+    // The mark is given: it goes by itself from now on, and a second click
+    // asks before sending it again.
     m_calls.markWentOut();
     m_view.setPrompt(linktext::kPromptWaiting);
-
-    // Stored in the results database. A failure is reported by the trap and
-    // leaves the mark in its box, so the judge sees which mark was not stored.
-    m_outbox.recordStored(tracked, m_calls.SaveResults(sent));
-    m_calls.markStored();
+    // A mark missing from the journal stays in sight.
+    if (given.kept.record >= 0)
+        m_calls.markStored();
+    // What could not be kept is said at once, naming the mark.
+    if (!given.kept.failure.isEmpty())
+        m_boxes.warning(outboxtext::keepFailure({true, sent.athlete, sent.mark}, given.kept.record >= 0,
+                                                given.kept.failure));
+    if (given.failure)
+        reportFailure(given.failure->number(), given.failure->description());
 }
 
 bool Sending::readyToSend() {
@@ -124,10 +136,12 @@ void Sending::sendText(QPlainTextEdit &box, const QString &keyword) {
         return;
     const QString message = wire::textMessage(keyword, m_c.judgeName.text(), m_calls.chosenWorkstationName(),
                                               wire::withWindowsLineBreaks(box.toPlainText()));
-    m_socket.SendData(message);
-    m_outbox.track(Outbox::What::Message, message, {}, box.toPlainText());
+    const QString text = box.toPlainText();
+    const QString keepFailure = m_outbox.sendMessage(message, text);
     box.clear();
     m_view.playSignal();
+    if (!keepFailure.isEmpty())
+        m_boxes.warning(outboxtext::keepFailure({false, {}, text}, false, keepFailure));
 }
 
 } // namespace velmora

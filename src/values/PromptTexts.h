@@ -11,7 +11,7 @@ inline const QString kConnect = QStringLiteral("Установите соеди�
 inline const QString kWaiting = QStringLiteral("Ожидание запроса оценок");
 inline const QString kEnterMark = QStringLiteral("Введите и отправьте оценку");
 // A mark or message whose connection ended before the server had it.
-inline const QString kMarkWaits = QStringLiteral("Оценка будет отправлена, когда вернётся связь");
-inline const QString kMessageWaits = QStringLiteral("Сообщение будет отправлено, когда вернётся связь");
+inline const QString kMarkWaits = QStringLiteral("Оценка будет отправлена, когда вернется связь");
+inline const QString kMessageWaits = QStringLiteral("Сообщение будет отправлено, когда вернется связь");
 
 } // namespace velmora::prompt

@@ -40,7 +40,6 @@ class LinkCallsOfAssembly : public MarkEntryCalls {
 public:
     explicit LinkCallsOfAssembly(Assembly &workstation) : m_workstation(workstation) {}
     void FormatSendText() override { m_workstation.judging()->FormatSendText(); }
-    qint64 SaveResults(const SentMark &mark) override { return m_workstation.journal()->SaveResults(mark); }
     void PlayBeep() override { m_workstation.PlayBeep(); }
     int chosenSport() const override { return m_workstation.judging()->chosenSport(); }
     int chosenWorkstation() const override { return m_workstation.judging()->chosenWorkstation(); }
@@ -65,7 +64,9 @@ class OutboxStoreOfJournal : public OutboxStore {
 public:
     explicit OutboxStoreOfJournal(Journal &journal) : m_journal(journal) {}
     qint64 keep(const OutboxEntry &entry) override { return m_journal.keepWaiting(entry); }
-    void linkRecord(qint64 key, qint64 recordId) override { m_journal.linkWaitingRecord(key, recordId); }
+    KeptMark keepMark(const OutboxEntry &entry, const SentMark &mark) override {
+        return m_journal.SaveResults(mark, entry);
+    }
     void release(qint64 key) override { m_journal.releaseWaiting(key); }
     void giveUp(qint64 key) override { m_journal.giveUpWaiting(key); }
     QList<OutboxEntry> leftOver() override { return m_journal.leftOverWaiting(); }
@@ -245,13 +246,13 @@ void Assembly::PlayBeep() {
 
 void Assembly::unload(bool &cancel) {
     frmClient &f = m_form;
+    // What the server has not confirmed is kept for the next start; the
+    // judge is told what is kept (and what could not be) before deciding to
+    // close, and before the update hands over. A close the system asked for
+    // shows no box (the boxes are ending): nobody may be there to read it.
+    if (const QString warning = m_link->closeWarning(); !warning.isEmpty())
+        m_services.boxes->warning(warning);
     if (!m_closeWithoutQuestion) {
-        // What has not reached the server is kept for the next start; the
-        // judge is told before deciding to close.
-        const int marks = m_link->unreached(Outbox::What::Mark);
-        const int messages = m_link->unreached(Outbox::What::Message);
-        if (marks + messages > 0)
-            m_services.boxes->warning(linktext::unreachedWarning(marks, messages));
         // A request of the system to end the program, come while the warning
         // was open, asks nothing more.
         const bool yes = !m_ending && m_services.boxes->question(

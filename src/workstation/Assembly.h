@@ -42,6 +42,8 @@ public:
     // boxes close, and the window closes through its close sequence without
     // the question; then `ended` tells the program to leave its event loop.
     void endOnRequest();
+    // The system has asked the program to end.
+    bool ending() const { return m_ending; }
 
 signals:
     void ended();

@@ -129,7 +129,18 @@ int runProgram(const ProgramOptions &options) {
     Assembly workstation(form, services);
     if (!options.updateSiteBase.isEmpty())
         workstation.updates()->setSite(UpdateSite{options.updateSiteBase});
-    if (!workstation.start())
+    // A request from the system to end the program (logging out, shutting
+    // down) closes the window through its close sequence, as the update
+    // hand-over does: the settings are written, and no question is asked,
+    // for nobody may be there to answer it. It is heard from the start on:
+    // a box of the start (the notice after an update, the refusal of a
+    // second copy) closes, and the program ends instead of going on.
+    // Whatever is open (a download, an export, a box, the close question),
+    // the program ends soon after.
+    QObject::connect(&termination, &TerminationRequests::requested, &workstation, &Assembly::endOnRequest);
+    QObject::connect(&workstation, &Assembly::ended, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    termination.listen();
+    if (!workstation.start() || workstation.ending())
         return 0;
     centreOnScreen(form);
     form.show();
@@ -138,15 +149,6 @@ int runProgram(const ProgramOptions &options) {
         form.winId(); // the window exists for the watch below
         shown = std::make_unique<ExposureWatch>(*form.windowHandle(), [&] { options.onShown(form); });
     }
-    // A request from the system to end the program (logging out, shutting
-    // down) closes the window through its close sequence, as the update
-    // hand-over does: the settings are written, and no question is asked,
-    // for nobody may be there to answer it.
-    // Whatever is open (a download, an export, a box, the close question),
-    // the program ends soon after.
-    QObject::connect(&termination, &TerminationRequests::requested, &workstation, &Assembly::endOnRequest);
-    QObject::connect(&workstation, &Assembly::ended, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    termination.listen();
     return QApplication::exec();
 }
 

@@ -199,6 +199,9 @@ private slots:
     void saveFailureIsReportedAndLosesNothing_data();
     void saveFailureIsReportedAndLosesNothing();
     void waitingMarkIsKeptAndShownUntilReleased();
+    void waitingTableOfTheLastVersionGainsTheServer();
+    void markAndWaitingEntryAreOneStep_data();
+    void markAndWaitingEntryAreOneStep();
 
     // Filter lists and view.
     void emptyTable();
@@ -622,13 +625,17 @@ void TestJournal::waitingMarkIsKeptAndShownUntilReleased() {
         s.start();
         s.save(QStringLiteral("Иванова Анна"), QStringLiteral("9,50"),
                QDateTime(QDate(2024, 12, 14), QTime(10, 0)));
-        const qint64 record = s.journal->SaveResults(
+        const KeptMark kept = s.journal->SaveResults(
             sentMark(QStringLiteral("E1"), QStringLiteral("Волкова Дарья"), QStringLiteral("8,75"),
                      QStringLiteral("Судья"), QStringLiteral("Юниоры. "),
-                     QDateTime(QDate(2024, 12, 14), QTime(10, 1))));
-        markKey = s.journal->keepWaiting({-1, true, QStringLiteral("mark6|8,75|Судья|Волкова Дарья|E1|"),
-                                          QStringLiteral("Волкова Дарья"), QStringLiteral("8,75")});
-        s.journal->linkWaitingRecord(markKey, record);
+                     QDateTime(QDate(2024, 12, 14), QTime(10, 1))),
+            {-1, true, QStringLiteral("mark6|8,75|Судья|Волкова Дарья|E1|"), QStringLiteral("Волкова Дарья"),
+             QStringLiteral("8,75")});
+        QVERIFY(kept.failure.isEmpty());
+        QVERIFY(kept.record > 0);
+        markKey = kept.key;
+        QCOMPARE(Db(s.results()).rows("SELECT OUTBOX_RESTABLE FROM OUTBOX"),
+                 QStringList{QString::number(kept.record)});
         givenUpKey =
             s.journal->keepWaiting({-1, false, QStringLiteral("msgСообщение от Судья E1:\r\rПерерыв"),
                                     QString(), QStringLiteral("Перерыв")});
@@ -665,6 +672,97 @@ void TestJournal::waitingMarkIsKeptAndShownUntilReleased() {
         QVERIFY(s.journal->leftOverWaiting().isEmpty());
     }
     QDir(folder).removeRecursively();
+}
+
+// A waiting table the previous version made has no server column: it gains
+// one, its entries keep everything else and have a server not known.
+void TestJournal::waitingTableOfTheLastVersionGainsTheServer() {
+    Station s;
+    s.start();
+    {
+        Db db(s.results());
+        QVERIFY(db.exec(
+            QStringLiteral("CREATE TABLE OUTBOX (OUTBOX_ID INTEGER PRIMARY KEY, OUTBOX_KIND TEXT NOT NULL, "
+                           "OUTBOX_MESSAGE TEXT NOT NULL, OUTBOX_MEMBER TEXT, OUTBOX_BALL TEXT, "
+                           "OUTBOX_RESTABLE INTEGER, OUTBOX_GIVENUP INTEGER NOT NULL DEFAULT 0)")));
+        QVERIFY(db.exec(
+            QStringLiteral("INSERT INTO OUTBOX (OUTBOX_KIND, OUTBOX_MESSAGE, OUTBOX_MEMBER, OUTBOX_BALL) "
+                           "VALUES ('mark', 'mark6|9,50||Анна|E1|', 'Анна', '9,50')")));
+    }
+    s.journal->openResults();
+    QList<OutboxEntry> left = s.journal->leftOverWaiting();
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.at(0).athlete, QStringLiteral("Анна"));
+    QVERIFY(left.at(0).server.isEmpty());
+    OutboxEntry entry{-1, false, QStringLiteral("msgСообщение от  E1:\r\rx"), {}, QStringLiteral("x")};
+    entry.server = QStringLiteral("10.0.0.5");
+    s.journal->keepWaiting(entry);
+    left = s.journal->leftOverWaiting();
+    QCOMPARE(left.size(), 2);
+    QCOMPARE(left.at(1).server, QStringLiteral("10.0.0.5"));
+}
+
+// The mark's record and its waiting entry are written together or not at
+// all; where the waiting entry cannot be written, the record is still stored
+// and the failure is said; where neither can, nothing half written is left.
+void TestJournal::markAndWaitingEntryAreOneStep_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("recordStored");
+    QTest::addColumn<bool>("entryKept");
+    QTest::addColumn<QString>("failure");
+    QTest::addRow("nothing damaged") << QString() << true << true << QString();
+    QTest::addRow("a column the program does not know, NOT NULL")
+        << QStringLiteral("DROP TABLE OUTBOX|"
+                          "CREATE TABLE OUTBOX (OUTBOX_ID INTEGER PRIMARY KEY, OUTBOX_KIND TEXT NOT NULL, "
+                          "OUTBOX_MESSAGE TEXT NOT NULL, OUTBOX_MEMBER TEXT, OUTBOX_BALL TEXT, "
+                          "OUTBOX_RESTABLE INTEGER, OUTBOX_GIVENUP INTEGER NOT NULL DEFAULT 0, "
+                          "OUTBOX_NEW TEXT NOT NULL)")
+        << true << false << QStringLiteral("NOT NULL constraint failed");
+    QTest::addRow("the waiting table is a view")
+        << QStringLiteral("DROP TABLE OUTBOX|"
+                          "CREATE VIEW OUTBOX AS SELECT 1 AS OUTBOX_ID")
+        << true << false << QStringLiteral("не удалось сохранить неотправленное");
+    QTest::addRow("the marks' table refuses")
+        << QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON RESTABLE BEGIN "
+                          "SELECT RAISE(ABORT, 'locked by the test'); END")
+        << false << false << QStringLiteral("locked by the test");
+}
+
+void TestJournal::markAndWaitingEntryAreOneStep() {
+    QFETCH(QString, damage);
+    QFETCH(bool, recordStored);
+    QFETCH(bool, entryKept);
+    QFETCH(QString, failure);
+    Station s;
+    s.start();
+    // The waiting table exists as the program makes it, then is damaged.
+    s.journal->leftOverWaiting();
+    {
+        Db db(s.results());
+        for (const QString &statement : damage.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+            QVERIFY(db.exec(statement));
+    }
+    s.journal->openResults();
+    const KeptMark kept = s.journal->SaveResults(
+        sentMark(QStringLiteral("E1"), QStringLiteral("Волкова Дарья"), QStringLiteral("8,75"),
+                 QStringLiteral("Судья"), QStringLiteral("Юниоры. "),
+                 QDateTime(QDate(2024, 12, 14), QTime(10, 1))),
+        {-1, true, QStringLiteral("mark6|8,75|Судья|Волкова Дарья|E1|"), QStringLiteral("Волкова Дарья"),
+         QStringLiteral("8,75")});
+    QCOMPARE(kept.record > 0, recordStored);
+    QCOMPARE(kept.key > 0, entryKept);
+    QCOMPARE(kept.failure.isEmpty(), failure.isEmpty());
+    QVERIFY2(kept.failure.startsWith(QStringLiteral("Ошибка ")) || failure.isEmpty(),
+             qPrintable(kept.failure));
+    QVERIFY2(kept.failure.contains(failure), qPrintable(kept.failure));
+    Db db(s.results());
+    QCOMPARE(db.rows("SELECT COUNT(*) FROM RESTABLE"), QStringList{recordStored ? "1" : "0"});
+    if (!damage.contains(QStringLiteral("VIEW")))
+        QCOMPARE(db.rows("SELECT COUNT(*) FROM OUTBOX"), QStringList{entryKept ? "1" : "0"});
+    // The view lists what is stored, shown as not acknowledged only while its entry waits.
+    QCOMPARE(s.rows(), recordStored ? 1 : 0);
+    if (recordStored)
+        QCOMPARE(s.view()->model()->index(0, Member).data(Qt::ToolTipRole).isValid(), entryKept);
 }
 
 void TestJournal::saveStoresWhatWasSent() {

@@ -45,19 +45,47 @@ public:
     }
 };
 
-// The journal's outbox table, in memory.
+// The journal's outbox table and its marks, in memory.
 struct MemoryOutboxStore : OutboxStore {
+    explicit MemoryOutboxStore(const FakeClientSocket &wire) : socket(wire) {}
+    const FakeClientSocket &socket;
     QList<OutboxEntry> kept; // what is kept now, in key order
     QList<OutboxEntry> givenUp;
     QHash<qint64, qint64> records; // entry key -> journal record
     qint64 next = 1;
+    QStringList saved;                 // the mark of each record stored
+    QList<SentMark> savedMarks;        // the whole value of each record stored
+    QStringList sentAtSave;            // what the socket had sent when the last mark was stored
+    std::optional<AppError> saveError; // neither the record nor the entry can be written
+    std::optional<AppError> keepError; // the entries cannot be written; the records can
     qint64 keep(const OutboxEntry &entry) override {
+        if (keepError)
+            throw *keepError;
         OutboxEntry e = entry;
         e.key = next++;
         kept << e;
         return e.key;
     }
-    void linkRecord(qint64 key, qint64 recordId) override { records.insert(key, recordId); }
+    KeptMark keepMark(const OutboxEntry &entry, const SentMark &mark) override {
+        sentAtSave = socket.sent;
+        KeptMark result;
+        if (saveError) {
+            result.failure = QStringLiteral("Ошибка ") + QString::number(saveError->number()) +
+                             QStringLiteral(", ") + saveError->description();
+            return result;
+        }
+        saved << mark.mark;
+        savedMarks << mark;
+        result.record = savedMarks.size();
+        if (keepError) {
+            result.failure = QStringLiteral("Ошибка ") + QString::number(keepError->number()) +
+                             QStringLiteral(", ") + keepError->description();
+            return result;
+        }
+        result.key = keep(entry);
+        records.insert(result.key, result.record);
+        return result;
+    }
     void release(qint64 key) override {
         kept.removeIf([&](const OutboxEntry &e) { return e.key == key; });
     }
@@ -87,24 +115,16 @@ struct LinkFixture : WindowChoiceStandIn {
     int formatCalls = 0;
     std::function<void()> format; // what the normalisation does; nothing by default
     FakeSteadyClock steady;
-    MemoryOutboxStore store;
-    QStringList saved;          // the mark at each SaveResults
-    QList<SentMark> savedMarks; // the whole value at each SaveResults
-    QStringList sentAtSave;     // what the socket had sent when SaveResults ran
-    std::optional<AppError> saveError;
+    MemoryOutboxStore store{socket};
+    QStringList &saved = store.saved;
+    QList<SentMark> &savedMarks = store.savedMarks;
+    QStringList &sentAtSave = store.sentAtSave;
+    std::optional<AppError> &saveError = store.saveError;
 
     void FormatSendText() override {
         ++formatCalls;
         if (format)
             format();
-    }
-    qint64 SaveResults(const SentMark &mark) override {
-        sentAtSave = socket.sent;
-        if (saveError)
-            throw *saveError;
-        saved << mark.mark;
-        savedMarks << mark;
-        return savedMarks.size();
     }
     void PlayBeep() override { ++beeps; }
     // The base keeps a reference to the window, used only once it is built.

@@ -2,6 +2,7 @@
 // incoming message, sending marks and messages.
 
 #include "LinkFixture.h"
+#include "link/OutboxTexts.h"
 #include "values/WindowPages.h"
 
 #include <QRandomGenerator>
@@ -99,6 +100,7 @@ private slots:
     void serverChangesWhileTheNormalisationAsks();
     void failedSendKeepsTheMark_data();
     void failedSendKeepsTheMark();
+    void failedStoreStillCountsTheMarkAsSent_data();
     void failedStoreStillCountsTheMarkAsSent();
 
     // Outbox
@@ -106,11 +108,22 @@ private slots:
     void cutConnectionSendsAgainOnce_data();
     void cutConnectionSendsAgainOnce();
     void outboxGoesBeforeQueuedArrivals();
+    void silentServerGetsWhatWaitsFirst();
+    void silentServerIsAskedAboutLeftOver();
+    void leftOverQuestionOpensOnce();
+    void markForAnotherServerIsAskedAbout_data();
+    void markForAnotherServerIsAskedAbout();
+    void leftOverStaysWhenTheProgramEndsDuringTheQuestion();
+    void countsInRussian_data();
+    void countsInRussian();
+    void outboxTexts_data();
+    void outboxTexts();
     void acknowledgedBeforeTheServerEndedIsNotSentAgain();
     void resendBehindOtherBytesIsAcknowledgedByItsOwnEnd();
     void leftOverIsSentOnlyOnYes_data();
     void leftOverIsSentOnlyOnYes();
     void failedMessageStaysInItsBox();
+    void messageNotKeptIsSaidAndStillGoes();
 
     // Text messages and the closing message
     void textMessages_data();
@@ -1246,7 +1259,7 @@ void TestLink::sendsTheMark() {
     QCOMPARE(fx.socket.sent.last(), expected);
     QCOMPARE(fx.formatCalls, 1);
     QCOMPARE(fx.saved, QStringList{QStringLiteral("9,50")});
-    QCOMPARE(fx.sentAtSave.last(), expected); // stored after it went
+    QVERIFY(!fx.sentAtSave.contains(expected)); // on disk before it went
     QVERIFY(fx.form.txtSend->text().isEmpty());
     QCOMPARE(fx.form.prompt(), kPromptWaiting);
     QVERIFY(fx.entry().markSent());
@@ -1411,38 +1424,84 @@ void TestLink::serverChangesWhileTheNormalisationAsks() {
 }
 
 void TestLink::failedSendKeepsTheMark_data() {
+    QTest::addColumn<bool>("socketDown");
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("warning");
     QTest::addRow("connection gone since the last check")
-        << 40006 << QStringLiteral("Соединение не установлено! Установите соединение.");
-    QTest::addRow("any other failure") << 10053 << QStringLiteral("Ошибка 10053, Connection aborted");
+        << true << 40006 << QStringLiteral("Соединение не установлено! Установите соединение.");
+    QTest::addRow("the write fails after the mark is stored")
+        << false << 40006 << QStringLiteral("Соединение не установлено! Установите соединение.");
+    QTest::addRow("any other failure of the write")
+        << false << 10053 << QStringLiteral("Ошибка 10053, Connection aborted");
 }
 
+// A connection found gone before anything is stored takes no mark: it stays
+// in its box. A write that fails once the mark is on disk loses nothing
+// either: the mark waits, said in the prompt line, and goes with the next
+// connection.
 void TestLink::failedSendKeepsTheMark() {
+    QFETCH(bool, socketDown);
     QFETCH(int, number);
     QFETCH(QString, warning);
     LinkFixture fx;
     fx.requestShown();
     fx.form.txtSend->setText(QStringLiteral("9,50"));
-    fx.socket.sendError = AppError(number, QStringLiteral("Connection aborted"));
+    if (socketDown)
+        fx.socket.state = ClientSocket::sckClosed;
+    else
+        fx.socket.sendError = AppError(number, QStringLiteral("Connection aborted"));
     fx.env.boxes.expectWarning(warning);
     fx.sending().sendMark();
     QVERIFY(fx.env.boxes.allShown());
-    QVERIFY(fx.saved.isEmpty());
-    QCOMPARE(fx.form.txtSend->text(), QStringLiteral("9,50"));
-    QVERIFY(!fx.entry().markSent());
-    QVERIFY(fx.form.Command1->isEnabled());
-    QCOMPARE(fx.form.prompt(), kPromptEnterMark);
+    if (socketDown) {
+        QVERIFY(fx.saved.isEmpty());
+        QVERIFY(fx.store.kept.isEmpty());
+        QCOMPARE(fx.form.txtSend->text(), QStringLiteral("9,50"));
+        QVERIFY(!fx.entry().markSent());
+        QVERIFY(fx.form.Command1->isEnabled());
+        QCOMPARE(fx.form.prompt(), kPromptEnterMark);
+        return;
+    }
+    QCOMPARE(fx.saved, QStringList{QStringLiteral("9,50")});
+    QCOMPARE(fx.store.kept.size(), 1);
+    QVERIFY(fx.entry().markSent());
+    QVERIFY(!fx.form.Command1->isEnabled());
+    fx.socket.sendError.reset();
+    fx.dropConnection();
+    QCOMPARE(fx.form.prompt(), kPromptMarkWaits);
+    fx.reconnect();
+    QCOMPARE(fx.socket.sent.filter(QStringLiteral("mark")),
+             QStringList{QStringLiteral("mark6|9,50||Иванова Мария|E1|")});
 }
 
-// The server has the mark once it went: a failed store is reported, and the
-// repeat question guards against sending it again unnoticed.
+// What cannot be kept is said at once, naming the mark; the mark still goes
+// (the competition needs it more than the judge's copy), and a second click
+// asks before sending it again.
+void TestLink::failedStoreStillCountsTheMarkAsSent_data() {
+    QTest::addColumn<bool>("recordStored");
+    QTest::addColumn<QString>("warning");
+    QTest::addRow("neither the record nor the entry")
+        << false
+        << QStringLiteral("Оценка 9.50 (Иванова Мария) не сохранена в журнале: Ошибка 3044, database is "
+                          "locked\r\rОценка отправляется на сервер. Если программа закроется раньше, чем "
+                          "сервер подтвердит получение, оценка будет потеряна.");
+    QTest::addRow("the record but not the entry")
+        << true
+        << QStringLiteral("Оценка 9.50 (Иванова Мария) сохранена в журнале, но не сохранена для повторной "
+                          "отправки: Ошибка 3044, database is locked\r\rОценка отправляется на сервер. Если "
+                          "программа закроется раньше, чем сервер подтвердит получение, повторно отправить "
+                          "ее будет нельзя.");
+}
+
 void TestLink::failedStoreStillCountsTheMarkAsSent() {
+    QFETCH(bool, recordStored);
+    QFETCH(QString, warning);
     LinkFixture fx;
+    fx.socket.acknowledged = 0; // the server's machine has not confirmed it yet
     fx.requestShown();
     fx.form.txtSend->setText(QStringLiteral("9,50"));
-    fx.saveError = AppError(3044, QStringLiteral("database is locked"));
-    fx.env.boxes.expectWarning(QStringLiteral("Ошибка 3044, database is locked"));
+    (recordStored ? fx.store.keepError : fx.saveError) = AppError(3044, QStringLiteral("database is locked"));
+    fx.env.boxes.expectWarning(warning);
     fx.sending().sendMark();
     QVERIFY(fx.env.boxes.allShown());
     const QString mark = QStringLiteral("mark6|9,50||Иванова Мария|E1|");
@@ -1450,7 +1509,10 @@ void TestLink::failedStoreStillCountsTheMarkAsSent() {
     QVERIFY(fx.entry().markSent());
     QVERIFY(!fx.form.Command1->isEnabled());
     QCOMPARE(fx.form.prompt(), kPromptWaiting);
-    QCOMPARE(fx.form.txtSend->text(), QStringLiteral("9,50")); // the mark not stored stays in sight
+    // A mark not in the journal stays in sight.
+    QCOMPARE(fx.form.txtSend->text(), recordStored ? QString() : QStringLiteral("9,50"));
+    QCOMPARE(fx.saved.size(), recordStored ? 1 : 0);
+    QVERIFY(fx.store.kept.isEmpty());
 
     // A second click asks first; No sends nothing more.
     const auto sent = fx.socket.sent.size();
@@ -1459,6 +1521,16 @@ void TestLink::failedStoreStillCountsTheMarkAsSent() {
     fx.sending().sendMark();
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.socket.sent.size(), sent);
+
+    // The close warning says it would be lost; while the program runs it is
+    // still sent again after a cut.
+    QCOMPARE(fx.link->closeWarning(),
+             QStringLiteral("Сервер еще не подтвердил, что получил 1 оценку.\r\rНе удалось сохранить, после "
+                            "закрытия программы будут потеряны:\rоценка 9.50 (Иванова Мария)"));
+    fx.dropConnection();
+    QCOMPARE(fx.form.prompt(), kPromptMarkWaits);
+    fx.reconnect();
+    QCOMPARE(fx.socket.sent.filter(QStringLiteral("mark")), QStringList({mark, mark}));
 }
 
 // --- Outbox ---------------------------------------------------------------------
@@ -1526,13 +1598,14 @@ void TestLink::cutConnectionSendsAgainOnce() {
     fx.lifecycle().ConnectToServer();
     fx.socket.state = ClientSocket::sckConnected;
     if (lateAnswer) {
-        // A silent server counts as up after a while, but what waits goes only on its "OK".
+        // A silent server counts as up after a while, and what waits goes
+        // then, before the keep-alive; its late "OK" sends nothing again.
         fx.lifecycle().CheckConnection();
         fx.steady.now += Connection::kAnswerWaitMs;
         fx.lifecycle().CheckConnection();
         QCOMPARE(fx.form.Label6->text(), kIndicatorUp);
-        QCOMPARE(fx.socket.sent.filter(keyword).size(), 1);
-        QCOMPARE(fx.form.prompt(), prompt);
+        QCOMPARE(fx.socket.sent.mid(fx.socket.sent.size() - 2),
+                 QStringList({first.first(), QStringLiteral("NoReplay")}));
     }
     fx.socket.arrive(QStringLiteral("OK"));
     QCOMPARE(fx.socket.sent.filter(keyword), first + first);
@@ -1575,6 +1648,247 @@ void TestLink::outboxGoesBeforeQueuedArrivals() {
     QCOMPARE(sentWhileShown.filter(QStringLiteral("mark")).size(), 2);
 }
 
+// A server that accepts without ever saying "OK" still gets what waits, in
+// the order it was given, before the judge's next mark; and what an earlier
+// run left is asked about as after an "OK".
+void TestLink::silentServerGetsWhatWaitsFirst() {
+    LinkFixture fx;
+    fx.socket.acknowledged = 0; // the cable is cut: nothing sent is acknowledged
+    fx.requestShown(QStringLiteral("Первая Анна"));
+    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.sending().sendMark();
+    fx.entry().showRequest({QStringLiteral("Вторая Вера"), 0, QStringLiteral("Г")});
+    fx.entry().openMark();
+    fx.form.txtSend->setText(QStringLiteral("9,25"));
+    fx.sending().sendMark();
+    fx.dropConnection();
+    QCOMPARE(fx.form.prompt(), kPromptMarkWaits);
+
+    // The server takes the connection and says nothing.
+    fx.socket.acknowledged.reset();
+    const auto before = fx.socket.sent.size();
+    fx.lifecycle().ConnectToServer();
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.lifecycle().CheckConnection();
+    QCOMPARE(fx.socket.sent.size(), before);
+    fx.steady.now += Connection::kAnswerWaitMs;
+    fx.lifecycle().CheckConnection();
+    QCOMPARE(fx.form.Label6->text(), kIndicatorUp);
+    const QString first = QStringLiteral("mark6|9,50||Первая Анна|E1|");
+    const QString second = QStringLiteral("mark6|9,25||Вторая Вера|E1|");
+    QCOMPARE(fx.socket.sent.mid(before), QStringList({first, second, QStringLiteral("NoReplay")}));
+
+    // The judge's next mark goes behind them.
+    fx.entry().showRequest({QStringLiteral("Третья Галя"), 0, QStringLiteral("Г")});
+    fx.entry().openMark();
+    fx.form.txtSend->setText(QStringLiteral("9,00"));
+    fx.sending().sendMark();
+    QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark6|9,00||Третья Галя|E1|"));
+    QCOMPARE(fx.socket.sent.filter(QStringLiteral("mark")).size(), 5);
+    fx.env.timers.fire();
+    QCOMPARE(fx.form.prompt(), kPromptWaiting);
+}
+
+void TestLink::silentServerIsAskedAboutLeftOver() {
+    LinkFixture fx;
+    const QString left = QStringLiteral("mark6|8,00|Судья|Левая Ольга|E1|");
+    fx.store.kept = {{1, true, left, QStringLiteral("Левая Ольга"), QStringLiteral("8,00")}};
+    fx.store.next = 2;
+    fx.link->outbox().takeLeftOver();
+    fx.form.Text1->setText(QStringLiteral("server"));
+    fx.lifecycle().ConnectToServer();
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.lifecycle().CheckConnection();
+    fx.steady.now += Connection::kAnswerWaitMs;
+    fx.env.boxes.expectQuestion(true);
+    fx.lifecycle().CheckConnection();
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(fx.socket.sent.first(), left);
+    fx.env.timers.fire();
+    QVERIFY(fx.store.kept.isEmpty());
+}
+
+// The question about what an earlier run left opens once, however often the
+// connection comes back while it is open; "Да" then sends on the connection
+// that stands.
+void TestLink::leftOverQuestionOpensOnce() {
+    LinkFixture fx;
+    const QString left = QStringLiteral("mark6|8,00|Судья|Левая Ольга|E1|");
+    fx.store.kept = {{1, true, left, QStringLiteral("Левая Ольга"), QStringLiteral("8,00")}};
+    fx.store.next = 2;
+    fx.link->outbox().takeLeftOver();
+    fx.form.Text1->setText(QStringLiteral("server"));
+    fx.lifecycle().ConnectToServer();
+    fx.socket.state = ClientSocket::sckConnected;
+    int reconnections = 0;
+    fx.env.boxes.whileShown = [&] {
+        // The connection drops and comes back twice while the question is open.
+        for (; reconnections < 2; ++reconnections) {
+            fx.dropConnection();
+            fx.newConnection();
+            fx.socket.state = ClientSocket::sckConnected;
+            fx.socket.arrive(QStringLiteral("OK"));
+        }
+    };
+    fx.env.boxes.expectQuestion(true);
+    fx.socket.arrive(QStringLiteral("OK"));
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(fx.env.boxes.shown().size(), 1);
+    QCOMPARE(fx.socket.sent.filter(QStringLiteral("mark")), QStringList{left});
+}
+
+void TestLink::markForAnotherServerIsAskedAbout_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::addRow("Да") << true;
+    QTest::addRow("Нет") << false;
+}
+
+// A mark given for one server and never confirmed there goes to another
+// server the judge has typed since only once the judge agrees, asked naming
+// both; "Нет" gives it up.
+void TestLink::markForAnotherServerIsAskedAbout() {
+    QFETCH(bool, yes);
+    LinkFixture fx;
+    fx.socket.acknowledged = 0;
+    fx.requestShown();
+    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.sending().sendMark();
+    fx.dropConnection();
+    fx.socket.acknowledged.reset();
+    fx.form.Text1->setText(QStringLiteral("10.0.0.7"));
+    QStringList sentWhileAsked;
+    fx.env.boxes.whileShown = [&] { sentWhileAsked = fx.socket.sent; };
+    fx.env.boxes.expectQuestion(yes, QStringLiteral("Сервер не подтвердил получение:\r\rоценка 9.50 (Иванова "
+                                                    "Мария), сервер server\r\rСейчас программа подключена к "
+                                                    "серверу 10.0.0.7. Отправить ее на сервер 10.0.0.7?"));
+    fx.reconnect();
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(sentWhileAsked.filter(QStringLiteral("mark")).size(), 1);
+    QCOMPARE(fx.socket.sent.filter(QStringLiteral("mark")).size(), yes ? 2 : 1);
+    QCOMPARE(fx.store.givenUp.size(), yes ? 0 : 1);
+    fx.env.timers.fire();
+    QVERIFY(fx.store.kept.isEmpty());
+    QCOMPARE(fx.form.prompt(), kPromptWaiting);
+}
+
+// The program ends while the question is open (the system's request): that
+// is no answer of the judge's, and what was left stays waiting, not given up.
+void TestLink::leftOverStaysWhenTheProgramEndsDuringTheQuestion() {
+    LinkFixture fx;
+    const QString left = QStringLiteral("mark6|8,00|Судья|Левая Ольга|E1|");
+    fx.store.kept = {{1, true, left, QStringLiteral("Левая Ольга"), QStringLiteral("8,00")}};
+    fx.store.next = 2;
+    fx.link->outbox().takeLeftOver();
+    fx.env.boxes.expectQuestion(false);
+    fx.env.boxes.whileShown = [&] { fx.env.boxes.endAll(); };
+    fx.connectAccepted();
+    QVERIFY(fx.env.boxes.allShown());
+    QVERIFY(fx.store.givenUp.isEmpty());
+    QCOMPARE(fx.store.kept.size(), 1);
+    QVERIFY(fx.socket.sent.filter(QStringLiteral("mark")).isEmpty());
+    QCOMPARE(fx.form.prompt(), kPromptMarkWaits);
+}
+
+void TestLink::countsInRussian_data() {
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("marks");
+    QTest::addColumn<QString>("marksAccusative");
+    QTest::addColumn<QString>("messages");
+    QTest::addRow("1") << 1 << "1 оценка"
+                       << "1 оценку"
+                       << "1 сообщение";
+    QTest::addRow("2") << 2 << "2 оценки"
+                       << "2 оценки"
+                       << "2 сообщения";
+    QTest::addRow("4") << 4 << "4 оценки"
+                       << "4 оценки"
+                       << "4 сообщения";
+    QTest::addRow("5") << 5 << "5 оценок"
+                       << "5 оценок"
+                       << "5 сообщений";
+    QTest::addRow("11") << 11 << "11 оценок"
+                        << "11 оценок"
+                        << "11 сообщений";
+    QTest::addRow("14") << 14 << "14 оценок"
+                        << "14 оценок"
+                        << "14 сообщений";
+    QTest::addRow("21") << 21 << "21 оценка"
+                        << "21 оценку"
+                        << "21 сообщение";
+    QTest::addRow("22") << 22 << "22 оценки"
+                        << "22 оценки"
+                        << "22 сообщения";
+    QTest::addRow("111") << 111 << "111 оценок"
+                         << "111 оценок"
+                         << "111 сообщений";
+}
+
+void TestLink::countsInRussian() {
+    QFETCH(int, n);
+    QFETCH(QString, marks);
+    QFETCH(QString, marksAccusative);
+    QFETCH(QString, messages);
+    QCOMPARE(outboxtext::marksCount(n), marks);
+    QCOMPARE(outboxtext::marksCount(n, true), marksAccusative);
+    QCOMPARE(outboxtext::messagesCount(n), messages);
+}
+
+void TestLink::outboxTexts_data() {
+    using outboxtext::Item;
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const Item mark{true, QStringLiteral("Волкова Дарья"), QStringLiteral("9,50")};
+    const Item message{false, {}, QStringLiteral("Прошу\r\nперерыв")};
+    QList<Item> many;
+    for (int i = 1; i <= 12; ++i)
+        many << Item{true, QStringLiteral("Спортсменка %1").arg(i), QStringLiteral("8,00")};
+    many << message << message << message;
+    QStringList listed;
+    for (int i = 1; i <= outboxtext::kListedItems; ++i)
+        listed << QStringLiteral("оценка 8.00 (Спортсменка %1)").arg(i);
+
+    QTest::addRow("question, one mark") << outboxtext::leftOverQuestion({mark})
+                                        << "При прошлой работе программы сервер не подтвердил получение:\r\r"
+                                           "оценка 9.50 (Волкова Дарья)\r\rОтправить ее сейчас?";
+    QTest::addRow("question, one message")
+        << outboxtext::leftOverQuestion({message})
+        << "При прошлой работе программы сервер не подтвердил получение:\r\rсообщение \"Прошу перерыв\"\r\r"
+           "Отправить его сейчас?";
+    QTest::addRow("question, a long list is shortened")
+        << outboxtext::leftOverQuestion(many)
+        << "При прошлой работе программы сервер не подтвердил получение:\r\r" +
+               listed.join(QLatin1Char('\r')) + "\rи еще 2 оценки и 3 сообщения\r\rОтправить их сейчас?";
+    QTest::addRow("a message of the longest length stays whole")
+        << outboxtext::describe({false, {}, QString(60, QLatin1Char('x'))})
+        << "сообщение \"" + QString(60, QLatin1Char('x')) + "\"";
+    QTest::addRow("a long message is cut") << outboxtext::describe({false, {}, QString(70, QLatin1Char('x'))})
+                                           << "сообщение \"" + QString(60, QLatin1Char('x')) + "...\"";
+    QTest::addRow("close, one mark kept") << outboxtext::closeWarning({mark}, {})
+                                          << "Сервер еще не подтвердил, что получил 1 оценку.\r\rОна "
+                                             "сохранена: при следующем запуске, как только "
+                                             "сервер примет соединение, программа предложит ее отправить.";
+    QTest::addRow("close, 21 marks and a message kept")
+        << outboxtext::closeWarning(QList<Item>(21, mark) << message, {})
+        << "Сервер еще не подтвердил, что получил 21 оценку и 1 сообщение.\r\rОни сохранены: при следующем "
+           "запуске, как только сервер примет соединение, программа предложит их отправить.";
+    QTest::addRow("close, one kept and one lost")
+        << outboxtext::closeWarning({message}, {mark})
+        << "Сервер еще не подтвердил, что получил 1 оценку и 1 сообщение.\r\rНе удалось сохранить, после "
+           "закрытия программы будут потеряны:\rоценка 9.50 (Волкова Дарья)\r\rСохранено, и при следующем "
+           "запуске, как только сервер примет соединение, программа предложит отправить: 1 сообщение.";
+    QTest::addRow("close, nothing waits") << outboxtext::closeWarning({}, {}) << QString();
+}
+
+// The texts about what the server has not confirmed, in the program's style:
+// no letter "ё", no angle quotes, no long dash.
+void TestLink::outboxTexts() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(text, expected);
+    for (const QChar banned : {QChar(0x0451), QChar(0x0401), QChar(0x00AB), QChar(0x00BB), QChar(0x2014)})
+        QVERIFY(!text.contains(banned));
+}
+
 // The server's machine acknowledged the mark just before the server ended
 // the connection, before the outbox had looked: it is delivered, never sent again.
 void TestLink::acknowledgedBeforeTheServerEndedIsNotSentAgain() {
@@ -1591,8 +1905,8 @@ void TestLink::acknowledgedBeforeTheServerEndedIsNotSentAgain() {
     QCOMPARE(fx.socket.sent.filter(QStringLiteral("mark")).size(), 1);
 }
 
-// On the new connection a keep-alive went before the waiting mark: the mark
-// counts as delivered only once the bytes up to its own end are acknowledged.
+// On the new connection a keep-alive went after the waiting mark: the mark
+// counts as delivered once the bytes up to its own end are acknowledged.
 void TestLink::resendBehindOtherBytesIsAcknowledgedByItsOwnEnd() {
     LinkFixture fx;
     fx.socket.acknowledged = 0;
@@ -1604,14 +1918,15 @@ void TestLink::resendBehindOtherBytesIsAcknowledgedByItsOwnEnd() {
     fx.socket.state = ClientSocket::sckConnected;
     fx.lifecycle().CheckConnection();
     fx.steady.now += Connection::kAnswerWaitMs;
-    fx.lifecycle().CheckConnection();       // up by the silent server's rule: a keep-alive goes
-    fx.socket.arrive(QStringLiteral("OK")); // the late answer sends the mark
+    fx.lifecycle().CheckConnection(); // up by the silent server's rule: the mark, then a keep-alive
+    const QString keepAlive = QStringLiteral("NoReplay");
     QCOMPARE(fx.socket.sent.mid(fx.socket.sent.size() - 2),
-             QStringList({QStringLiteral("NoReplay"), QStringLiteral("mark6|9,50||Иванова Мария|E1|")}));
-    fx.socket.acknowledged = fx.socket.sentBytes - 1;
+             QStringList({QStringLiteral("mark6|9,50||Иванова Мария|E1|"), keepAlive}));
+    const qint64 markEnd = fx.socket.sentBytes - keepAlive.size();
+    fx.socket.acknowledged = markEnd - 1;
     fx.link->outbox().checkAcknowledged();
     QCOMPARE(fx.link->outbox().size(), 1);
-    fx.socket.acknowledged = fx.socket.sentBytes;
+    fx.socket.acknowledged = markEnd;
     fx.link->outbox().checkAcknowledged();
     QCOMPARE(fx.link->outbox().size(), 0);
 }
@@ -1644,8 +1959,9 @@ void TestLink::leftOverIsSentOnlyOnYes() {
         sentWhileAsked = fx.socket.sent;
         greenWhileAsked = fx.form.Label6->text() == kIndicatorUp;
     };
-    fx.env.boxes.expectQuestion(yes, kLeftOverHead + QStringLiteral("оценка 9,50 — Волкова Дарья\r") +
-                                         QStringLiteral("сообщение «Перерыв»") + kLeftOverQuestion);
+    fx.env.boxes.expectQuestion(yes, QStringLiteral("При прошлой работе программы сервер не подтвердил "
+                                                    "получение:\r\rоценка 9.50 (Волкова Дарья)\rсообщение "
+                                                    "\"Перерыв\"\r\rОтправить их сейчас?"));
     fx.socket.arrive(QStringLiteral("OK"));
     QVERIFY(fx.env.boxes.allShown());
     QVERIFY(greenWhileAsked);
@@ -1659,6 +1975,24 @@ void TestLink::leftOverIsSentOnlyOnYes() {
     fx.dropConnection();
     fx.reconnect();
     QCOMPARE(fx.env.boxes.shown().size(), 1);
+}
+
+// A message whose waiting entry cannot be kept still goes; the judge is told
+// at once that it would be lost with the program.
+void TestLink::messageNotKeptIsSaidAndStillGoes() {
+    LinkFixture fx;
+    fx.connectAccepted();
+    fx.form.setListIndex(fx.form.Combo1, 6);
+    fx.form.Text3->setPlainText(QStringLiteral("Прошу перерыв"));
+    fx.store.keepError = AppError(3044, QStringLiteral("database is locked"));
+    fx.env.boxes.expectWarning(QStringLiteral("Сообщение не сохранено для повторной отправки: Ошибка 3044, "
+                                              "database is locked\r\rОно отправляется на "
+                                              "сервер. Если программа закроется раньше, чем сервер "
+                                              "подтвердит получение, сообщение будет потеряно."));
+    fx.sending().sendToSecretary();
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(fx.socket.sent.last(), QStringLiteral("msgСообщение от  E1:\r\rПрошу перерыв"));
+    QVERIFY(fx.form.Text3->toPlainText().isEmpty());
 }
 
 // A message to the secretary whose send fails is not lost: it stays in its box.

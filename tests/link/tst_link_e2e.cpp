@@ -21,13 +21,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using namespace velmora;
@@ -51,11 +54,24 @@ QByteArray toolkit1251(const QString &text) {
 // A stored row: workstation, athlete, mark, judge, group.
 using Row = QStringList;
 
+// The real socket, with a look at each message just before and just after it is written.
+class WatchedSocket : public TcpClientSocket {
+public:
+    std::function<void(const QString &text, bool written)> onSend;
+    void SendData(const QString &text) override {
+        if (onSend)
+            onSend(text, false);
+        TcpClientSocket::SendData(text);
+        if (onSend)
+            onSend(text, true);
+    }
+};
+
 // One workstation, assembled as the program assembles it, around fake boxes,
 // settings and clock, a real socket and a real results database.
 struct Road {
     TestEnvironment env;
-    TcpClientSocket socket;
+    WatchedSocket socket;
     FakeCompetitionServer server;
     frmClient form;
     std::unique_ptr<Assembly> workstation;
@@ -184,6 +200,10 @@ private slots:
     void slowRefusalNeverShowsGreen();
     void lateAcceptanceTurnsGreenAtOnce();
     void closeWithAWaitingMarkAndStartAgain();
+
+    // A power cut at any instant of a send.
+    void powerCutDuringASend_data();
+    void powerCutDuringASend();
 };
 
 namespace {
@@ -344,9 +364,9 @@ void TestLinkEndToEnd::closeWithAWaitingMarkAndStartAgain() {
         QCOMPARE(road.storedRows().size(), 1);
         QVERIFY(road.workstation->journal()->model().unacknowledged(0));
 
-        road.env.boxes.expectWarning(QStringLiteral("Сервер ещё не получил: 1 оценка.\r\rОни сохранены: при "
-                                                    "следующем запуске, как только сервер примет соединение, "
-                                                    "программа предложит их отправить."));
+        road.env.boxes.expectWarning(QStringLiteral("Сервер еще не подтвердил, что получил 1 оценку.\r\rОна "
+                                                    "сохранена: при следующем запуске, как только сервер "
+                                                    "примет соединение, программа предложит ее отправить."));
         road.env.boxes.expectQuestion(true, kCloseQuestion);
         QVERIFY(road.form.close());
         QVERIFY(road.env.boxes.allShown());
@@ -362,8 +382,9 @@ void TestLinkEndToEnd::closeWithAWaitingMarkAndStartAgain() {
     QCOMPARE(again.storedRows().size(), 1);
     QVERIFY(again.workstation->journal()->model().unacknowledged(0));
     QCOMPARE(again.form.prompt(), kPromptMarkWaits);
-    again.env.boxes.expectQuestion(true, kLeftOverHead + QStringLiteral("оценка 9,50 — ") + athlete +
-                                             kLeftOverQuestion);
+    again.env.boxes.expectQuestion(true, QStringLiteral("При прошлой работе программы сервер не подтвердил "
+                                                        "получение:\r\rоценка 9.50 (") +
+                                             athlete + QStringLiteral(")\r\rОтправить ее сейчас?"));
     again.startTimers();
     const QByteArray mark = markBytes(QStringLiteral("9,50"), athlete);
     QTRY_VERIFY(again.server.receivedAll().contains(mark));
@@ -373,6 +394,83 @@ void TestLinkEndToEnd::closeWithAWaitingMarkAndStartAgain() {
     QCOMPARE(again.server.receivedAll().count(mark), 1);
     QCOMPARE(again.storedRows().size(), 1);
     QDir(folder).removeRecursively();
+}
+
+// The power is cut at one instant of a mark's send: the journal's file as it
+// stands on disk then is all the next start has. The mark is either nowhere
+// and never at the server, or in the journal, offered and sent.
+void TestLinkEndToEnd::powerCutDuringASend_data() {
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<int>("rows");     // the journal's records at the next start
+    QTest::addColumn<bool>("offered"); // the mark is offered at the next start
+    QTest::addRow("before the click") << "click" << 0 << false;
+    QTest::addRow("stored, before its first byte") << "stored" << 1 << true;
+    QTest::addRow("written, not acknowledged") << "written" << 1 << true;
+    QTest::addRow("acknowledged") << "acknowledged" << 1 << false;
+}
+
+void TestLinkEndToEnd::powerCutDuringASend() {
+    QFETCH(QString, at);
+    QFETCH(int, rows);
+    QFETCH(bool, offered);
+    const QString athlete = QStringLiteral("Волкова Дарья");
+    const QByteArray mark = markBytes(QStringLiteral("9,50"), athlete);
+    QTemporaryDir afterTheCut;
+    QVERIFY(afterTheCut.isValid());
+    {
+        Road road;
+        const QString journal =
+            QDir(road.env.services.programFolder).filePath(QStringLiteral("VelmoraDB.mdb"));
+        // The file as a power cut would leave it: every commit is on disk, so a copy taken between two
+        // steps is what the disk holds then.
+        const auto cutThePower = [&] {
+            QFile::remove(afterTheCut.filePath(QStringLiteral("VelmoraDB.mdb")));
+            QVERIFY(!QFileInfo::exists(journal + QStringLiteral("-journal")));
+            QVERIFY(QFile::copy(journal, afterTheCut.filePath(QStringLiteral("VelmoraDB.mdb"))));
+        };
+        road.socket.onSend = [&](const QString &text, bool written) {
+            if (!text.startsWith(QStringLiteral("mark")))
+                return;
+            if ((at == "stored" && !written) || (at == "written" && written))
+                cutThePower();
+        };
+        QVERIFY(road.start());
+        QTRY_VERIFY(road.workstation->link()->session().connected);
+        road.env.boxes.expectWarning(kRequestBox + athlete);
+        QVERIFY(road.server.send(QStringLiteral("member") + athlete + QStringLiteral("|0|Юниоры")));
+        QTRY_VERIFY(road.env.boxes.allShown());
+        road.keyOnKeypad({9, 10, 5});
+        if (at == "click")
+            cutThePower();
+        road.form.Command1->click();
+        QTRY_VERIFY(road.server.receivedAll().contains(mark));
+        QTRY_VERIFY(!road.workstation->journal()->model().unacknowledged(0));
+        if (at == "acknowledged")
+            cutThePower();
+        road.stopTimers();
+    }
+
+    Road again(afterTheCut.path());
+    if (offered)
+        again.env.boxes.expectQuestion(true,
+                                       QStringLiteral("При прошлой работе программы сервер не подтвердил "
+                                                      "получение:\r\rоценка 9.50 (") +
+                                           athlete + QStringLiteral(")\r\rОтправить ее сейчас?"));
+    QVERIFY(again.start());
+    QCOMPARE(again.storedRows().size(), rows);
+    if (rows > 0)
+        QCOMPARE(again.workstation->journal()->model().unacknowledged(0), offered);
+    QTRY_VERIFY(again.workstation->link()->session().connected);
+    if (offered) {
+        QTRY_VERIFY(again.server.receivedAll().contains(mark));
+        QTRY_VERIFY(!again.workstation->journal()->model().unacknowledged(0));
+    }
+    // A few ticks more: nothing else goes.
+    const int ticks = again.checkTicks;
+    QTRY_VERIFY(again.checkTicks >= ticks + 3);
+    QVERIFY(again.env.boxes.allShown());
+    QCOMPARE(again.server.receivedAll().count(mark), offered ? 1 : 0);
+    QCOMPARE(again.storedRows().size(), rows);
 }
 
 void TestLinkEndToEnd::roadOfMarks() {

@@ -19,8 +19,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
@@ -28,6 +30,7 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <memory>
 
 using namespace velmora;
@@ -74,12 +77,15 @@ private slots:
     void freshWindowShowsItsStartState();
     void closeQuestion_data();
     void closeQuestion();
+    void handOverToTheUpdaterClosesWithoutTheQuestion_data();
     void handOverToTheUpdaterClosesWithoutTheQuestion();
     void closingMinimisedOrMaximisedKeepsTheStoredSize_data();
     void closingMinimisedOrMaximisedKeepsTheStoredSize();
     void closingSendsCanceledAndHandlesNoArrivals();
     void systemRequestEndsTheProgram_data();
     void systemRequestEndsTheProgram();
+    void systemRequestEndsAStartBox_data();
+    void systemRequestEndsAStartBox();
     void clickThatBringsTheOver100Question_data();
     void clickThatBringsTheOver100Question();
     void realBoxBelongsToTheMainWindow();
@@ -284,18 +290,38 @@ void StartupTest::closeQuestion() {
     QCOMPARE(v.value("MeHeight"), QStringLiteral("10005"));
 }
 
+void StartupTest::handOverToTheUpdaterClosesWithoutTheQuestion_data() {
+    QTest::addColumn<bool>("messageWaits");
+    QTest::addRow("nothing waits") << false;
+    QTest::addRow("a message the server has not confirmed") << true;
+}
+
 // The update command's hand-over closes the window through the close
-// sequence (the settings are kept) without asking the judge.
+// sequence (the settings are kept) without asking the judge; what the server
+// has not confirmed is told as a close tells it.
 void StartupTest::handOverToTheUpdaterClosesWithoutTheQuestion() {
+    QFETCH(bool, messageWaits);
     Bench b({{"Server", "old"}});
     QVERIFY(b.start());
     b.form->Text1->setText(QStringLiteral("10.0.0.5"));
     QVERIFY(!b.workstation->closesWithoutQuestion());
+    if (messageWaits) {
+        b.workstation->link()->connection().ConnectToServer();
+        b.env.socket.state = ClientSocket::sckConnected;
+        b.env.socket.arrive(QStringLiteral("OK"));
+        b.env.socket.acknowledged = 0;
+        b.form->Text3->setPlainText(QStringLiteral("Перерыв"));
+        b.form->Command5->click();
+        b.env.boxes.expectWarning(QStringLiteral(
+            "Сервер еще не подтвердил, что получил 1 сообщение.\r\rОно сохранено: при следующем запуске, как "
+            "только сервер примет соединение, программа предложит его отправить."));
+    }
 
     emit b.workstation->updates()->closingForHandOver();
     QVERIFY(b.workstation->closesWithoutQuestion());
     QVERIFY(b.close());
-    QVERIFY(b.env.boxes.shown().isEmpty());
+    QVERIFY(b.env.boxes.allShown());
+    QCOMPARE(b.env.boxes.shown().size(), messageWaits ? 1 : 0);
     QCOMPARE(b.env.settings.values.value("Server"), QStringLiteral("10.0.0.5"));
 }
 
@@ -667,7 +693,9 @@ void StartupTest::systemRequestEndsTheProgram() {
         b.env.socket.acknowledged = 0;
         b.form->Text3->setPlainText(QStringLiteral("Перерыв"));
         b.form->Command5->click();
-        b.env.boxes.expectWarning(linktext::unreachedWarning(0, 1));
+        b.env.boxes.expectWarning(QStringLiteral(
+            "Сервер еще не подтвердил, что получил 1 сообщение.\r\rОно сохранено: при следующем запуске, как "
+            "только сервер примет соединение, программа предложит его отправить."));
         b.env.boxes.whileShown = requestEnd;
         QVERIFY(b.close()); // no question follows; the close goes on
     } else if (during == "export") {
@@ -698,6 +726,65 @@ void StartupTest::systemRequestEndsTheProgram() {
     QVERIFY(b.env.launcher.opened.isEmpty());
     QTest::qWait(10);
     QCOMPARE(ended.count(), 1); // once
+}
+
+void StartupTest::systemRequestEndsAStartBox_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("secondCopy");
+    QTest::addRow("the notice after an update") << QStringList{QStringLiteral("U")} << false;
+    QTest::addRow("the refusal of a second copy") << QStringList{} << true;
+}
+
+namespace {
+
+// Whether the process has its own handler for the signal (its "SigCgt" mask).
+bool catches(qint64 pid, int signal) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
+} // namespace
+
+// The system's request to end comes while a box of the start is open, with
+// nobody to answer it: the program, a copy of its own in a folder of its
+// own, ends all the same.
+void StartupTest::systemRequestEndsAStartBox() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, secondCopy);
+    QTemporaryDir program;
+    QTemporaryDir runtime;
+    QVERIFY(program.isValid() && runtime.isValid());
+    QVERIFY(QFile::copy(QStringLiteral(VELMORA_PROGRAM), program.filePath(QStringLiteral("velmora"))));
+    QFile::setPermissions(program.filePath(QStringLiteral("velmora")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(QFile::copy(
+        QFileInfo(QStringLiteral(VELMORA_PROGRAM)).dir().filePath(QStringLiteral("tmpVelmoraDB.mdb")),
+        program.filePath(QStringLiteral("tmpVelmoraDB.mdb"))));
+    QLockFile running(QDir(runtime.path()).filePath(QStringLiteral("velmora.lock")));
+    if (secondCopy)
+        QVERIFY(running.tryLock());
+    QProcess velmora;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), program.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    velmora.setProcessEnvironment(environment);
+    velmora.start(program.filePath(QStringLiteral("velmora")), arguments);
+    QVERIFY(velmora.waitForStarted());
+    // Once the program hears the system's requests, its start goes on into the box.
+    QTRY_VERIFY_WITH_TIMEOUT(catches(velmora.processId(), SIGTERM), 10000);
+    ::kill(static_cast<pid_t>(velmora.processId()), SIGTERM);
+    const bool ended = velmora.waitForFinished(20000);
+    if (!ended)
+        velmora.kill();
+    QVERIFY2(ended, "still running with its box open");
+    QCOMPARE(velmora.exitStatus(), QProcess::NormalExit);
 }
 
 void StartupTest::clickThatBringsTheOver100Question_data() {
