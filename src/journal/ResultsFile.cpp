@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -67,6 +69,13 @@ QStringList resultsLayoutStatements() {
             statements << part.trimmed();
     }
     return statements;
+}
+
+QString waitingLayoutStatement() {
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS OUTBOX (OUTBOX_ID INTEGER PRIMARY KEY, "
+                          "OUTBOX_KIND TEXT NOT NULL, OUTBOX_MESSAGE TEXT NOT NULL, "
+                          "OUTBOX_MEMBER TEXT, OUTBOX_BALL TEXT, OUTBOX_RESTABLE INTEGER, "
+                          "OUTBOX_GIVENUP INTEGER NOT NULL DEFAULT 0)");
 }
 
 bool openExistingDatabase(QSqlDatabase &db, const QString &path) {
@@ -176,12 +185,12 @@ bool createResultsDatabase(const QString &path, QString *error) {
 
 namespace {
 
-// Column names of RESTABLE in their order, empty when the table cannot be read.
-QStringList tableColumns(const QSqlDatabase &db) {
+// Column names of `table` in their order, empty when the table cannot be read.
+QStringList tableColumns(const QSqlDatabase &db, const QString &table = kResultsTable) {
     QSqlQuery probe(db);
     // Reading one row proves that the table and the file can be read, not
     // only that the table is named in the schema.
-    if (!probe.exec(QStringLiteral("SELECT * FROM ") + kResultsTable + QStringLiteral(" LIMIT 1")))
+    if (!probe.exec(QStringLiteral("SELECT * FROM ") + quoted(table) + QStringLiteral(" LIMIT 1")))
         return {};
     const QSqlRecord record = probe.record();
     QStringList names;
@@ -190,9 +199,119 @@ QStringList tableColumns(const QSqlDatabase &db) {
     return names;
 }
 
+// Whether the file holds a table of this name, however its letters are
+// cased; nothing when the file's schema cannot be read.
+std::optional<bool> holdsTable(const QSqlDatabase &db, const QString &table) {
+    QSqlQuery query(db);
+    if (!query.prepare(
+            QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")))
+        return std::nullopt;
+    query.addBindValue(table);
+    if (!query.exec())
+        return std::nullopt;
+    const bool found = query.next();
+    if (query.lastError().isValid())
+        return std::nullopt;
+    return found;
+}
+
+// The number of rows of `table`, -1 when it cannot be counted.
+qint64 rowCount(const QSqlDatabase &db, const QString &table) {
+    QSqlQuery count(db);
+    if (count.exec(QStringLiteral("SELECT COUNT(*) FROM ") + quoted(table)) && count.next())
+        return count.value(0).toLongLong();
+    return -1;
+}
+
+const QString kWaitingLink = QStringLiteral("OUTBOX_RESTABLE");
+
+// The old keys of the records that entries waiting in the old file (with
+// these columns, none when it has no OUTBOX) point at, each with -1 for its
+// new key, which the copy of the records fills in.
+std::optional<QHash<qint64, qint64>> linkedRecords(const QSqlDatabase &old,
+                                                   const QStringList &waitingColumns) {
+    QHash<qint64, qint64> keys;
+    if (waitingColumns.isEmpty())
+        return keys;
+    QSqlQuery query(old);
+    if (!query.exec(
+            QStringLiteral("SELECT DISTINCT OUTBOX_RESTABLE FROM OUTBOX WHERE OUTBOX_RESTABLE IS NOT NULL")))
+        return std::nullopt;
+    while (query.next())
+        keys.insert(query.value(0).toLongLong(), -1);
+    if (query.lastError().isValid())
+        return std::nullopt;
+    return keys;
+}
+
+// Carries what waits in the old file (`oldColumns` of its OUTBOX, none when
+// it has no OUTBOX) into `target`, inside the transaction open there: every
+// entry, given up or not, in its order, column by column of the same name.
+// A link to a record takes that record's new key from `newKeys`; a link to a
+// record that is no longer there is emptied rather than left pointing at
+// whichever record got its number. Entries the template holds of its own go;
+// a template without the table gets this program's.
+Preparation carryWaiting(const QSqlDatabase &old, const QStringList &oldColumns, const QSqlDatabase &target,
+                         const QHash<qint64, qint64> &newKeys) {
+    QSqlQuery clear(target);
+    if (!clear.exec(waitingLayoutStatement()) || !clear.exec(QStringLiteral("DELETE FROM OUTBOX")))
+        return Preparation::MigrationFailed;
+    if (oldColumns.isEmpty())
+        return Preparation::Migrated;
+
+    const QStringList newColumns = tableColumns(target, kWaitingTable);
+    QStringList names;
+    QStringList marks;
+    qsizetype linkColumn = -1;
+    for (const QString &column : oldColumns) {
+        const auto same = [&column](const QString &name) {
+            return name.compare(column, Qt::CaseInsensitive) == 0;
+        };
+        const auto found = std::find_if(newColumns.cbegin(), newColumns.cend(), same);
+        // A template without a column of the old entries would drop what it holds.
+        if (found == newColumns.cend())
+            return Preparation::TemplateUnusable;
+        if (same(kWaitingLink))
+            linkColumn = names.size();
+        names << quoted(*found);
+        marks << QStringLiteral("?");
+    }
+    QSqlQuery insert(target);
+    if (!insert.prepare(QStringLiteral("INSERT INTO OUTBOX (") + names.join(QStringLiteral(", ")) +
+                        QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
+                        QStringLiteral(")")))
+        return Preparation::MigrationFailed;
+
+    QSqlQuery source(old);
+    source.setForwardOnly(true);
+    // Oldest first, as the entries are read back.
+    if (!source.exec(QStringLiteral("SELECT * FROM OUTBOX ORDER BY OUTBOX_ID")))
+        return Preparation::MigrationFailed;
+    qint64 copied = 0;
+    while (source.next()) {
+        for (int i = 0; i < oldColumns.size(); ++i) {
+            QVariant value = source.value(i);
+            if (i == linkColumn && !value.isNull()) {
+                const qint64 newKey = newKeys.value(value.toLongLong(), -1);
+                value = newKey >= 0 ? QVariant(newKey) : QVariant();
+            }
+            insert.bindValue(i, value);
+        }
+        if (!insert.exec())
+            return Preparation::MigrationFailed;
+        ++copied;
+    }
+    // A read error ends next() just like the end of the table does.
+    if (source.lastError().isValid())
+        return Preparation::MigrationFailed;
+    source.finish();
+    // Every entry went in, or the old file stays as the journal.
+    return rowCount(old, kWaitingTable) == copied ? Preparation::Migrated : Preparation::MigrationFailed;
+}
+
 // Carries every record of the results database into `work` (a copy of the
-// template) by column position and checks the count. Work is committed only
-// when everything went in.
+// template) by column position, and what waits for the server with them,
+// and checks the counts. Work is committed only when everything went in.
 Preparation carryRecords(const QString &resultsPath, const QString &workPath) {
     ScopedConnection work(QStringLiteral("migrate-new"), workPath);
     if (!work.isOpen())
@@ -210,6 +329,20 @@ Preparation carryRecords(const QString &resultsPath, const QString &workPath) {
     // A template with fewer columns would drop values of the old records.
     if (newColumns.size() < oldColumns.size())
         return Preparation::TemplateUnusable;
+
+    // What waits in the old file, and the old keys of the records it points at.
+    const std::optional<bool> oldWaits = holdsTable(old.database(), kWaitingTable);
+    if (!oldWaits)
+        return Preparation::OldTableUnreadable;
+    QStringList oldWaitingColumns;
+    if (*oldWaits) {
+        oldWaitingColumns = tableColumns(old.database(), kWaitingTable);
+        if (oldWaitingColumns.isEmpty())
+            return Preparation::OldTableUnreadable;
+    }
+    std::optional<QHash<qint64, qint64>> newKeys = linkedRecords(old.database(), oldWaitingColumns);
+    if (!newKeys)
+        return Preparation::OldTableUnreadable;
 
     QSqlDatabase target = work.database();
     if (!target.transaction())
@@ -253,24 +386,29 @@ Preparation carryRecords(const QString &resultsPath, const QString &workPath) {
             }
             if (ok)
                 ++copied;
+            // The new key of a record that something waiting points at.
+            if (ok && !newKeys->isEmpty()) {
+                const auto linked = newKeys->find(source.value(0).toLongLong());
+                if (linked != newKeys->end())
+                    *linked = insert.lastInsertId().toLongLong();
+            }
         }
         // A read error ends next() just like the end of the table does.
         if (ok && source.lastError().isValid())
             ok = false;
         source.finish();
 
-        QSqlQuery count(old.database());
-        if (ok && count.exec(QStringLiteral("SELECT COUNT(*) FROM ") + kResultsTable) && count.next())
-            expected = count.value(0).toLongLong();
-        QSqlQuery check(target);
-        qint64 inWork = -1;
-        if (ok && check.exec(QStringLiteral("SELECT COUNT(*) FROM ") + kResultsTable) && check.next())
-            inWork = check.value(0).toLongLong();
+        if (ok)
+            expected = rowCount(old.database(), kResultsTable);
+        const qint64 inWork = ok ? rowCount(target, kResultsTable) : -1;
         ok = ok && expected == copied && inWork == copied;
     }
-    if (!ok || !target.commit()) {
+    Preparation carried = ok ? Preparation::Migrated : Preparation::MigrationFailed;
+    if (ok)
+        carried = carryWaiting(old.database(), oldWaitingColumns, target, *newKeys);
+    if (carried != Preparation::Migrated || !target.commit()) {
         target.rollback();
-        return Preparation::MigrationFailed;
+        return carried == Preparation::Migrated ? Preparation::MigrationFailed : carried;
     }
     return Preparation::Migrated;
 }

@@ -14,9 +14,16 @@ namespace velmora {
 inline const QString kResultsFileName = QStringLiteral("VelmoraDB.mdb");
 inline const QString kTemplateFileName = QStringLiteral("tmpVelmoraDB.mdb");
 inline const QString kResultsTable = QStringLiteral("RESTABLE");
+inline const QString kWaitingTable = QStringLiteral("OUTBOX");
 
 // The statements that lay out an empty results database (the table RESTABLE).
 QStringList resultsLayoutStatements();
+
+// The statement that makes the table of what waits for the server's
+// acknowledgement (OUTBOX) where it is missing. The table is made on first
+// use, not with the layout, so that a results database stays what earlier
+// versions read.
+QString waitingLayoutStatement();
 
 // A named Qt SQL connection to one SQLite file, removed again when the object
 // goes. Every query on it must be gone before it is.
@@ -57,9 +64,10 @@ enum class Preparation {
     TemplateTaken,      // only the template was there: it became the results database
     Created,            // neither file was there: a fresh results database was laid out
     Migrated,           // both were there: the old records now live in the new layout
-    TemplateUnusable,   // the template cannot be read or lacks RESTABLE: files left as they were
+    TemplateUnusable,   // the template cannot be read, lacks RESTABLE or has fewer columns than the
+                        // old file: files left as they were
     OldTableUnreadable, // the results database's table cannot be read: files left as they were
-    MigrationFailed,    // copying the records failed: files left as they were
+    MigrationFailed,    // copying the records or what waits failed: files left as they were
     CreationFailed,     // a fresh results database could not be laid out
 };
 
@@ -76,8 +84,12 @@ QString damagedResultsName(const QString &resultsPath, const QDateTime &now);
 
 // Prepares the results database in `folder` at start-up. When both files are
 // there the old records are carried into a copy of the template by column
-// position, the copy is checked to hold every old record and then takes the
-// results database's place; only then is the template deleted. Any failure
+// position, renumbered from 1, and with them, in the same transaction, what
+// waits for the server (OUTBOX, given up or not, in its order, by column
+// name, its links following the records' new keys); the copy is checked to
+// hold every old record and entry and then takes the results database's
+// place; only then is the template deleted. A template whose OUTBOX lacks a
+// column of the old one is not used: it would drop what the column holds. Any failure
 // leaves the results database untouched and the template in place for the
 // next start. A results database without RESTABLE and without any record
 // (an empty file, say) has nothing to carry and is replaced by a usable template. Whatever happened,

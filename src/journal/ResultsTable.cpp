@@ -265,10 +265,7 @@ void ResultsTable::prepareWaiting() {
         return;
     QSqlDatabase db = openedDatabase(m_connectionName, m_path);
     QSqlQuery create(db);
-    if (!create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS OUTBOX (OUTBOX_ID INTEGER PRIMARY KEY, "
-                                    "OUTBOX_KIND TEXT NOT NULL, OUTBOX_MESSAGE TEXT NOT NULL, "
-                                    "OUTBOX_MEMBER TEXT, OUTBOX_BALL TEXT, OUTBOX_RESTABLE INTEGER, "
-                                    "OUTBOX_GIVENUP INTEGER NOT NULL DEFAULT 0)")))
+    if (!create.exec(waitingLayoutStatement()))
         throw sqlFailure(create.lastError(), kWaitingFailure);
     // The server each entry was given for came later: a table made before
     // gains the column, its entries a server not known.

@@ -78,6 +78,19 @@ void makeResults(const QString &path, const QList<Record> &records) {
     db.endBulk();
 }
 
+// What waits for the server in a results database, laid out as the program
+// lays it out: entries of (key, kind, wire message, athlete, mark, linked
+// record or Null, given up).
+void addWaiting(const QString &path, const QList<QVariantList> &entries) {
+    Db db(path);
+    QVERIFY(db.exec(waitingLayoutStatement()));
+    for (const QVariantList &entry : entries)
+        QVERIFY(db.exec(
+            QStringLiteral("INSERT INTO OUTBOX (OUTBOX_ID, OUTBOX_KIND, OUTBOX_MESSAGE, OUTBOX_MEMBER, "
+                           "OUTBOX_BALL, OUTBOX_RESTABLE, OUTBOX_GIVENUP) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            entry));
+}
+
 Record record(const QString &date, const QString &athlete, const QString &mark, const QString &moment) {
     return {date,
             QStringLiteral("E1"),
@@ -179,6 +192,8 @@ private slots:
     void prepareNeither();
     void prepareBoth();
     void prepareBothNewerLayout();
+    void prepareCarriesWhatWaits_data();
+    void prepareCarriesWhatWaits();
     void prepareKeepsOldFileOnFailure_data();
     void prepareKeepsOldFileOnFailure();
     void damagedResultsKeptAside_data();
@@ -340,6 +355,97 @@ void TestJournal::prepareBothNewerLayout() {
                           "2|14.12.2024|E1|Вера|8,00|2024-12-14 10:40:00.000|Судья|Группа. |<null>"}));
 }
 
+void TestJournal::prepareCarriesWhatWaits_data() {
+    QTest::addColumn<QString>("templ");              // what the template holds beside RESTABLE
+    QTest::addColumn<bool>("oldWaits");              // the old file has a table of what waits
+    QTest::addColumn<QStringList>("carried");        // key|kind|given up|record|its athlete
+    QTest::addColumn<QStringList>("offered");        // keys offered at the start, with their records
+    QTest::addColumn<QStringList>("unacknowledged"); // athletes whose rows look so
+    const QStringList carried{"3|mark|0|3|Галя", "5|mark|1|1|Анна", "8|message|0|<null>|<null>",
+                              "9|mark|0|<null>|<null>"};
+    const QStringList offered{"3:3", "8:-1", "9:-1"};
+    const QStringList unacknowledged{"Анна", "Галя"};
+    QTest::addRow("template without a table of what waits")
+        << "" << true << carried << offered << unacknowledged;
+    QTest::addRow("template with entries of its own")
+        << "entries" << true << carried << offered << unacknowledged;
+    QTest::addRow("template's table with a column more")
+        << "wider" << true << carried << offered << unacknowledged;
+    QTest::addRow("old file without a table of what waits, template with entries")
+        << "entries" << false << QStringList() << QStringList() << QStringList();
+}
+
+void TestJournal::prepareCarriesWhatWaits() {
+    QFETCH(QString, templ);
+    QFETCH(bool, oldWaits);
+    QFETCH(QStringList, carried);
+    QFETCH(QStringList, offered);
+    QFETCH(QStringList, unacknowledged);
+    Station s;
+    // Records with keys that the migration renumbers: 7, 9, 12 become 1, 2, 3.
+    makeResults(s.results(), {});
+    {
+        Db old(s.results());
+        for (const auto &[key, athlete] : {std::pair{7, "Анна"}, std::pair{9, "Вера"}, std::pair{12, "Галя"}})
+            QVERIFY(old.exec("INSERT INTO RESTABLE VALUES (?, '14.12.2024', 'E1', ?, '9,00', "
+                             "'2024-12-14 10:00:00.000', 'Судья', 'Юниоры. ')",
+                             {key, QString::fromUtf8(athlete)}));
+    }
+    // Oldest first: a mark waiting, one the judge gave up, a message, and a
+    // mark whose record was deleted from the journal while it waited.
+    if (oldWaits)
+        addWaiting(s.results(),
+                   {{3, "mark", "mark6|9,00|Судья|Галя|E1|", "Галя", "9,00", 12, 0},
+                    {5, "mark", "mark6|9,00|Судья|Анна|E1|", "Анна", "9,00", 7, 1},
+                    {8, "message", "msgСообщение от Судья E1:\r\rПерерыв", "", "Перерыв", QVariant(), 0},
+                    {9, "mark", "mark6|9,00|Судья|Дина|E1|", "Дина", "9,00", 20, 0}});
+    makeResults(s.templ(), {});
+    if (templ == "entries") {
+        addWaiting(s.templ(),
+                   {{1, "mark", "mark6|1,00|Судья|Лишний|E1|", "Лишний", "1,00", 1, 0},
+                    {3, "mark", "mark6|2,00|Судья|Лишний 2|E1|", "Лишний 2", "2,00", QVariant(), 1}});
+    } else if (templ == "wider") {
+        QVERIFY(Db(s.templ()).exec("CREATE TABLE OUTBOX (OUTBOX_ID INTEGER PRIMARY KEY, OUTBOX_KIND TEXT NOT "
+                                   "NULL, OUTBOX_MESSAGE TEXT "
+                                   "NOT NULL, OUTBOX_MEMBER TEXT, OUTBOX_BALL TEXT, OUTBOX_RESTABLE INTEGER, "
+                                   "OUTBOX_GIVENUP INTEGER NOT "
+                                   "NULL DEFAULT 0, OUTBOX_SERVER TEXT NOT NULL DEFAULT 'прежний')"));
+    }
+
+    QCOMPARE(prepareResultsFile(s.env.folder.path()), Preparation::Migrated);
+    QVERIFY(!QFile::exists(s.templ()));
+    QCOMPARE(Db(s.results()).rows("SELECT ID, RESTABLE_MEMBER FROM RESTABLE ORDER BY ID"),
+             (QStringList{"1|Анна", "2|Вера", "3|Галя"}));
+
+    // The journal offers what still waits, oldest first, and shows the marks
+    // of the entries, given up or not, as never acknowledged.
+    s.start();
+    QStringList left;
+    for (const OutboxEntry &entry : s.journal->leftOverWaiting())
+        left << QStringLiteral("%1:%2").arg(entry.key).arg(entry.record);
+    QCOMPARE(left, offered);
+    QStringList looks;
+    for (int row = 0; row < s.rows(); ++row) {
+        if (s.view()->model()->index(row, Member).data(Qt::ToolTipRole).isValid())
+            looks << s.text(row, Member);
+    }
+    looks.sort();
+    QCOMPARE(looks, unacknowledged);
+
+    Db db(s.results());
+    QCOMPARE(
+        db.rows("SELECT OUTBOX_ID, OUTBOX_KIND, OUTBOX_GIVENUP, OUTBOX_RESTABLE, RESTABLE_MEMBER FROM OUTBOX "
+                "LEFT JOIN RESTABLE ON ID = OUTBOX_RESTABLE ORDER BY OUTBOX_ID"),
+        carried);
+    if (oldWaits) {
+        // Every value goes along as it was written.
+        QCOMPARE(db.rows("SELECT OUTBOX_MESSAGE, OUTBOX_MEMBER, OUTBOX_BALL FROM OUTBOX WHERE OUTBOX_ID = 8"),
+                 QStringList{"msgСообщение от Судья E1:\r\rПерерыв||Перерыв"});
+    }
+    if (templ == "wider")
+        QCOMPARE(db.rows("SELECT DISTINCT OUTBOX_SERVER FROM OUTBOX"), QStringList{"прежний"});
+}
+
 void TestJournal::prepareKeepsOldFileOnFailure_data() {
     QTest::addColumn<QString>("broken");
     QTest::addColumn<int>("expected");
@@ -349,6 +455,10 @@ void TestJournal::prepareKeepsOldFileOnFailure_data() {
     QTest::addRow("template has fewer columns") << "template narrower" << int(Preparation::TemplateUnusable);
     QTest::addRow("old file holds records, but not in RESTABLE")
         << "old with other records" << int(Preparation::OldTableUnreadable);
+    QTest::addRow("template's waiting table lacks a column of the old one")
+        << "template waiting narrower" << int(Preparation::TemplateUnusable);
+    QTest::addRow("template's waiting table needs a value the old entries lack")
+        << "template waiting stricter" << int(Preparation::MigrationFailed);
 }
 
 void TestJournal::prepareKeepsOldFileOnFailure() {
@@ -373,6 +483,18 @@ void TestJournal::prepareKeepsOldFileOnFailure() {
         Db(s.templ()).exec("CREATE TABLE RESTABLE (ID INTEGER PRIMARY KEY, RESTABLE_DATE TEXT)");
     } else {
         makeResults(s.templ(), {});
+    }
+    if (broken.startsWith("template waiting")) {
+        // The record went to the server and waits; the template's table of
+        // what waits has room for less, or asks for more.
+        addWaiting(s.results(), {{1, "mark", "mark6|9,50|Судья|Анна|E1|", "Анна", "9,50", 1, 0}});
+        Db(s.templ()).exec(
+            broken == "template waiting narrower"
+                ? "CREATE TABLE OUTBOX (OUTBOX_ID INTEGER PRIMARY KEY, OUTBOX_KIND TEXT, "
+                  "OUTBOX_MESSAGE TEXT, OUTBOX_MEMBER TEXT, OUTBOX_BALL TEXT, OUTBOX_RESTABLE INTEGER)"
+                : "CREATE TABLE OUTBOX (OUTBOX_ID INTEGER PRIMARY KEY, OUTBOX_KIND TEXT, "
+                  "OUTBOX_MESSAGE TEXT, OUTBOX_MEMBER TEXT, OUTBOX_BALL TEXT, OUTBOX_RESTABLE "
+                  "INTEGER, OUTBOX_GIVENUP INTEGER, OUTBOX_SERVER TEXT NOT NULL)");
     }
     const QByteArray oldBytes = fileBytes(s.results());
     const QByteArray templateBytes = fileBytes(s.templ());

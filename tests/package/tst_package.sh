@@ -2,7 +2,9 @@
 # The archive a judge installs from, end to end: made from this build, unpacked
 # into a temporary home, installed without root, started from its desktop
 # entry offscreen and closed the way the system closes a program; then
-# installed again over a journal that holds marks.
+# installed again over a journal that holds marks, updated over one that
+# holds what waits for the server, and that journal restored into a fresh
+# installation.
 #   tst_package.sh <source folder> <build folder>
 set -euo pipefail
 root="$1"
@@ -163,5 +165,53 @@ grep -qx "JudgeName=Petrova" "$settings" || fail "the second install changed the
 start_and_close
 [ "$(marks)" = "$before" ] || fail "marks lost after the second install: $(marks)"
 grep -qx "JudgeName=Petrova" "$settings" || fail "the judge's name was not kept"
+
+# What waits for the server goes wherever the journal goes: a mark waiting,
+# one the judge gave up and a message, kept at a close, stay through an
+# update over the program and the next start, which numbers the records
+# afresh (the first mark was deleted from the journal) and links each entry
+# to its mark's new key.
+python3 - "$journal" <<'PY' || fail "no table of what waits in the journal after a start"
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("DELETE FROM RESTABLE WHERE RESTABLE_MEMBER = 'Иванова Анна'")
+key = dict(db.execute("SELECT RESTABLE_MEMBER, ID FROM RESTABLE"))
+db.executemany(
+    "INSERT INTO OUTBOX (OUTBOX_KIND, OUTBOX_MESSAGE, OUTBOX_MEMBER, OUTBOX_BALL, OUTBOX_RESTABLE, OUTBOX_GIVENUP)"
+    " VALUES (?, ?, ?, ?, ?, ?)",
+    [("mark", "mark6|9,10|Petrova|Кузнецова Мария|E1|", "Кузнецова Мария", "9,10", key["Кузнецова Мария"], 0),
+     ("mark", "mark6|8,75|Petrova|Смирнова Ольга|E1|", "Смирнова Ольга", "8,75", key["Смирнова Ольга"], 1),
+     ("message", "msgСообщение от Petrova E1:\r\rПерерыв", "", "Перерыв", None, 0)])
+db.commit()
+PY
+waiting() {
+  python3 -c 'import sqlite3, sys; print(list(sqlite3.connect(sys.argv[1]).execute(
+      "SELECT OUTBOX_KIND, OUTBOX_BALL, OUTBOX_GIVENUP, OUTBOX_RESTABLE, RESTABLE_MEMBER FROM OUTBOX"
+      " LEFT JOIN RESTABLE ON ID = OUTBOX_RESTABLE ORDER BY OUTBOX_ID")))' "$journal"
+}
+kept="$(waiting)"
+[ "$kept" = "[('mark', '9,10', 0, 3, 'Кузнецова Мария'), ('mark', '8,75', 1, 2, 'Смирнова Ольга'), ('message', 'Перерыв', 0, None, None)]" ] ||
+  fail "what waits not stored: $kept"
+"$unpacked/install.sh" --update "$program_folder" >"$work/install.log" 2>&1 || fail "install.sh --update failed"
+[ "$(waiting)" = "$kept" ] || fail "install.sh --update changed what waits: $(waiting)"
+[ -f "$program_folder/tmpVelmoraDB.mdb" ] || fail "no new template beside the journal after the update"
+start_and_close
+[ ! -e "$program_folder/tmpVelmoraDB.mdb" ] || fail "the start after the update did not take the template"
+carried="$(waiting)"
+[ "$carried" = "[('mark', '9,10', 0, 2, 'Кузнецова Мария'), ('mark', '8,75', 1, 1, 'Смирнова Ольга'), ('message', 'Перерыв', 0, None, None)]" ] ||
+  fail "what waits was not carried through the update: $carried"
+[ "$(marks)" = "['Кузнецова Мария 9,10', 'Смирнова Ольга 8,75']" ] || fail "marks lost after the update: $(marks)"
+
+# The journal kept aside, the program removed and installed afresh, the kept
+# journal copied back before the first start, as the guide says: what waits
+# comes back with the marks.
+cp "$journal" "$work/kept.mdb"
+rm -r "$program_folder"
+"$unpacked/install.sh" >"$work/install.log" 2>&1 || fail "install.sh after the removal failed"
+cp "$work/kept.mdb" "$journal"
+start_and_close
+[ ! -e "$program_folder/tmpVelmoraDB.mdb" ] || fail "the start after the restore did not take the template"
+[ "$(waiting)" = "$carried" ] || fail "what waits did not come back with the kept journal: $(waiting)"
+[ "$(marks)" = "['Кузнецова Мария 9,10', 'Смирнова Ольга 8,75']" ] || fail "marks lost in the restore: $(marks)"
 rm "$work/install.log" "$work/package.log" "$work/package.out"
-echo "PASS: $(basename "$archive") installs, starts, writes its settings and keeps its journal"
+echo "PASS: $(basename "$archive") installs, starts, writes its settings and keeps its journal and what waits"

@@ -17,8 +17,9 @@
 #  - N+1's updater started while N does not end changes nothing;
 #  - the real thing: N finds N+1, downloads it and closes, the updater
 #    installs N+1 and starts it with U; N+1 shows the message after an update
-#    with its own version, deletes UpdateVelmora.exe and keeps the journal and
-#    the settings stored under N.
+#    with its own version, deletes UpdateVelmora.exe and keeps the journal, what
+#    waits in it for the server (waiting or given up) and the settings stored
+#    under N.
 #   tst_update_e2e.sh <source folder> <build folder>
 set -euo pipefail
 root="$1"
@@ -239,6 +240,12 @@ marks() {
   python3 -c 'import sqlite3, sys; print(sorted(r[0] for r in sqlite3.connect(sys.argv[1]).execute(
       "SELECT RESTABLE_MEMBER || \" \" || RESTABLE_BALL FROM RESTABLE")))' "$journal"
 }
+# What waits for the server, oldest first: kind, given up, linked record and its athlete.
+waiting() {
+  python3 -c 'import sqlite3, sys; print(list(sqlite3.connect(sys.argv[1]).execute(
+      "SELECT OUTBOX_KIND, OUTBOX_GIVENUP, OUTBOX_RESTABLE, RESTABLE_MEMBER FROM OUTBOX"
+      " LEFT JOIN RESTABLE ON ID = OUTBOX_RESTABLE ORDER BY OUTBOX_ID")))' "$journal"
+}
 # The program folder as it is: names and contents, without the journal
 # (compared by its marks) and the files that come and go (lock, updater, its log).
 folder_state() {
@@ -264,11 +271,23 @@ db.executemany(
     " RESTABLE_DATETIME, RESTABLE_JUDGENAME, RESTABLE_GROUP) VALUES (?, ?, ?, ?, ?, ?, ?)",
     [("17.12.2026", "E1", "Иванова Анна", "9,50", "2026-12-17 10:00:00.000", "Petrova", "Группа 1. "),
      ("17.12.2026", "E1", "Смирнова Ольга", "8,75", "2026-12-17 10:05:00.000", "Petrova", "Группа 1. ")])
+# Keys as in a journal some marks were deleted from; the start after the
+# update numbers the records afresh.
+db.execute("UPDATE RESTABLE SET ID = ID + 4")
+# A mark the server has not acknowledged, and one the judge gave up.
+key = dict(db.execute("SELECT RESTABLE_MEMBER, ID FROM RESTABLE"))
+db.executemany(
+    "INSERT INTO OUTBOX (OUTBOX_KIND, OUTBOX_MESSAGE, OUTBOX_MEMBER, OUTBOX_BALL, OUTBOX_RESTABLE, OUTBOX_GIVENUP)"
+    " VALUES (?, ?, ?, ?, ?, ?)",
+    [("mark", "mark6|8,75|Petrova|Смирнова Ольга|E1|", "Смирнова Ольга", "8,75", key["Смирнова Ольга"], 0),
+     ("mark", "mark6|9,50|Petrova|Иванова Анна|E1|", "Иванова Анна", "9,50", key["Иванова Анна"], 1)])
 db.commit()
 PY
 sed -i 's/^JudgeName=.*/JudgeName=Petrova/' "$settings"
 stored="$(marks)"
 [ "$stored" = "['Иванова Анна 9,50', 'Смирнова Ольга 8,75']" ] || fail "marks not stored: $stored"
+waits="$(waiting)"
+[ "$waits" = "[('mark', 0, 6, 'Смирнова Ольга'), ('mark', 1, 5, 'Иванова Анна')]" ] || fail "what waits not stored: $waits"
 before="$(folder_state)"
 question="box question У вас установлена устаревшая версия программы TQ.$version. Обновить до версии TQ.$next?"
 cannot="box warning Не могу загрузить файл UpdateVelmora.exe!"
@@ -291,6 +310,7 @@ for site in downgrade altered; do
   close_program "$test_pid"
   [ "$(folder_state)" = "$before" ] || fail "$site: the program folder changed"
   [ "$(marks)" = "$stored" ] || fail "$site: the journal changed"
+  [ "$(waiting)" = "$waits" ] || fail "$site: what waits changed"
 done
 
 # Starts the updater as the hand-over may: from its open file, whose name the
@@ -351,6 +371,7 @@ for fault in read-only missing-package folder-in-the-way; do
   esac
   [ "$(folder_state)" = "$before" ] || fail "$fault: the program folder changed"$'\n'"$(folder_state)"
   [ "$(marks)" = "$stored" ] || fail "$fault: the journal changed"
+  [ "$(waiting)" = "$waits" ] || fail "$fault: what waits changed"
 done
 
 # --- N+1's updater while N does not end ----------------------------------------
@@ -394,6 +415,9 @@ grep -q "$cannot" "$driver_log" && fail "the download failed"
 grep -q "Установлена Velmora TQ.$next" "$program_folder/UpdateVelmora.log" || fail "the updater's log"
 grep -qx "200 /gallery/UpdateVelmora.txt" "$work/requests.log" || fail "the updater was not downloaded"
 [ "$(marks)" = "$stored" ] || fail "marks lost in the update: $(marks)"
+# What waited under N waits under N+1, linked to its records' new keys.
+waits="[('mark', 0, 2, 'Смирнова Ольга'), ('mark', 1, 1, 'Иванова Анна')]"
+[ "$(waiting)" = "$waits" ] || fail "what waits was not carried through the update: $(waiting)"
 grep -qx "JudgeName=Petrova" "$settings" || fail "the judge's name was lost"
 [ -z "$(find "$program_folder" -name '*.new')" ] || fail "files left beside their places"
 # (The template tmpVelmoraDB.mdb has carried the journal over at N+1's start.)
@@ -404,5 +428,6 @@ done
 grep -qx "Exec=\"$program_folder/velmora\"" "$entry" || fail "the menu entry lost its program"
 close_program "$(lock_holder)"
 [ "$(marks)" = "$stored" ] || fail "marks lost after N+1 closed"
+[ "$(waiting)" = "$waits" ] || fail "what waits changed after N+1 closed: $(waiting)"
 step "PASS"
 echo "PASS: TQ.$version updates itself to TQ.$next through the site; TQ.$previous's and an altered release are refused; a failed or blocked updater changes nothing"
