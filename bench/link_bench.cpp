@@ -86,10 +86,7 @@ std::vector<double> engineCommits(const QString &path, int rounds) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("engine"));
         if (!createResultsDatabase(path) || !openExistingDatabase(db, path))
             return ms;
-        QSqlQuery(db).exec(
-            QStringLiteral("CREATE TABLE OUTBOX (OUTBOX_ID INTEGER PRIMARY KEY, OUTBOX_KIND TEXT "
-                           "NOT NULL, OUTBOX_MESSAGE TEXT NOT NULL, OUTBOX_MEMBER TEXT, OUTBOX_BALL "
-                           "TEXT, OUTBOX_RESTABLE INTEGER, OUTBOX_GIVENUP INTEGER NOT NULL DEFAULT 0)"));
+        QSqlQuery(db).exec(waitingLayoutStatement());
         QElapsedTimer clock;
         for (int i = 0; i < rounds; ++i) {
             const QString athlete = QStringLiteral("Спортсменка № %1").arg(i);
@@ -106,12 +103,13 @@ std::vector<double> engineCommits(const QString &path, int rounds) {
                 record.addBindValue(text);
             record.exec();
             QSqlQuery entry(db);
-            entry.prepare(QStringLiteral("INSERT INTO OUTBOX (OUTBOX_KIND, OUTBOX_MESSAGE, OUTBOX_MEMBER, "
-                                         "OUTBOX_BALL, OUTBOX_RESTABLE) VALUES (?, ?, ?, ?, ?)"));
-            for (const QVariant &value :
-                 QVariantList{QStringLiteral("mark"),
-                              QStringLiteral("mark6|9,50|Соколова Елена|") + athlete + QStringLiteral("|E1|"),
-                              athlete, QStringLiteral("9,50"), record.lastInsertId()})
+            entry.prepare(
+                QStringLiteral("INSERT INTO OUTBOX (OUTBOX_KIND, OUTBOX_MESSAGE, OUTBOX_MEMBER, "
+                               "OUTBOX_BALL, OUTBOX_RESTABLE, OUTBOX_SERVER) VALUES (?, ?, ?, ?, ?, ?)"));
+            for (const QVariant &value : QVariantList{
+                     QStringLiteral("mark"),
+                     QStringLiteral("mark6|9,50|Соколова Елена|") + athlete + QStringLiteral("|E1|"), athlete,
+                     QStringLiteral("9,50"), record.lastInsertId(), QStringLiteral("127.0.0.1")})
                 entry.addBindValue(value);
             entry.exec();
             db.commit();

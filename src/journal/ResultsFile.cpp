@@ -75,7 +75,7 @@ QString waitingLayoutStatement() {
     return QStringLiteral("CREATE TABLE IF NOT EXISTS OUTBOX (OUTBOX_ID INTEGER PRIMARY KEY, "
                           "OUTBOX_KIND TEXT NOT NULL, OUTBOX_MESSAGE TEXT NOT NULL, "
                           "OUTBOX_MEMBER TEXT, OUTBOX_BALL TEXT, OUTBOX_RESTABLE INTEGER, "
-                          "OUTBOX_GIVENUP INTEGER NOT NULL DEFAULT 0)");
+                          "OUTBOX_GIVENUP INTEGER NOT NULL DEFAULT 0, OUTBOX_SERVER TEXT)");
 }
 
 bool openExistingDatabase(QSqlDatabase &db, const QString &path) {
