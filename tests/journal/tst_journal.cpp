@@ -405,11 +405,12 @@ void TestJournal::prepareCarriesWhatWaits() {
                    {{1, "mark", "mark6|1,00|Судья|Лишний|E1|", "Лишний", "1,00", 1, 0},
                     {3, "mark", "mark6|2,00|Судья|Лишний 2|E1|", "Лишний 2", "2,00", QVariant(), 1}});
     } else if (templ == "wider") {
-        QVERIFY(Db(s.templ()).exec("CREATE TABLE OUTBOX (OUTBOX_ID INTEGER PRIMARY KEY, OUTBOX_KIND TEXT NOT "
-                                   "NULL, OUTBOX_MESSAGE TEXT "
-                                   "NOT NULL, OUTBOX_MEMBER TEXT, OUTBOX_BALL TEXT, OUTBOX_RESTABLE INTEGER, "
-                                   "OUTBOX_GIVENUP INTEGER NOT "
-                                   "NULL DEFAULT 0, OUTBOX_SERVER TEXT NOT NULL DEFAULT 'прежний')"));
+        QVERIFY(Db(s.templ()).exec(
+            "CREATE TABLE OUTBOX (OUTBOX_ID INTEGER PRIMARY KEY, OUTBOX_KIND TEXT NOT "
+            "NULL, OUTBOX_MESSAGE TEXT "
+            "NOT NULL, OUTBOX_MEMBER TEXT, OUTBOX_BALL TEXT, OUTBOX_RESTABLE INTEGER, "
+            "OUTBOX_GIVENUP INTEGER NOT "
+            "NULL DEFAULT 0, OUTBOX_SERVER TEXT, OUTBOX_FUTURE TEXT NOT NULL DEFAULT 'прежний')"));
     }
 
     QCOMPARE(prepareResultsFile(s.env.folder.path()), Preparation::Migrated);
@@ -443,7 +444,7 @@ void TestJournal::prepareCarriesWhatWaits() {
                  QStringList{"msgСообщение от Судья E1:\r\rПерерыв||Перерыв"});
     }
     if (templ == "wider")
-        QCOMPARE(db.rows("SELECT DISTINCT OUTBOX_SERVER FROM OUTBOX"), QStringList{"прежний"});
+        QCOMPARE(db.rows("SELECT DISTINCT OUTBOX_FUTURE FROM OUTBOX"), QStringList{"прежний"});
 }
 
 void TestJournal::prepareKeepsOldFileOnFailure_data() {
@@ -494,7 +495,7 @@ void TestJournal::prepareKeepsOldFileOnFailure() {
                   "OUTBOX_MESSAGE TEXT, OUTBOX_MEMBER TEXT, OUTBOX_BALL TEXT, OUTBOX_RESTABLE INTEGER)"
                 : "CREATE TABLE OUTBOX (OUTBOX_ID INTEGER PRIMARY KEY, OUTBOX_KIND TEXT, "
                   "OUTBOX_MESSAGE TEXT, OUTBOX_MEMBER TEXT, OUTBOX_BALL TEXT, OUTBOX_RESTABLE "
-                  "INTEGER, OUTBOX_GIVENUP INTEGER, OUTBOX_SERVER TEXT NOT NULL)");
+                  "INTEGER, OUTBOX_GIVENUP INTEGER, OUTBOX_SERVER TEXT, OUTBOX_FUTURE TEXT NOT NULL)");
     }
     const QByteArray oldBytes = fileBytes(s.results());
     const QByteArray templateBytes = fileBytes(s.templ());
