@@ -52,15 +52,9 @@ bool opensNoBox(wire::Kind kind) {
 } // namespace
 
 Dispatch::Dispatch(LinkView &view, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls,
-                   Connection &connection)
+                   Connection &connection, Timers &timers)
     : m_view(view), m_socket(socket), m_boxes(boxes), m_calls(calls), m_connection(connection),
-      m_session(connection.session()) {
-    m_holdTimer.setSingleShot(true);
-    // The hold is a promise to the server's timing, not a hint.
-    m_holdTimer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_holdTimer, &QTimer::timeout, &m_holdTimer,
-                     [this] { passOver([this] { releaseHeld(); }); });
-}
+      m_session(connection.session()), m_holdTimer(timers.create()) {}
 
 void Dispatch::followConnection() {
     // Each connection is a stream of its own, whose first message is its answer.
@@ -68,7 +62,7 @@ void Dispatch::followConnection() {
         return;
     m_readerAttempt = m_session.attempt;
     m_reader.startConnection();
-    m_holdTimer.stop();
+    m_holdTimer->stop();
 }
 
 void Dispatch::takeArrival() {
@@ -89,10 +83,18 @@ void Dispatch::takeArrival() {
         return m.kind != wire::Kind::GroupRest;
     });
     if (!m_reader.holding())
-        m_holdTimer.stop();
+        m_holdTimer->stop();
     else if (!held || completed)
-        m_holdTimer.start(m_reader.holdMilliseconds());
+        startHold();
     handleQueue();
+}
+
+void Dispatch::startHold() {
+    // The timers are precise: the hold is a promise to the server's timing, not a hint.
+    m_holdTimer->start(std::chrono::milliseconds(m_reader.holdMilliseconds()), [this] {
+        m_holdTimer->stop();
+        passOver([this] { releaseHeld(); });
+    });
 }
 
 void Dispatch::releaseHeld() {

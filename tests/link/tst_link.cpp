@@ -782,7 +782,8 @@ void TestLink::messageToTheJudge() {
     fx.env.boxes.expectInformation(shown);
     fx.socket.arrive(message);
     // A message that ends its read waits a moment for a rest that may follow.
-    QTRY_VERIFY(fx.env.boxes.allShown());
+    fx.env.timers.advance(std::chrono::milliseconds(wire::StreamReader::kMessageHoldMs));
+    QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.env.boxes.shown().first().text, shown);
     QCOMPARE(fx.beeps, 1);
 }
@@ -828,7 +829,9 @@ void TestLink::unknownMessageDoesNothing() {
     for (const QString &text : {QStringLiteral("hello"), QStringLiteral("OK"), QStringLiteral("Member"),
                                 QStringLiteral("SrvCancel"), QStringLiteral("Get")})
         fx.socket.arrive(text);
-    QTest::qWait(wire::StreamReader::kRequestHoldMs + 100); // whatever was held is let go of
+    fx.env.timers.advance(
+        std::chrono::milliseconds(wire::StreamReader::kRequestHoldMs)); // whatever was held is let go of
+    QVERIFY(!fx.dispatch().holding());
     QCOMPARE(fx.beeps, 0);
     QCOMPARE(fx.form.txtSend->text(), QStringLiteral("9"));
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Иванова Мария"));
@@ -947,7 +950,8 @@ void TestLink::requestThatCannotBeCompleted() {
     fx.env.boxes.expectWarning(kReceiveError + error);
     fx.socket.arrive(message);
     // One without its fields waits a while for their rest.
-    QTRY_VERIFY_WITH_TIMEOUT(fx.env.boxes.allShown(), 3 * wire::StreamReader::kRequestHoldMs);
+    fx.env.timers.advance(std::chrono::milliseconds(wire::StreamReader::kRequestHoldMs));
+    QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.form.txtOutput->text(), athlete);
     QCOMPARE(fx.form.txtSend->text().isEmpty(), !markKept);
     QCOMPARE(fx.form.Combo2->currentIndex(), sport);
@@ -1065,27 +1069,49 @@ void TestLink::requestCutAcrossReads() {
 }
 
 // A request that has not come whole waits one second for its rest, a server
-// message half a second: absolute times, whatever the constants say.
+// message half a second: absolute times, whatever the constants say. A read
+// that completes nothing does not make the wait longer.
 void TestLink::heldTextWaitsASecondOrHalf_data() {
     QTest::addColumn<QString>("read");
     QTest::addColumn<int>("holdMs");
-    QTest::addRow("request without its sport") << QStringLiteral("memberЮлия Вторая") << 1000;
-    QTest::addRow("request without its group") << QStringLiteral("memberЮлия Вторая|0") << 1000;
-    QTest::addRow("beginning of a keyword") << QStringLiteral("me") << 1000;
-    QTest::addRow("server message") << QStringLiteral("msgПерерыв") << 500;
-    QTest::addRow("group that may go on") << QStringLiteral("memberЮлия|0|Юни") << 500;
+    QTest::addColumn<QString>("rest");         // a read halfway through the hold that completes nothing
+    QTest::addColumn<QStringList>("released"); // the boxes once the time is up
+    const QStringList missingField{kReceiveError + QStringLiteral("9: Subscript out of range")};
+    QTest::addRow("request without its sport")
+        << QStringLiteral("memberЮлия Вторая") << 1000 << QString() << missingField;
+    QTest::addRow("request without its group")
+        << QStringLiteral("memberЮлия Вторая|0") << 1000 << QString() << missingField;
+    QTest::addRow("beginning of a keyword") << QStringLiteral("me") << 1000 << QString() << QStringList{};
+    QTest::addRow("server message") << QStringLiteral("msgПерерыв") << 500 << QString()
+                                    << QStringList{QStringLiteral("Перерыв")};
+    QTest::addRow("group that may go on") << QStringLiteral("memberЮлия|0|Юни") << 500 << QString()
+                                          << QStringList{kRequestBox + QStringLiteral("Юлия")};
+    QTest::addRow("get") << QStringLiteral("get") << 500 << QString() << QStringList{};
+    QTest::addRow("rest of a request")
+        << QStringLiteral("memberЮлия") << 1000 << QStringLiteral(" Вторая") << missingField;
+    QTest::addRow("rest of a group") << QStringLiteral("memberЮлия|0|Юни") << 500 << QStringLiteral("орки")
+                                     << QStringList{kRequestBox + QStringLiteral("Юлия")};
 }
 
 void TestLink::heldTextWaitsASecondOrHalf() {
     QFETCH(QString, read);
     QFETCH(int, holdMs);
+    QFETCH(QString, rest);
+    QFETCH(QStringList, released);
     LinkFixture fx;
     fx.connectAccepted();
     fx.env.boxes.answerEverything(true);
-    QCOMPARE(fx.dispatch().holdRemainingMs(), -1);
+    QVERIFY(!fx.dispatch().holding());
     fx.socket.arrive(read);
-    const int remaining = fx.dispatch().holdRemainingMs();
-    QVERIFY2(remaining > holdMs - 200 && remaining <= holdMs, qPrintable(QString::number(remaining)));
+    fx.env.timers.advance(std::chrono::milliseconds(holdMs / 2));
+    if (!rest.isEmpty())
+        fx.socket.arrive(rest);
+    fx.env.timers.advance(std::chrono::milliseconds(holdMs - holdMs / 2 - 1));
+    QVERIFY(fx.dispatch().holding());
+    fx.env.timers.advance(std::chrono::milliseconds(1));
+    QVERIFY(!fx.dispatch().holding());
+    // What was held is taken as it stands once its time is up.
+    QCOMPARE(fx.env.boxes.texts(), released);
 }
 
 // The first read of a connection whose answer the check tick no longer awaits
@@ -1120,7 +1146,8 @@ void TestLink::nothingIsGluedOntoTheGroupAfterTheHold() {
     fx.env.boxes.answerEverything(true);
     fx.socket.arrive(QStringLiteral("memberКозлова Ира|0|Юни"));
     QCOMPARE(fx.form.Label10->text(), QStringLiteral("Юни. "));
-    QTRY_COMPARE_WITH_TIMEOUT(fx.dispatch().holdRemainingMs(), -1, 5000);
+    fx.env.timers.advance(std::chrono::milliseconds(wire::StreamReader::kMessageHoldMs));
+    QVERIFY(!fx.dispatch().holding());
     fx.socket.arrive(QStringLiteral("орки Б"));
     QCOMPARE(fx.form.Label10->text(), QStringLiteral("Юни. "));
     fx.form.txtSend->setText(QStringLiteral("9,00"));
@@ -1915,7 +1942,8 @@ void TestLink::burstWhileBoxesAreOpen() {
     });
     fx.socket.arrive(arrivals.at(next++));
     // The last message waits a moment for a rest that may follow.
-    QTRY_COMPARE(nesting.texts(), boxes);
+    fx.env.timers.advance(std::chrono::milliseconds(wire::StreamReader::kMessageHoldMs));
+    QCOMPARE(nesting.texts(), boxes);
     QCOMPARE(nesting.deepest(), deepest);
     QCOMPARE(fx.dispatch().queued(), 0);
     QCOMPARE(fx.form.txtOutput->text(), athlete);
