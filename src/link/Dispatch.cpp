@@ -74,17 +74,19 @@ void Dispatch::takeArrival() {
         return;
     followConnection();
     const bool held = m_reader.holding();
+    const bool heldText = m_reader.holdsText();
     const QList<wire::Message> messages = m_reader.take(read, m_session.awaitingAnswer);
     enqueue(messages);
     // Held text waits for its rest a bounded time from when it was first
-    // held; a read that completes a message starts the wait anew for what it
-    // leaves held. The rest of a group never prolongs it.
+    // held; a read that completes a message, or begins to hold text after a
+    // message that may have gone on, starts the wait anew for what it leaves
+    // held. The rest of a group never prolongs it.
     const bool completed = std::any_of(messages.cbegin(), messages.cend(), [](const wire::Message &m) {
         return m.kind != wire::Kind::GroupRest;
     });
     if (!m_reader.holding())
         m_holdTimer->stop();
-    else if (!held || completed)
+    else if (!held || completed || (!heldText && m_reader.holdsText()))
         startHold();
     handleQueue();
 }

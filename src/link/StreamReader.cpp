@@ -14,8 +14,9 @@ const QChar kBar = QLatin1Char('|');
 // word: wherever they appear, a message begins.
 const QString kLongKeywords[] = {kSrvCanceled, kErrField, kNotReplay};
 // Keywords short enough to stand inside a word: they begin a message only
-// where a message may begin, or where a read begins after a whole message.
-const QString kShortKeywords[] = {kMsg, kGet};
+// where a message may begin, or where a read begins after a whole message
+// (as does "OK", which a server sends as a message of its own).
+const QString kShortKeywords[] = {kMsg, kGet, kOk};
 
 bool isAsciiDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');

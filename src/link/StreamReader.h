@@ -21,14 +21,14 @@ namespace velmora::wire {
 //   fields ("member" + athlete + "|" + digits + "|"), or one of the long
 //   keywords "SrvCanceled", "errField" and "NotReplay". "msg" and "get"
 //   inside a read never cut a text.
-// - A read that begins with a keyword right after a whole message begins a
-//   new message: a server writes each message in one send, so a read
-//   boundary there is the end of a message. Whole is a server message with
-//   text, a request with its group, "get" and a bare "OK" ("|" after it goes
-//   on with the request it carries). A read goes on with the message before
-//   where that one is visibly incomplete (a request without its sport or
-//   group, a message without text, a keyword cut short) or where it begins
-//   with no keyword.
+// - A read that begins with a keyword (or "OK") right after a whole message
+//   begins a new message: a server writes each message in one send, so a
+//   read boundary there is the end of a message. Whole is a server message
+//   with text, a request with a group, "get" and a bare "OK" ("|" after it
+//   goes on with the request it carries). A read goes on with the message
+//   before where that one is visibly incomplete (a request without its
+//   sport or group, a message without text, a keyword cut short) or where it
+//   begins with no keyword.
 // - "errField" and "NotReplay" carry nothing: a message may begin right
 //   after them. Nothing after "SrvCanceled" or a refusal is read.
 // A request whose athlete or sport has not come whole, a server message that
@@ -65,6 +65,8 @@ public:
 
     // Something waits for its rest: held text, or a group that may go on.
     bool holding() const { return !m_text.isEmpty() || m_open != Open::Nothing; }
+    // Text that has come waits for its rest (not only a message that may go on).
+    bool holdsText() const { return !m_text.isEmpty(); }
     int holdMilliseconds() const;
 
 private:

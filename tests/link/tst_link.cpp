@@ -84,6 +84,8 @@ private slots:
     void heldTextWaitsASecondOrHalf();
     void lateFirstReadCutInAKeyword();
     void nothingIsGluedOntoTheGroupAfterTheHold();
+    void writesApart_data();
+    void writesApart();
     void markEntryFollowsTheRequest_data();
     void markEntryFollowsTheRequest();
 
@@ -1154,6 +1156,154 @@ void TestLink::nothingIsGluedOntoTheGroupAfterTheHold() {
     fx.sending().sendMark();
     QCOMPARE(fx.savedMarks.size(), 1);
     QCOMPARE(fx.savedMarks.last().group, QStringLiteral("Юни. "));
+}
+
+// What the server writes in separate sends, some time apart: each message is
+// shown once and whole, and the group stored with the next mark is the
+// request's own. Writes within the hold that are pieces of one message read
+// as one.
+void TestLink::writesApart_data() {
+    QTest::addColumn<QStringList>("writes");
+    QTest::addColumn<QList<int>>("apartMs"); // before each write after the first
+    QTest::addColumn<bool>("answer");        // the first write is the connection answer
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<int>("beeps");
+    QTest::addColumn<QString>("group"); // of the request shown; none when empty
+    QTest::addColumn<bool>("connected");
+
+    struct Write {
+        const char *name;
+        QString text;
+        QStringList boxes;
+        int beeps;
+        QString group = {}; // a request's
+    };
+    const QString athlete = QStringLiteral("Вера Первая");
+    const QList<Write> writes{
+        {"request",
+         QStringLiteral("memberВера Первая|0|Финал"),
+         {kRequestBox + athlete},
+         1,
+         QStringLiteral("Финал")},
+        {"message", QStringLiteral("msgВнимание судьям"), {QStringLiteral("Внимание судьям")}, 1},
+        {"get", QStringLiteral("get"), {}, 1},
+        {"OK", QStringLiteral("OK"), {}, 0},
+        {"NotReplay", QStringLiteral("NotReplay"), {}, 0},
+        {"SrvCanceled", QStringLiteral("SrvCanceled"), {}, 1},
+    };
+    // A second request is for another athlete.
+    const Write another{"request",
+                        QStringLiteral("memberДина Вторая|0|Юниоры"),
+                        {kRequestBox + QStringLiteral("Дина Вторая")},
+                        1,
+                        QStringLiteral("Юниоры")};
+    for (const Write &first : writes) {
+        for (const Write &next : writes) {
+            const bool twoRequests =
+                first.text.startsWith(wire::kMember) && next.text.startsWith(wire::kMember);
+            const Write &second = twoRequests ? another : next;
+            for (const int apart : {50, 300, 600}) {
+                // Nothing after the server's end is read.
+                const bool ended = first.text == wire::kSrvCanceled;
+                const bool cancels = ended || second.text == wire::kSrvCanceled;
+                QTest::addRow("%s, %s %d ms later", first.name, second.name, apart)
+                    << QStringList{first.text, second.text} << QList<int>{apart} << (first.text == wire::kOk)
+                    << first.boxes + (ended ? QStringList() : second.boxes)
+                    << first.beeps + (ended ? 0 : second.beeps)
+                    << (cancels                           ? QString()
+                        : ended || second.group.isEmpty() ? first.group
+                                                          : second.group)
+                    << !cancels;
+            }
+        }
+    }
+    // Pieces of one message within the hold read as one message.
+    QTest::addRow("request cut in the athlete")
+        << QStringList{"memberВера Пер", "вая|0|Финал"} << QList<int>{300} << false
+        << QStringList{kRequestBox + athlete} << 1 << QStringLiteral("Финал") << true;
+    QTest::addRow("request cut before its sport")
+        << QStringList{"memberВера Первая|", "0|Финал"} << QList<int>{300} << false
+        << QStringList{kRequestBox + athlete} << 1 << QStringLiteral("Финал") << true;
+    QTest::addRow("request cut after its sport")
+        << QStringList{"memberВера Первая|0", "|Финал"} << QList<int>{600} << false
+        << QStringList{kRequestBox + athlete} << 1 << QStringLiteral("Финал") << true;
+    QTest::addRow("request cut in its keyword")
+        << QStringList{"mem", "berВера Первая|0|Финал"} << QList<int>{600} << false
+        << QStringList{kRequestBox + athlete} << 1 << QStringLiteral("Финал") << true;
+    QTest::addRow("request cut after its m, after the answer")
+        << QStringList{"OK", "m", "emberВера Первая|0|Финал"} << QList<int>{300, 300} << true
+        << QStringList{kRequestBox + athlete} << 1 << QStringLiteral("Финал") << true;
+    QTest::addRow("get at the start of a read inside the athlete")
+        << QStringList{"memberBrid", "get Jones|0|Финал"} << QList<int>{300} << false
+        << QStringList{kRequestBox + QStringLiteral("Bridget Jones")} << 1 << QStringLiteral("Финал") << true;
+    QTest::addRow("message cut in its keyword")
+        << QStringList{"ms", "gВнимание судьям"} << QList<int>{300} << false
+        << QStringList{QStringLiteral("Внимание судьям")} << 1 << QString() << true;
+    QTest::addRow("message cut in a word")
+        << QStringList{"msgВнима", "ние судьям"} << QList<int>{300} << false
+        << QStringList{QStringLiteral("Внимание судьям")} << 1 << QString() << true;
+    QTest::addRow("the rest of a group")
+        << QStringList{"memberВера Первая|0|Фи", "нал"} << QList<int>{300} << false
+        << QStringList{kRequestBox + athlete} << 1 << QStringLiteral("Финал") << true;
+    // Text after get is not read, wherever a read ends in it.
+    QTest::addRow("text after get, cut before msg")
+        << QStringList{"getСудьям: ", "msgпривет"} << QList<int>{300} << false << QStringList{} << 1
+        << QString() << true;
+    QTest::addRow("text after get, cut right after get")
+        << QStringList{"get", "Судьям: msgпривет"} << QList<int>{300} << false << QStringList{} << 1
+        << QString() << true;
+    // A request inside a text needs its sport's digits.
+    QTest::addRow("member without sport digits inside a message")
+        << QStringList{"msgСм. memberА||Г"} << QList<int>{} << false
+        << QStringList{QStringLiteral("См. memberА||Г")} << 1 << QString() << true;
+    // A group ends at a "|": what follows it is never part of the group.
+    QTest::addRow("a group that ended at a bar, then a read")
+        << QStringList{"memberВера Первая|0|Финал|x", "yz"} << QList<int>{300} << false
+        << QStringList{kRequestBox + athlete} << 1 << QStringLiteral("Финал") << true;
+    QTest::addRow("the rest of a group up to its bar")
+        << QStringList{"memberВера Первая|0|Фи", "нал|x", "yz"} << QList<int>{300, 100} << false
+        << QStringList{kRequestBox + athlete} << 1 << QStringLiteral("Финал") << true;
+}
+
+void TestLink::writesApart() {
+    QFETCH(QStringList, writes);
+    QFETCH(QList<int>, apartMs);
+    QFETCH(bool, answer);
+    QFETCH(QStringList, boxes);
+    QFETCH(int, beeps);
+    QFETCH(QString, group);
+    QFETCH(bool, connected);
+    LinkFixture fx;
+    if (answer) {
+        fx.form.Text1->setText(QStringLiteral("server"));
+        fx.lifecycle().ConnectToServer();
+        fx.socket.state = ClientSocket::sckConnected;
+    } else {
+        fx.connectAccepted();
+    }
+    fx.form.setListIndex(fx.form.Combo1, 6);
+    fx.env.boxes.answerEverything(true);
+    for (qsizetype i = 0; i < writes.size(); ++i) {
+        if (i > 0)
+            fx.env.timers.advance(std::chrono::milliseconds(apartMs.at(i - 1)));
+        fx.socket.arrive(writes.at(i));
+        if (i == 0 && answer)
+            fx.beeps = 0; // the connection's own sound
+    }
+    fx.env.timers.advance(std::chrono::milliseconds(wire::StreamReader::kRequestHoldMs));
+    QVERIFY(!fx.dispatch().holding());
+    QCOMPARE(fx.env.boxes.texts(), boxes);
+    QCOMPARE(fx.beeps, beeps);
+    QCOMPARE(fx.link->session().connected, connected);
+    if (group.isEmpty())
+        return;
+    QCOMPARE(fx.form.Label10->text(), group + QStringLiteral(". "));
+    fx.form.txtSend->setText(QStringLiteral("9,00"));
+    fx.sending().sendMark();
+    QCOMPARE(fx.savedMarks.size(), 1);
+    const QStringList requests = boxes.filter(kRequestBox);
+    QCOMPARE(fx.savedMarks.last().athlete, requests.last().sliced(kRequestBox.size()));
+    QCOMPARE(fx.savedMarks.last().group, group + QStringLiteral(". "));
 }
 
 // The mark entry owns the request and the mark: what the page shows, and what

@@ -478,6 +478,14 @@ void TestWireProtocol::readsAStream_data() {
     QTest::addRow("a request cut in the athlete after a message")
         << keywords << QStringList{"msgВнимание", "memberBrid", "get Jones|0|Final"}
         << QStringList{"msg:Внимание", "request:Bridget Jones|0|Final"} << QStringList{};
+    QTest::addRow("OK after a message")
+        << keywords << QStringList{"msgВнимание", "OK"} << QStringList{"msg:Внимание"} << QStringList{};
+    QTest::addRow("a request after OK after a group")
+        << keywords << QStringList{"memberА|0|Г", "OK|Б|0|Г2"}
+        << QStringList{"request:А|0|Г", "answer request:Б|0|Г2"} << QStringList{};
+    QTest::addRow("OK inside a group goes on with it")
+        << keywords << QStringList{"memberА|0|", "OKAY"} << QStringList{"request:А|0|", "group rest:OKAY"}
+        << QStringList{};
     // A read goes on with the message before where that one is incomplete,
     // or where the read begins with no keyword.
     QTest::addRow("a message without text goes on")
