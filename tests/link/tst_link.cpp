@@ -1089,6 +1089,8 @@ void TestLink::heldTextWaitsASecondOrHalf_data() {
     QTest::addRow("group that may go on") << QStringLiteral("memberЮлия|0|Юни") << 500 << QString()
                                           << QStringList{kRequestBox + QStringLiteral("Юлия")};
     QTest::addRow("get") << QStringLiteral("get") << 500 << QString() << QStringList{};
+    QTest::addRow("text after get") << QStringLiteral("get") << 500 << QStringLiteral("Судьям: ")
+                                    << QStringList{};
     QTest::addRow("rest of a request")
         << QStringLiteral("memberЮлия") << 1000 << QStringLiteral(" Вторая") << missingField;
     QTest::addRow("rest of a group") << QStringLiteral("memberЮлия|0|Юни") << 500 << QStringLiteral("орки")

@@ -499,6 +499,11 @@ void TestWireProtocol::readsAStream_data() {
     QTest::addRow("a request without its group goes on")
         << keywords << QStringList{"memberА|0|", "get"} << QStringList{"request:А|0|", "group rest:get"}
         << QStringList{};
+    QTest::addRow("member without a request's fields after get is not read")
+        << keywords << QStringList{"get", "memberАнна"} << QStringList{"get:"} << QStringList{};
+    QTest::addRow("member without a request's fields after a group goes on with it")
+        << keywords << QStringList{"memberА|0|Г", "memberБNotReplay"} << QStringList{"request:А|0|Г"}
+        << QStringList{"group rest:memberБ"};
     QTest::addRow("text after get is not read wherever a read ends in it")
         << keywords << QStringList{"getСудьям: ", "msgпривет"} << QStringList{"get:"} << QStringList{};
     QTest::addRow("text after get cut right after it is not read")
