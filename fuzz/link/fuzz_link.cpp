@@ -1,7 +1,9 @@
 // What the competition server sends: bytes in Windows-1251, split into the
 // messages a read holds. The codec gives every byte back, every message's
 // text is a piece of the read it came from, a stream cut into reads within
-// the hold reads as one read, and nothing is glued on after the hold.
+// the hold reads as one read (except where a read begins exactly with a
+// keyword: there it may also begin a message of its own), and nothing is
+// glued on after the hold.
 #include "Require.h"
 #include "link/StreamReader.h"
 #include "link/WireProtocol.h"
@@ -26,6 +28,35 @@ QList<wire::Message> joined(const QList<wire::Message> &messages) {
             whole.append(message);
     }
     return whole;
+}
+
+// A read that begins here begins with a keyword (or "OK"): after a whole
+// message it begins a new one.
+bool keywordAt(const QString &stream, qsizetype at) {
+    const QStringView rest = QStringView(stream).sliced(at);
+    if (rest.startsWith(wire::kOk))
+        return true;
+    for (const wire::Keyword &keyword : wire::keywords()) {
+        if (rest.startsWith(keyword.text))
+            return true;
+    }
+    return false;
+}
+
+// The stream as reads of the given lengths, all within the hold, then the
+// held text let go of; nothing stays held.
+QList<wire::Message> readInPieces(const QString &stream, const QList<qsizetype> &lengths, bool awaited) {
+    wire::StreamReader reader;
+    reader.startConnection();
+    QList<wire::Message> messages;
+    qsizetype at = 0;
+    for (const qsizetype length : lengths) {
+        messages += reader.take(stream.sliced(at, length), awaited);
+        at += length;
+    }
+    messages += reader.release();
+    require(!reader.holding());
+    return messages;
 }
 
 } // namespace
@@ -60,27 +91,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
     }
     // The same text as a stream cut into reads at places the input chooses,
-    // all arriving within the hold: it gives what one read gives (the rest
-    // of a group joined to its request), and nothing stays held once the
-    // held text is let go of.
+    // none exactly before a keyword, all arriving within the hold: it gives
+    // what one read gives (the rest of a group joined to its request), and
+    // nothing stays held once the held text is let go of.
     if (!read.isEmpty()) {
         const uint seed = static_cast<uchar>(bytes.at(0));
         const bool awaited = (seed & 1) != 0;
         const wire::ReadAs as = awaited ? wire::ReadAs::Answer : wire::ReadAs::LateAnswer;
-        wire::StreamReader reader;
-        reader.startConnection();
-        QList<wire::Message> messages;
+        const QList<wire::Message> whole = joined(wire::readMessages(read, as));
+        QList<qsizetype> lengths;
         qsizetype at = 0;
         for (uint step = seed % 7 + 1; at < read.size(); step = (step * 5 + seed) % 13 + 1) {
-            const qsizetype length = qMin<qsizetype>(step, read.size() - at);
-            messages += reader.take(read.sliced(at, length), awaited);
+            qsizetype length = qMin<qsizetype>(step, read.size() - at);
+            while (at + length < read.size() && keywordAt(read, at + length))
+                ++length;
+            lengths.append(length);
             at += length;
         }
-        messages += reader.release();
-        require(!reader.holding());
+        const QList<wire::Message> messages = readInPieces(read, lengths, awaited);
         for (const wire::Message &message : messages)
             require(read.contains(message.text));
-        require(joined(messages) == joined(wire::readMessages(read, as)));
+        require(joined(messages) == whole);
+
+        // Cut exactly before the first keyword after the start: the second
+        // read either goes on with the message before, as one read gives, or
+        // begins a message of its own, as two reads a hold apart give.
+        qsizetype before = 1;
+        while (before < read.size() && !keywordAt(read, before))
+            ++before;
+        if (before < read.size()) {
+            const QList<wire::Message> split =
+                joined(readInPieces(read, {before, read.size() - before}, awaited));
+            QList<wire::Message> apart = wire::readMessages(read.left(before), as);
+            apart += wire::readMessages(read.sliced(before), wire::ReadAs::Keywords);
+            require(split == whole || split == joined(apart));
+        }
 
         // Cut once where the input says, with the hold run out between the
         // two reads: the second read's text is never glued onto the first's.

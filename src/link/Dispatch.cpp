@@ -52,15 +52,9 @@ bool opensNoBox(wire::Kind kind) {
 } // namespace
 
 Dispatch::Dispatch(LinkView &view, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls,
-                   Connection &connection)
+                   Connection &connection, Timers &timers)
     : m_view(view), m_socket(socket), m_boxes(boxes), m_calls(calls), m_connection(connection),
-      m_session(connection.session()) {
-    m_holdTimer.setSingleShot(true);
-    // The hold is a promise to the server's timing, not a hint.
-    m_holdTimer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_holdTimer, &QTimer::timeout, &m_holdTimer,
-                     [this] { passOver([this] { releaseHeld(); }); });
-}
+      m_session(connection.session()), m_holdTimer(timers.create()) {}
 
 void Dispatch::followConnection() {
     // Each connection is a stream of its own, whose first message is its answer.
@@ -68,7 +62,7 @@ void Dispatch::followConnection() {
         return;
     m_readerAttempt = m_session.attempt;
     m_reader.startConnection();
-    m_holdTimer.stop();
+    m_holdTimer->stop();
 }
 
 void Dispatch::takeArrival() {
@@ -80,19 +74,29 @@ void Dispatch::takeArrival() {
         return;
     followConnection();
     const bool held = m_reader.holding();
+    const bool heldText = m_reader.holdsText();
     const QList<wire::Message> messages = m_reader.take(read, m_session.awaitingAnswer);
     enqueue(messages);
     // Held text waits for its rest a bounded time from when it was first
-    // held; a read that completes a message starts the wait anew for what it
-    // leaves held. The rest of a group never prolongs it.
+    // held; a read that completes a message, or begins to hold text after a
+    // message that may have gone on, starts the wait anew for what it leaves
+    // held. The rest of a group never prolongs it.
     const bool completed = std::any_of(messages.cbegin(), messages.cend(), [](const wire::Message &m) {
         return m.kind != wire::Kind::GroupRest;
     });
     if (!m_reader.holding())
-        m_holdTimer.stop();
-    else if (!held || completed)
-        m_holdTimer.start(m_reader.holdMilliseconds());
+        m_holdTimer->stop();
+    else if (!held || completed || (!heldText && m_reader.holdsText()))
+        startHold();
     handleQueue();
+}
+
+void Dispatch::startHold() {
+    // The timers are precise: the hold is a promise to the server's timing, not a hint.
+    m_holdTimer->start(std::chrono::milliseconds(m_reader.holdMilliseconds()), [this] {
+        m_holdTimer->stop();
+        passOver([this] { releaseHeld(); });
+    });
 }
 
 void Dispatch::releaseHeld() {

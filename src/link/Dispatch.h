@@ -2,10 +2,12 @@
 
 #include "StreamReader.h"
 #include "WireProtocol.h"
+#include "platform/Timers.h"
 
 #include <QList>
 #include <QString>
-#include <QTimer>
+
+#include <memory>
 
 namespace velmora {
 
@@ -27,15 +29,15 @@ struct ConnectionSession;
 class Dispatch {
 public:
     Dispatch(LinkView &view, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls,
-             Connection &connection);
+             Connection &connection, Timers &timers);
 
     // The socket's arrival event: reads everything received and handles it.
     void takeArrival();
 
     // Messages read and not yet handled.
     qsizetype queued() const { return m_queue.size(); }
-    // How long held text still waits for its rest, in milliseconds; -1 when nothing waits.
-    int holdRemainingMs() const { return m_holdTimer.isActive() ? m_holdTimer.remainingTime() : -1; }
+    // Held text waits for its rest (see StreamReader::holdMilliseconds).
+    bool holding() const { return m_holdTimer->running(); }
 
     // At most this many messages, and this many characters in all, wait to be
     // handled; what arrives beyond is dropped, the messages waiting are kept.
@@ -58,7 +60,8 @@ private:
     void voidEndedRequests(qsizetype endAt, int attempt);
     // The first queued message that may be handled now, or -1.
     qsizetype nextToHandle() const;
-    // Held text whose rest has not come in time is taken as it stands.
+    // Held text waits for its rest from now; once its time is up it is taken as it stands.
+    void startHold();
     void releaseHeld();
     void followConnection();
     // Handles one message; a failure ends it with the receive-error box.
@@ -76,8 +79,8 @@ private:
     Connection &m_connection;
     const ConnectionSession &m_session;
     wire::StreamReader m_reader;
-    int m_readerAttempt = -1; // the connection the reader reads
-    QTimer m_holdTimer;
+    int m_readerAttempt = -1;                    // the connection the reader reads
+    std::unique_ptr<RepeatingTimer> m_holdTimer; // stopped at its first timeout
     QList<Queued> m_queue;
     qsizetype m_queuedChars = 0;
     // Messages being handled, one inside another while their boxes are open.

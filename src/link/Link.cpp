@@ -18,7 +18,7 @@ Link::Link(const LinkControls &c, ClientSocket &socket, MessageBoxes &boxes, Lin
       m_view(c.indicator, c.prompt, c.soundSwitch, calls),
       m_connection({c.serverName, c.groupLine}, m_session, m_view, socket, boxes, m_outbox, steadyClock,
                    timers),
-      m_dispatch(m_view, socket, boxes, calls, m_connection),
+      m_dispatch(m_view, socket, boxes, calls, m_connection, timers),
       m_sending({c.judgeName, c.toSecretary, c.toChiefJudge}, m_view, socket, boxes, calls, m_session,
                 m_outbox, clock),
       m_acknowledgementTimer(timers.create()) {

@@ -13,6 +13,10 @@ const QChar kBar = QLatin1Char('|');
 // Keywords that carry nothing and are long enough never to stand inside a
 // word: wherever they appear, a message begins.
 const QString kLongKeywords[] = {kSrvCanceled, kErrField, kNotReplay};
+// Keywords short enough to stand inside a word: they begin a message only
+// where a message may begin, or where a read begins after a whole message
+// (as does "OK", which a server sends as a message of its own).
+const QString kShortKeywords[] = {kMsg, kGet, kOk};
 
 bool isAsciiDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -44,6 +48,7 @@ void StreamReader::startConnection() {
 
 void StreamReader::clear() {
     m_text.clear();
+    m_readStarts.clear();
     m_heldAtMessage = true;
     m_ended = false;
     m_answerPending = false;
@@ -60,6 +65,8 @@ QList<Message> StreamReader::take(const QString &read, bool answerAwaited) {
     if (read.isEmpty() || m_ended)
         return {};
     m_answerAwaited = answerAwaited;
+    if (!m_text.isEmpty())
+        m_readStarts.append(m_text.size());
     m_text += read;
     // A flood without the rest of a message is not held without end.
     return parse(m_text.size() > kMostHeld);
@@ -98,6 +105,33 @@ int StreamReader::strongStartAt(qsizetype at) const {
     return i > bar + 1 && m_text.at(i) == kBar ? 1 : 0;
 }
 
+int StreamReader::keywordAt(qsizetype at) const {
+    const int strong = strongStartAt(at);
+    if (strong == 1)
+        return 1;
+    const QStringView rest = QStringView(m_text).sliced(at);
+    for (const QString &keyword : kShortKeywords) {
+        if (rest.startsWith(keyword))
+            return 1;
+        if (cutShort(rest, keyword))
+            return 2;
+    }
+    return strong;
+}
+
+StreamReader::Start StreamReader::readStartIn(qsizetype textAt, qsizetype end, bool final) const {
+    for (const qsizetype start : m_readStarts) {
+        if (start <= textAt)
+            continue;
+        if (start >= end)
+            break;
+        const int found = keywordAt(start);
+        if (found == 1 || (found == 2 && !final))
+            return {start, found == 2};
+    }
+    return {};
+}
+
 StreamReader::Start StreamReader::nextStart(qsizetype from, bool final) const {
     for (qsizetype at = from; at < m_text.size(); ++at) {
         const int found = strongStartAt(at);
@@ -109,6 +143,9 @@ StreamReader::Start StreamReader::nextStart(qsizetype from, bool final) const {
 
 void StreamReader::holdFrom(qsizetype pos, bool atMessage) {
     m_text = m_text.sliced(pos);
+    m_readStarts.removeIf([pos](qsizetype start) { return start <= pos; });
+    for (qsizetype &start : m_readStarts)
+        start -= pos;
     m_heldAtMessage = atMessage;
 }
 
@@ -122,35 +159,15 @@ QList<Message> StreamReader::parse(bool final) {
     bool atMessage = std::exchange(m_heldAtMessage, true);
 
     // The read may go on with what the previous one ended in.
-    const Open open = std::exchange(m_open, Open::Nothing);
-    if (open == Open::BareAcceptance && m_text.startsWith(kBar)) {
-        if (!readRequestAt(pos, 1, Kind::AnswerRequest, final, out)) {
-            m_open = open;
-            return out; // all of it held
-        }
-    } else if (open == Open::Group && n > 0) {
-        const Start next = nextStart(0, final);
-        if (next.partial) {
-            // Whether the group goes on or a message begins is not known yet.
-            m_open = open;
-            return out;
-        }
-        if (next.at != 0) {
-            const qsizetype end = next.at < 0 ? n : next.at;
-            out.append({Kind::GroupRest, m_text.sliced(0, end)});
-            if (end == n && !final)
-                m_open = Open::Group;
-            pos = end;
-        }
-    } else if (open == Open::BareAcceptance || open == Open::Text) {
-        // What follows a bare acceptance, or goes on with text that is not read, is not read.
-        atMessage = false;
-    }
+    if (!goOnFrom(std::exchange(m_open, Open::Nothing), final, pos, atMessage, out))
+        return out; // all of it held
 
     if (m_answerPending && pos < n && !readAnswer(pos, final, out, atMessage)) {
         holdFrom(pos, true);
         return out;
     }
+    // Where the text that is not read began, when it runs to the end.
+    qsizetype unreadFrom = pos;
 
     while (pos < n) {
         const qsizetype from = pos;
@@ -162,12 +179,62 @@ QList<Message> StreamReader::parse(bool final) {
         }
         if (!fromMessage)
             atMessage = pos < n; // text is passed over up to where a message begins
+        else if (!atMessage)
+            unreadFrom = pos;
     }
     m_text.clear();
-    // Text that is not read may go on in the next read, within the hold.
+    m_readStarts.clear();
+    // Text that is not read may go on in the next read, within the hold; a
+    // message that reads nothing after it ended the read whole.
     if (!atMessage && !final && m_open == Open::Nothing)
-        m_open = Open::Text;
+        m_open = unreadFrom == n ? Open::Whole : Open::Text;
     return out;
+}
+
+bool StreamReader::goOnFrom(Open open, bool final, qsizetype &pos, bool &atMessage, QList<Message> &out) {
+    const qsizetype n = m_text.size();
+    if (open == Open::Nothing || n == 0)
+        return true;
+    if (open == Open::Text) {
+        // Text that is not read goes on, whatever the read begins with.
+        atMessage = false;
+        return true;
+    }
+    if (open == Open::BareAcceptance && m_text.startsWith(kBar)) {
+        if (readRequestAt(pos, 1, Kind::AnswerRequest, final, out))
+            return true;
+        m_open = open;
+        return false;
+    }
+    // After a whole message, a read that begins with a keyword begins a new
+    // one; a request whose group has not begun is not whole.
+    const int begins = open == Open::EmptyGroup ? strongStartAt(0) : keywordAt(0);
+    if (begins == 2 && !final) {
+        // Whether it is a keyword is not known yet.
+        m_open = open;
+        return false;
+    }
+    if (begins == 1) {
+        atMessage = true;
+        return true;
+    }
+    if (open != Open::Group && open != Open::EmptyGroup) {
+        // What follows a bare acceptance or "get" is not read.
+        atMessage = false;
+        return true;
+    }
+    // The rest of the group, up to where a message begins in it.
+    const Start next = nextStart(0, final);
+    if (next.partial) {
+        m_open = open;
+        return false;
+    }
+    const qsizetype end = next.at < 0 ? n : next.at;
+    out.append({Kind::GroupRest, m_text.sliced(0, end)});
+    if (end == n && !final)
+        m_open = Open::Group;
+    pos = end;
+    return true;
 }
 
 bool StreamReader::readAnswer(qsizetype &pos, bool final, QList<Message> &out, bool &atMessage) {
@@ -223,8 +290,12 @@ bool StreamReader::readMessageAt(qsizetype &pos, bool final, QList<Message> &out
         return true;
     case Kind::Msg: {
         // Its text runs up to the next message, which may still be coming.
+        // A later read that begins with a keyword after some of the text ends it there.
         const qsizetype textAt = pos + kMsg.size();
-        const Start next = nextStart(textAt, final);
+        Start next = nextStart(textAt, final);
+        const Start read = readStartIn(textAt, next.at < 0 ? n : next.at, final);
+        if (read.at >= 0)
+            next = read;
         if (!final && (next.at < 0 || next.partial))
             return false;
         const qsizetype end = next.at < 0 ? n : next.at;
@@ -302,7 +373,7 @@ bool StreamReader::readRequestAt(qsizetype &pos, qsizetype fieldsAt, Kind kind, 
     const qsizetype end = next.at < 0 ? n : next.at;
     out.append({kind, m_text.sliced(fieldsAt, end - fieldsAt)});
     if (end == n && !final)
-        m_open = Open::Group;
+        m_open = end == at ? Open::EmptyGroup : Open::Group;
     pos = end;
     return true;
 }

@@ -85,6 +85,8 @@ private slots:
     void heldTextWaitsASecondOrHalf();
     void lateFirstReadCutInAKeyword();
     void nothingIsGluedOntoTheGroupAfterTheHold();
+    void writesApart_data();
+    void writesApart();
     void markEntryFollowsTheRequest_data();
     void markEntryFollowsTheRequest();
 
@@ -795,7 +797,8 @@ void TestLink::messageToTheJudge() {
     fx.env.boxes.expectInformation(shown);
     fx.socket.arrive(message);
     // A message that ends its read waits a moment for a rest that may follow.
-    QTRY_VERIFY(fx.env.boxes.allShown());
+    fx.env.timers.advance(std::chrono::milliseconds(wire::StreamReader::kMessageHoldMs));
+    QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.env.boxes.shown().first().text, shown);
     QCOMPARE(fx.beeps, 1);
 }
@@ -841,7 +844,9 @@ void TestLink::unknownMessageDoesNothing() {
     for (const QString &text : {QStringLiteral("hello"), QStringLiteral("OK"), QStringLiteral("Member"),
                                 QStringLiteral("SrvCancel"), QStringLiteral("Get")})
         fx.socket.arrive(text);
-    QTest::qWait(wire::StreamReader::kRequestHoldMs + 100); // whatever was held is let go of
+    fx.env.timers.advance(
+        std::chrono::milliseconds(wire::StreamReader::kRequestHoldMs)); // whatever was held is let go of
+    QVERIFY(!fx.dispatch().holding());
     QCOMPARE(fx.beeps, 0);
     QCOMPARE(fx.form.txtSend->text(), QStringLiteral("9"));
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Иванова Мария"));
@@ -960,7 +965,8 @@ void TestLink::requestThatCannotBeCompleted() {
     fx.env.boxes.expectWarning(kReceiveError + error);
     fx.socket.arrive(message);
     // One without its fields waits a while for their rest.
-    QTRY_VERIFY_WITH_TIMEOUT(fx.env.boxes.allShown(), 3 * wire::StreamReader::kRequestHoldMs);
+    fx.env.timers.advance(std::chrono::milliseconds(wire::StreamReader::kRequestHoldMs));
+    QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.form.txtOutput->text(), athlete);
     QCOMPARE(fx.form.txtSend->text().isEmpty(), !markKept);
     QCOMPARE(fx.form.Combo2->currentIndex(), sport);
@@ -1078,27 +1084,51 @@ void TestLink::requestCutAcrossReads() {
 }
 
 // A request that has not come whole waits one second for its rest, a server
-// message half a second: absolute times, whatever the constants say.
+// message half a second: absolute times, whatever the constants say. A read
+// that completes nothing does not make the wait longer.
 void TestLink::heldTextWaitsASecondOrHalf_data() {
     QTest::addColumn<QString>("read");
     QTest::addColumn<int>("holdMs");
-    QTest::addRow("request without its sport") << QStringLiteral("memberЮлия Вторая") << 1000;
-    QTest::addRow("request without its group") << QStringLiteral("memberЮлия Вторая|0") << 1000;
-    QTest::addRow("beginning of a keyword") << QStringLiteral("me") << 1000;
-    QTest::addRow("server message") << QStringLiteral("msgПерерыв") << 500;
-    QTest::addRow("group that may go on") << QStringLiteral("memberЮлия|0|Юни") << 500;
+    QTest::addColumn<QString>("rest");         // a read halfway through the hold that completes nothing
+    QTest::addColumn<QStringList>("released"); // the boxes once the time is up
+    const QStringList missingField{kReceiveError + QStringLiteral("9: Subscript out of range")};
+    QTest::addRow("request without its sport")
+        << QStringLiteral("memberЮлия Вторая") << 1000 << QString() << missingField;
+    QTest::addRow("request without its group")
+        << QStringLiteral("memberЮлия Вторая|0") << 1000 << QString() << missingField;
+    QTest::addRow("beginning of a keyword") << QStringLiteral("me") << 1000 << QString() << QStringList{};
+    QTest::addRow("server message") << QStringLiteral("msgПерерыв") << 500 << QString()
+                                    << QStringList{QStringLiteral("Перерыв")};
+    QTest::addRow("group that may go on") << QStringLiteral("memberЮлия|0|Юни") << 500 << QString()
+                                          << QStringList{kRequestBox + QStringLiteral("Юлия")};
+    QTest::addRow("get") << QStringLiteral("get") << 500 << QString() << QStringList{};
+    QTest::addRow("text after get") << QStringLiteral("get") << 500 << QStringLiteral("Судьям: ")
+                                    << QStringList{};
+    QTest::addRow("rest of a request")
+        << QStringLiteral("memberЮлия") << 1000 << QStringLiteral(" Вторая") << missingField;
+    QTest::addRow("rest of a group") << QStringLiteral("memberЮлия|0|Юни") << 500 << QStringLiteral("орки")
+                                     << QStringList{kRequestBox + QStringLiteral("Юлия")};
 }
 
 void TestLink::heldTextWaitsASecondOrHalf() {
     QFETCH(QString, read);
     QFETCH(int, holdMs);
+    QFETCH(QString, rest);
+    QFETCH(QStringList, released);
     LinkFixture fx;
     fx.connectAccepted();
     fx.env.boxes.answerEverything(true);
-    QCOMPARE(fx.dispatch().holdRemainingMs(), -1);
+    QVERIFY(!fx.dispatch().holding());
     fx.socket.arrive(read);
-    const int remaining = fx.dispatch().holdRemainingMs();
-    QVERIFY2(remaining > holdMs - 200 && remaining <= holdMs, qPrintable(QString::number(remaining)));
+    fx.env.timers.advance(std::chrono::milliseconds(holdMs / 2));
+    if (!rest.isEmpty())
+        fx.socket.arrive(rest);
+    fx.env.timers.advance(std::chrono::milliseconds(holdMs - holdMs / 2 - 1));
+    QVERIFY(fx.dispatch().holding());
+    fx.env.timers.advance(std::chrono::milliseconds(1));
+    QVERIFY(!fx.dispatch().holding());
+    // What was held is taken as it stands once its time is up.
+    QCOMPARE(fx.env.boxes.texts(), released);
 }
 
 // The first read of a connection whose answer the check tick no longer awaits
@@ -1133,13 +1163,162 @@ void TestLink::nothingIsGluedOntoTheGroupAfterTheHold() {
     fx.env.boxes.answerEverything(true);
     fx.socket.arrive(QStringLiteral("memberКозлова Ира|0|Юни"));
     QCOMPARE(fx.form.Label10->text(), QStringLiteral("Юни. "));
-    QTRY_COMPARE_WITH_TIMEOUT(fx.dispatch().holdRemainingMs(), -1, 5000);
+    fx.env.timers.advance(std::chrono::milliseconds(wire::StreamReader::kMessageHoldMs));
+    QVERIFY(!fx.dispatch().holding());
     fx.socket.arrive(QStringLiteral("орки Б"));
     QCOMPARE(fx.form.Label10->text(), QStringLiteral("Юни. "));
     fx.form.txtSend->setText(QStringLiteral("9,00"));
     fx.sending().sendMark();
     QCOMPARE(fx.savedMarks.size(), 1);
     QCOMPARE(fx.savedMarks.last().group, QStringLiteral("Юни. "));
+}
+
+// What the server writes in separate sends, some time apart: each message is
+// shown once and whole, and the group stored with the next mark is the
+// request's own. Writes within the hold that are pieces of one message read
+// as one.
+void TestLink::writesApart_data() {
+    QTest::addColumn<QStringList>("writes");
+    QTest::addColumn<QList<int>>("apartMs"); // before each write after the first
+    QTest::addColumn<bool>("answer");        // the first write is the connection answer
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<int>("beeps");
+    QTest::addColumn<QString>("group"); // of the request shown; none when empty
+    QTest::addColumn<bool>("connected");
+
+    struct Write {
+        const char *name;
+        QString text;
+        QStringList boxes;
+        int beeps;
+        QString group = {}; // a request's
+    };
+    const QString athlete = QStringLiteral("Вера Первая");
+    const QList<Write> writes{
+        {"request",
+         QStringLiteral("memberВера Первая|0|Финал"),
+         {kRequestBox + athlete},
+         1,
+         QStringLiteral("Финал")},
+        {"message", QStringLiteral("msgВнимание судьям"), {QStringLiteral("Внимание судьям")}, 1},
+        {"get", QStringLiteral("get"), {}, 1},
+        {"OK", QStringLiteral("OK"), {}, 0},
+        {"NotReplay", QStringLiteral("NotReplay"), {}, 0},
+        {"SrvCanceled", QStringLiteral("SrvCanceled"), {}, 1},
+    };
+    // A second request is for another athlete.
+    const Write another{"request",
+                        QStringLiteral("memberДина Вторая|0|Юниоры"),
+                        {kRequestBox + QStringLiteral("Дина Вторая")},
+                        1,
+                        QStringLiteral("Юниоры")};
+    for (const Write &first : writes) {
+        for (const Write &next : writes) {
+            const bool twoRequests =
+                first.text.startsWith(wire::kMember) && next.text.startsWith(wire::kMember);
+            const Write &second = twoRequests ? another : next;
+            for (const int apart : {50, 300, 600}) {
+                // Nothing after the server's end is read.
+                const bool ended = first.text == wire::kSrvCanceled;
+                const bool cancels = ended || second.text == wire::kSrvCanceled;
+                QTest::addRow("%s, %s %d ms later", first.name, second.name, apart)
+                    << QStringList{first.text, second.text} << QList<int>{apart} << (first.text == wire::kOk)
+                    << first.boxes + (ended ? QStringList() : second.boxes)
+                    << first.beeps + (ended ? 0 : second.beeps)
+                    << (cancels                           ? QString()
+                        : ended || second.group.isEmpty() ? first.group
+                                                          : second.group)
+                    << !cancels;
+            }
+        }
+    }
+    // Pieces of one message within the hold read as one message.
+    QTest::addRow("request cut in the athlete")
+        << QStringList{"memberВера Пер", "вая|0|Финал"} << QList<int>{300} << false
+        << QStringList{kRequestBox + athlete} << 1 << QStringLiteral("Финал") << true;
+    QTest::addRow("request cut before its sport")
+        << QStringList{"memberВера Первая|", "0|Финал"} << QList<int>{300} << false
+        << QStringList{kRequestBox + athlete} << 1 << QStringLiteral("Финал") << true;
+    QTest::addRow("request cut after its sport")
+        << QStringList{"memberВера Первая|0", "|Финал"} << QList<int>{600} << false
+        << QStringList{kRequestBox + athlete} << 1 << QStringLiteral("Финал") << true;
+    QTest::addRow("request cut in its keyword")
+        << QStringList{"mem", "berВера Первая|0|Финал"} << QList<int>{600} << false
+        << QStringList{kRequestBox + athlete} << 1 << QStringLiteral("Финал") << true;
+    QTest::addRow("request cut after its m, after the answer")
+        << QStringList{"OK", "m", "emberВера Первая|0|Финал"} << QList<int>{300, 300} << true
+        << QStringList{kRequestBox + athlete} << 1 << QStringLiteral("Финал") << true;
+    QTest::addRow("get at the start of a read inside the athlete")
+        << QStringList{"memberBrid", "get Jones|0|Финал"} << QList<int>{300} << false
+        << QStringList{kRequestBox + QStringLiteral("Bridget Jones")} << 1 << QStringLiteral("Финал") << true;
+    QTest::addRow("message cut in its keyword")
+        << QStringList{"ms", "gВнимание судьям"} << QList<int>{300} << false
+        << QStringList{QStringLiteral("Внимание судьям")} << 1 << QString() << true;
+    QTest::addRow("message cut in a word")
+        << QStringList{"msgВнима", "ние судьям"} << QList<int>{300} << false
+        << QStringList{QStringLiteral("Внимание судьям")} << 1 << QString() << true;
+    QTest::addRow("the rest of a group")
+        << QStringList{"memberВера Первая|0|Фи", "нал"} << QList<int>{300} << false
+        << QStringList{kRequestBox + athlete} << 1 << QStringLiteral("Финал") << true;
+    // Text after get is not read, wherever a read ends in it.
+    QTest::addRow("text after get, cut before msg")
+        << QStringList{"getСудьям: ", "msgпривет"} << QList<int>{300} << false << QStringList{} << 1
+        << QString() << true;
+    QTest::addRow("text after get, cut right after get")
+        << QStringList{"get", "Судьям: msgпривет"} << QList<int>{300} << false << QStringList{} << 1
+        << QString() << true;
+    // A request inside a text needs its sport's digits.
+    QTest::addRow("member without sport digits inside a message")
+        << QStringList{"msgСм. memberА||Г"} << QList<int>{} << false
+        << QStringList{QStringLiteral("См. memberА||Г")} << 1 << QString() << true;
+    // A group ends at a "|": what follows it is never part of the group.
+    QTest::addRow("a group that ended at a bar, then a read")
+        << QStringList{"memberВера Первая|0|Финал|x", "yz"} << QList<int>{300} << false
+        << QStringList{kRequestBox + athlete} << 1 << QStringLiteral("Финал") << true;
+    QTest::addRow("the rest of a group up to its bar")
+        << QStringList{"memberВера Первая|0|Фи", "нал|x", "yz"} << QList<int>{300, 100} << false
+        << QStringList{kRequestBox + athlete} << 1 << QStringLiteral("Финал") << true;
+}
+
+void TestLink::writesApart() {
+    QFETCH(QStringList, writes);
+    QFETCH(QList<int>, apartMs);
+    QFETCH(bool, answer);
+    QFETCH(QStringList, boxes);
+    QFETCH(int, beeps);
+    QFETCH(QString, group);
+    QFETCH(bool, connected);
+    LinkFixture fx;
+    if (answer) {
+        fx.form.Text1->setText(QStringLiteral("server"));
+        fx.lifecycle().ConnectToServer();
+        fx.socket.state = ClientSocket::sckConnected;
+    } else {
+        fx.connectAccepted();
+    }
+    fx.form.setListIndex(fx.form.Combo1, 6);
+    fx.env.boxes.answerEverything(true);
+    for (qsizetype i = 0; i < writes.size(); ++i) {
+        if (i > 0)
+            fx.env.timers.advance(std::chrono::milliseconds(apartMs.at(i - 1)));
+        fx.socket.arrive(writes.at(i));
+        if (i == 0 && answer)
+            fx.beeps = 0; // the connection's own sound
+    }
+    fx.env.timers.advance(std::chrono::milliseconds(wire::StreamReader::kRequestHoldMs));
+    QVERIFY(!fx.dispatch().holding());
+    QCOMPARE(fx.env.boxes.texts(), boxes);
+    QCOMPARE(fx.beeps, beeps);
+    QCOMPARE(fx.link->session().connected, connected);
+    if (group.isEmpty())
+        return;
+    QCOMPARE(fx.form.Label10->text(), group + QStringLiteral(". "));
+    fx.form.txtSend->setText(QStringLiteral("9,00"));
+    fx.sending().sendMark();
+    QCOMPARE(fx.savedMarks.size(), 1);
+    const QStringList requests = boxes.filter(kRequestBox);
+    QCOMPARE(fx.savedMarks.last().athlete, requests.last().sliced(kRequestBox.size()));
+    QCOMPARE(fx.savedMarks.last().group, group + QStringLiteral(". "));
 }
 
 // The mark entry owns the request and the mark: what the page shows, and what
@@ -2249,7 +2428,8 @@ void TestLink::burstWhileBoxesAreOpen() {
     });
     fx.socket.arrive(arrivals.at(next++));
     // The last message waits a moment for a rest that may follow.
-    QTRY_COMPARE(nesting.texts(), boxes);
+    fx.env.timers.advance(std::chrono::milliseconds(wire::StreamReader::kMessageHoldMs));
+    QCOMPARE(nesting.texts(), boxes);
     QCOMPARE(nesting.deepest(), deepest);
     QCOMPARE(fx.dispatch().queued(), 0);
     QCOMPARE(fx.form.txtOutput->text(), athlete);

@@ -452,8 +452,64 @@ void TestWireProtocol::readsAStream_data() {
     QTest::addRow("message, then a request in the next read")
         << keywords << QStringList{"msgПерерыв", "memberВера|0|Г"}
         << QStringList{"msg:Перерыв", "request:Вера|0|Г"} << QStringList{};
-    QTest::addRow("get in the next read does not cut a message")
-        << keywords << QStringList{"msgHello", "get"} << QStringList{} << QStringList{"msg:Helloget"};
+    // A read that begins with a keyword after a whole message begins a new one.
+    QTest::addRow("get in the next read after a message's text")
+        << keywords << QStringList{"msgHello", "get"} << QStringList{"msg:Hello", "get:"} << QStringList{};
+    QTest::addRow("a message after a message") << keywords << QStringList{"msgПервое", "msgВторое"}
+                                               << QStringList{"msg:Первое"} << QStringList{"msg:Второе"};
+    QTest::addRow("a message after a request's group")
+        << keywords << QStringList{"memberА|0|Финал", "msgВнимание судьям"}
+        << QStringList{"request:А|0|Финал"} << QStringList{"msg:Внимание судьям"};
+    QTest::addRow("a message after get") << keywords << QStringList{"get", "msgВнимание"}
+                                         << QStringList{"get:"} << QStringList{"msg:Внимание"};
+    QTest::addRow("get after get") << keywords << QStringList{"get", "get"} << QStringList{"get:", "get:"}
+                                   << QStringList{};
+    QTest::addRow("a request after get") << keywords << QStringList{"get", "memberА|0|Г"}
+                                         << QStringList{"get:", "request:А|0|Г"} << QStringList{};
+    QTest::addRow("a message cut in its keyword after a message")
+        << keywords << QStringList{"msgПервое", "ms", "gВторое"} << QStringList{"msg:Первое"}
+        << QStringList{"msg:Второе"};
+    QTest::addRow("ms that is no keyword after a message goes on with it")
+        << keywords << QStringList{"msgПервое ", "ms", " Смит"} << QStringList{}
+        << QStringList{"msg:Первое ms Смит"};
+    QTest::addRow("a message cut after its m after a group")
+        << keywords << QStringList{"memberА|0|Г", "m", "sgВнимание"} << QStringList{"request:А|0|Г"}
+        << QStringList{"msg:Внимание"};
+    QTest::addRow("a request cut in the athlete after a message")
+        << keywords << QStringList{"msgВнимание", "memberBrid", "get Jones|0|Final"}
+        << QStringList{"msg:Внимание", "request:Bridget Jones|0|Final"} << QStringList{};
+    QTest::addRow("OK after a message")
+        << keywords << QStringList{"msgВнимание", "OK"} << QStringList{"msg:Внимание"} << QStringList{};
+    QTest::addRow("a request after OK after a group")
+        << keywords << QStringList{"memberА|0|Г", "OK|Б|0|Г2"}
+        << QStringList{"request:А|0|Г", "answer request:Б|0|Г2"} << QStringList{};
+    QTest::addRow("OK inside a group goes on with it")
+        << keywords << QStringList{"memberА|0|", "OKAY"} << QStringList{"request:А|0|", "group rest:OKAY"}
+        << QStringList{};
+    // A read goes on with the message before where that one is incomplete,
+    // or where the read begins with no keyword.
+    QTest::addRow("a message without text goes on")
+        << keywords << QStringList{"msg", "get ready"} << QStringList{} << QStringList{"msg:get ready"};
+    QTest::addRow("member without a request's fields goes on with a message")
+        << keywords << QStringList{"msgКоманда ", "member of the year|x"} << QStringList{}
+        << QStringList{"msg:Команда member of the year|x"};
+    QTest::addRow("member without sport digits goes on with a message")
+        << keywords << QStringList{"msgСм. ", "memberА||Г"} << QStringList{}
+        << QStringList{"msg:См. memberА||Г"};
+    QTest::addRow("a request without its group goes on")
+        << keywords << QStringList{"memberА|0|", "get"} << QStringList{"request:А|0|", "group rest:get"}
+        << QStringList{};
+    QTest::addRow("member without a request's fields after get is not read")
+        << keywords << QStringList{"get", "memberАнна"} << QStringList{"get:"} << QStringList{};
+    QTest::addRow("member without a request's fields after a group goes on with it")
+        << keywords << QStringList{"memberА|0|Г", "memberБNotReplay"} << QStringList{"request:А|0|Г"}
+        << QStringList{"group rest:memberБ"};
+    QTest::addRow("text after get is not read wherever a read ends in it")
+        << keywords << QStringList{"getСудьям: ", "msgпривет"} << QStringList{"get:"} << QStringList{};
+    QTest::addRow("text after get cut right after it is not read")
+        << keywords << QStringList{"get", "Судьям: msgпривет"} << QStringList{"get:"} << QStringList{};
+    QTest::addRow("text after get cut in a keyword is not read")
+        << keywords << QStringList{"getСудьям: m", "sgпривет"} << QStringList{"get:"} << QStringList{};
     QTest::addRow("first read only m") << keywords << QStringList{"m", "emberДина Пятая|0|Группа5"}
                                        << QStringList{"request:Дина Пятая|0|Группа5"} << QStringList{};
     QTest::addRow("first read only me") << keywords << QStringList{"me", "mberДина Пятая|0|Группа5"}
@@ -463,8 +519,11 @@ void TestWireProtocol::readsAStream_data() {
         << QStringList{"request:А|0|Группа4", "request:Дина Пятая|0|Группа5"} << QStringList{};
     QTest::addRow("a group that ends in m, and nothing more")
         << keywords << QStringList{"memberА|0|Team"} << QStringList{} << QStringList{"request:А|0|Team"};
-    QTest::addRow("get at the start of a read inside a message")
-        << keywords << QStringList{"msgСудьям: ", "get ready, старт через 1 минуту"} << QStringList{}
+    QTest::addRow("get at the start of a read inside a message: two messages")
+        << keywords << QStringList{"msgСудьям: ", "get ready, старт через 1 минуту"}
+        << QStringList{"msg:Судьям: ", "get:"} << QStringList{};
+    QTest::addRow("get cut inside a message")
+        << keywords << QStringList{"msgСудьям: g", "et ready, старт через 1 минуту"} << QStringList{}
         << QStringList{"msg:Судьям: get ready, старт через 1 минуту"};
     QTest::addRow("member cut inside a message")
         << keywords << QStringList{"msgПросьба: member-к", "арточки сдать к 12|30 у судейского стола"}
@@ -472,9 +531,12 @@ void TestWireProtocol::readsAStream_data() {
     QTest::addRow("get at the start of a read inside an athlete")
         << keywords << QStringList{"memberBrid", "get Jones|0|Final"}
         << QStringList{"request:Bridget Jones|0|Final"} << QStringList{};
-    QTest::addRow("get at the start of a read inside a group")
-        << keywords << QStringList{"memberА|0|Tar", "get"} << QStringList{"request:А|0|Tar", "group rest:get"}
+    QTest::addRow("get at the start of a read after a group")
+        << keywords << QStringList{"memberА|0|Tar", "get"} << QStringList{"request:А|0|Tar", "get:"}
         << QStringList{};
+    QTest::addRow("the rest of a group that begins like get")
+        << keywords << QStringList{"memberА|0|Tar", "ge", "rman"}
+        << QStringList{"request:А|0|Tar", "group rest:german"} << QStringList{};
     QTest::addRow("msg cut in its keyword")
         << keywords << QStringList{"ms", "gПривет"} << QStringList{} << QStringList{"msg:Привет"};
     QTest::addRow("end cut in its keyword")
@@ -497,8 +559,21 @@ void TestWireProtocol::readsAStream_data() {
                                             << QStringList{"acceptance:", "request:А|0|Г"} << QStringList{};
     QTest::addRow("nothing is read after a refusal")
         << answer << QStringList{"Нет мест", "memberА|0|Г"} << QStringList{"refusal:"} << QStringList{};
-    QTest::addRow("what follows a bare acceptance in the next read is not read")
-        << answer << QStringList{"OK", "get"} << QStringList{"acceptance:"} << QStringList{};
+    QTest::addRow("what follows a bare acceptance with no keyword is not read")
+        << answer << QStringList{"OK", "AY get"} << QStringList{"acceptance:"} << QStringList{};
+    QTest::addRow("a message after a bare acceptance")
+        << answer << QStringList{"OK", "msgПривет"} << QStringList{"acceptance:"}
+        << QStringList{"msg:Привет"};
+    QTest::addRow("get after a bare acceptance")
+        << answer << QStringList{"OK", "get"} << QStringList{"acceptance:", "get:"} << QStringList{};
+    QTest::addRow("a request cut after its m after a bare acceptance")
+        << answer << QStringList{"OK", "m", "emberВера|0|Г"} << QStringList{"acceptance:", "request:Вера|0|Г"}
+        << QStringList{};
+    QTest::addRow("the end after a bare acceptance")
+        << answer << QStringList{"OK", "SrvCanceled"} << QStringList{"acceptance:", "end:"} << QStringList{};
+    QTest::addRow("a late bare acceptance, then a message")
+        << late << QStringList{"OK", "msgПривет"} << QStringList{"late acceptance:"}
+        << QStringList{"msg:Привет"};
     QTest::addRow("late request cut in two")
         << late << QStringList{"memberВе", "ра|0|Г"} << QStringList{"request:Вера|0|Г"} << QStringList{};
     QTest::addRow("late request cut in its keyword")
@@ -527,51 +602,71 @@ void TestWireProtocol::readsAStream() {
 }
 
 // A stream cut anywhere, into two or three reads that all come within the
-// hold, gives what one read gives.
+// hold, gives what one read gives; except a cut exactly before a keyword
+// after a whole message (`split`: where the stream may be cut so), where the
+// pieces read as reads of their own.
 void TestWireProtocol::cutAnywhereReadsAsOneRead_data() {
     QTest::addColumn<int>("as");
     QTest::addColumn<QString>("stream");
     QTest::addColumn<QStringList>("messages"); // what one read gives
+    QTest::addColumn<QList<int>>("split");
     const int answer = int(ReadAs::Answer);
     const int late = int(ReadAs::LateAnswer);
     const int keywords = int(ReadAs::Keywords);
     QTest::addRow("request") << keywords << "memberДина Пятая|0|Группа5"
-                             << QStringList{"request:Дина Пятая|0|Группа5"};
+                             << QStringList{"request:Дина Пятая|0|Группа5"} << QList<int>{};
     QTest::addRow("two requests") << keywords << "memberА|0|Группа4memberДина Пятая|0|Группа5"
-                                  << QStringList{"request:А|0|Группа4", "request:Дина Пятая|0|Группа5"};
-    QTest::addRow("get inside a message")
-        << keywords << "msgСудьям: get ready, старт" << QStringList{"msg:Судьям: get ready, старт"};
-    QTest::addRow("member inside a message") << keywords << "msgПросьба: member-к 12|30 у стола"
-                                             << QStringList{"msg:Просьба: member-к 12|30 у стола"};
-    QTest::addRow("msg inside a message") << keywords << "msgСм. msg выше" << QStringList{"msg:См. msg выше"};
-    QTest::addRow("get inside an athlete")
-        << keywords << "memberBridget Jones|0|Final" << QStringList{"request:Bridget Jones|0|Final"};
+                                  << QStringList{"request:А|0|Группа4", "request:Дина Пятая|0|Группа5"}
+                                  << QList<int>{};
+    QTest::addRow("get inside a message") << keywords << "msgСудьям: get ready, старт"
+                                          << QStringList{"msg:Судьям: get ready, старт"} << QList<int>{11};
+    QTest::addRow("member inside a message")
+        << keywords << "msgПросьба: member-к 12|30 у стола"
+        << QStringList{"msg:Просьба: member-к 12|30 у стола"} << QList<int>{};
+    QTest::addRow("member without sport digits inside a message")
+        << keywords << "msgСм. memberА||Г" << QStringList{"msg:См. memberА||Г"} << QList<int>{};
+    QTest::addRow("msg inside a message")
+        << keywords << "msgСм. msg выше" << QStringList{"msg:См. msg выше"} << QList<int>{7};
+    QTest::addRow("get inside an athlete") << keywords << "memberBridget Jones|0|Final"
+                                           << QStringList{"request:Bridget Jones|0|Final"} << QList<int>{};
+    QTest::addRow("msg and get inside a group")
+        << keywords << "memberА|0|Юн msg get" << QStringList{"request:А|0|Юн msg get"} << QList<int>{13, 17};
+    QTest::addRow("get inside a group that has not begun")
+        << keywords << "memberА|0|get" << QStringList{"request:А|0|get"} << QList<int>{};
     QTest::addRow("message, then a request")
-        << keywords << "msgПерерывmemberВера|0|Г" << QStringList{"msg:Перерыв", "request:Вера|0|Г"};
-    QTest::addRow("keep-alive answers and get")
-        << keywords << "NotReplaygetNotReplaymemberБ|1|Г" << QStringList{"get:", "request:Б|1|Г"};
+        << keywords << "msgПерерывmemberВера|0|Г" << QStringList{"msg:Перерыв", "request:Вера|0|Г"}
+        << QList<int>{};
+    QTest::addRow("keep-alive answers and get") << keywords << "NotReplaygetNotReplaymemberБ|1|Г"
+                                                << QStringList{"get:", "request:Б|1|Г"} << QList<int>{};
+    QTest::addRow("text after get") << keywords << "getСудьям: msgпривет" << QStringList{"get:"}
+                                    << QList<int>{};
     QTest::addRow("rejection, then a message")
-        << keywords << "errFieldmsgПоле" << QStringList{"errField:", "msg:Поле"};
-    QTest::addRow("end") << keywords << "SrvCanceledmemberА|0|Г" << QStringList{"end:"};
+        << keywords << "errFieldmsgПоле" << QStringList{"errField:", "msg:Поле"} << QList<int>{};
+    QTest::addRow("end") << keywords << "SrvCanceledmemberА|0|Г" << QStringList{"end:"} << QList<int>{};
     QTest::addRow("a request inside the fields of another")
         << keywords << "memberАmemberБ|0|Г|memberВ|1|Г2"
-        << QStringList{"request:А", "request:Б|0|Г|", "request:В|1|Г2"};
+        << QStringList{"request:А", "request:Б|0|Г|", "request:В|1|Г2"} << QList<int>{};
     QTest::addRow("a request inside the sport of another")
-        << keywords << "memberА|Б member x|3|Г" << QStringList{"request:А|Б ", "request: x|3|Г"};
+        << keywords << "memberА|Б member x|3|Г" << QStringList{"request:А|Б ", "request: x|3|Г"}
+        << QList<int>{};
     QTest::addRow("group with Latin capitals")
-        << keywords << "memberА|0|Юн 4 November" << QStringList{"request:А|0|Юн 4 November"};
+        << keywords << "memberА|0|Юн 4 November" << QStringList{"request:А|0|Юн 4 November"} << QList<int>{};
     QTest::addRow("answer with a request")
-        << answer << "OK|Анна|0|Г" << QStringList{"acceptance:", "answer request:Анна|0|Г"};
+        << answer << "OK|Анна|0|Г" << QStringList{"acceptance:", "answer request:Анна|0|Г"} << QList<int>{};
     QTest::addRow("bare answer, then a request")
-        << answer << "OKNotReplaymemberА|0|Г" << QStringList{"acceptance:", "request:А|0|Г"};
-    QTest::addRow("refusal") << answer << "Нет местmemberА|0|Г" << QStringList{"refusal:"};
-    QTest::addRow("late request") << late << "memberВера|0|Г" << QStringList{"request:Вера|0|Г"};
+        << answer << "OKNotReplaymemberА|0|Г" << QStringList{"acceptance:", "request:А|0|Г"} << QList<int>{};
+    QTest::addRow("bare answer, then get")
+        << answer << "OKget" << QStringList{"acceptance:"} << QList<int>{2};
+    QTest::addRow("refusal") << answer << "Нет местmemberА|0|Г" << QStringList{"refusal:"} << QList<int>{};
+    QTest::addRow("late request") << late << "memberВера|0|Г" << QStringList{"request:Вера|0|Г"}
+                                  << QList<int>{};
 }
 
 void TestWireProtocol::cutAnywhereReadsAsOneRead() {
     QFETCH(int, as);
     QFETCH(QString, stream);
     QFETCH(QStringList, messages);
+    QFETCH(QList<int>, split);
     QCOMPARE(joined(readMessages(stream, ReadAs(as))), messages);
     const auto read = [&](const QStringList &reads) {
         StreamReader reader;
@@ -583,15 +678,36 @@ void TestWireProtocol::cutAnywhereReadsAsOneRead() {
         out += reader.release();
         return joined(out);
     };
+    // What the reads give: each piece between cuts where the stream may be
+    // split reads as one read of its own.
+    const auto expected = [&](const QList<qsizetype> &cuts) {
+        QList<Message> out;
+        qsizetype from = 0;
+        bool first = true;
+        for (const qsizetype cut : cuts + QList<qsizetype>{stream.size()}) {
+            if (cut < stream.size() && !split.contains(int(cut)))
+                continue;
+            out += readMessages(stream.sliced(from, cut - from), first ? ReadAs(as) : ReadAs::Keywords);
+            from = cut;
+            first = false;
+        }
+        return joined(out);
+    };
     for (qsizetype i = 1; i < stream.size(); ++i) {
-        QCOMPARE(read({stream.left(i), stream.sliced(i)}), messages);
+        const QStringList two{stream.left(i), stream.sliced(i)};
+        if (read(two) != expected({i}))
+            QFAIL(qPrintable(two.join(QStringLiteral(" / ")) + QStringLiteral(": ") +
+                             read(two).join(QStringLiteral(", "))));
         for (qsizetype j = i + 1; j < stream.size(); ++j) {
             const QStringList three{stream.left(i), stream.sliced(i, j - i), stream.sliced(j)};
-            if (read(three) != messages)
+            if (read(three) != expected({i, j}))
                 QFAIL(qPrintable(three.join(QStringLiteral(" / ")) + QStringLiteral(": ") +
                                  read(three).join(QStringLiteral(", "))));
         }
     }
+    // Where the stream may be split, it is.
+    for (const int cut : split)
+        QVERIFY(read({stream.left(cut), stream.sliced(cut)}) != messages);
 }
 
 // Text that comes after the hold has run out begins no message: it is passed

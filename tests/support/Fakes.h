@@ -39,7 +39,8 @@ public:
 
 // Repeating timers that fire only when the test says: each fire() is one
 // interval of every running timer, so a test decides what happens between
-// two timeouts.
+// two timeouts; advance() lets a span of fake time pass, firing each timer
+// at its own timeouts.
 class FakeTimers : public Timers {
 public:
     // Timeouts delivered so far, and starts of timers.
@@ -62,6 +63,30 @@ public:
         return std::any_of(m_timers.begin(), m_timers.end(),
                            [made](const Timer *t) { return t->serial > made && t->running(); });
     }
+    // The fake time, moved only by advance().
+    std::chrono::milliseconds now{0};
+    // Lets `by` pass: every running timer fires at each of its timeouts in
+    // that time, in the order they fall due, as the event loop would fire them.
+    void advance(std::chrono::milliseconds by) {
+        const std::chrono::milliseconds until = now + by;
+        for (;;) {
+            Timer *next = nullptr;
+            for (Timer *t : m_timers) {
+                if (t->running() && t->due <= until && (next == nullptr || t->due < next->due))
+                    next = t;
+            }
+            if (next == nullptr)
+                break;
+            now = next->due;
+            // The next timeout, unless the call stops or starts it again.
+            next->due += std::max(next->interval, std::chrono::milliseconds(1));
+            ++fired;
+            const std::function<void()> onTimeout = next->onTimeout;
+            onTimeout();
+        }
+        now = until;
+    }
+
     // Fires every running timer once; false when none runs.
     bool fire() {
         bool any = false;
@@ -82,7 +107,9 @@ private:
     public:
         explicit Timer(FakeTimers &owner) : m_owner(owner) {}
         ~Timer() override { std::erase(m_owner.m_timers, this); }
-        void start(std::chrono::milliseconds, std::function<void()> callback) override {
+        void start(std::chrono::milliseconds every, std::function<void()> callback) override {
+            interval = every;
+            due = m_owner.now + every;
             onTimeout = std::move(callback);
             m_running = true;
             ++m_owner.starts;
@@ -91,6 +118,8 @@ private:
         bool running() const override { return m_running; }
         std::function<void()> onTimeout;
         int serial = 0;
+        std::chrono::milliseconds interval{0};
+        std::chrono::milliseconds due{0}; // the next timeout, in the owner's fake time
 
     private:
         FakeTimers &m_owner;
