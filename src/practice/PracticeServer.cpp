@@ -170,9 +170,14 @@ void PracticeServer::answer(Client &client) {
 
 bool PracticeServer::write(Client &client, const QString &text) {
     const QByteArray bytes = cp1251::encode(text);
-    // Each message goes in one write, as the workstation's reader expects of a server.
-    return client.socket->state() == QAbstractSocket::ConnectedState &&
-           client.socket->write(bytes) == bytes.size();
+    // Each message goes in one write, handed to the system at once, as the
+    // workstation's reader expects of a server; the stop's last words are
+    // not left in the socket's buffer.
+    if (client.socket->state() != QAbstractSocket::ConnectedState ||
+        client.socket->write(bytes) != bytes.size())
+        return false;
+    client.socket->flush();
+    return true;
 }
 
 void PracticeServer::read(Client &client) {

@@ -7,6 +7,7 @@
 #include "practice/Athletes.h"
 #include "practice/ClientReader.h"
 #include "practice/MarksTable.h"
+#include "practice/ScriptRunner.h"
 #include "practice/Sports.h"
 
 #include <QTest>
@@ -54,6 +55,8 @@ private slots:
     void athletesFile();
     void marksTable();
     void sportsAreTheWorkstationsOwn();
+    void scripts_data();
+    void scripts();
 };
 
 void TestPracticeProtocol::readsOfAWorkstation_data() {
@@ -248,6 +251,73 @@ void TestPracticeProtocol::sportsAreTheWorkstationsOwn() {
     QCOMPARE(sportIndexOf(QStringLiteral("7")), -1);
     QCOMPARE(sportIndexOf(QString()), -1);
     QCOMPARE(sportIndexOf(QStringLiteral("Футбол")), -1);
+}
+
+void TestPracticeProtocol::scripts_data() {
+    QTest::addColumn<QString>("text");
+    // Each step as kind:number:text, or the error.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("error");
+    using K = ScriptStep::Kind;
+    auto step = [](K kind, int number, const QString &text = QString()) {
+        return QStringLiteral("%1:%2:%3").arg(int(kind)).arg(number).arg(text);
+    };
+    QTest::addRow("every step") << QStringLiteral("# a practice\n"
+                                                  "listen 10001\n"
+                                                  "\n"
+                                                  "answer late 2000\n"
+                                                  "answer none\n"
+                                                  "athlete Ким Анна; ОФП/СФП ;Дети\n"
+                                                  "athletes list.csv\n"
+                                                  "  wait-clients 3  \n"
+                                                  "request\n"
+                                                  "wait-marks\n"
+                                                  "wait-marks 2\n"
+                                                  "auto on\n"
+                                                  "wait 500\n"
+                                                  "message Перерыв 10 минут\n"
+                                                  "stop")
+                                << QStringList{step(K::Listen, 10001),
+                                               step(K::Answer, 2000, "late"),
+                                               step(K::Answer, 0, "none"),
+                                               step(K::Athlete, 0, "Ким Анна; ОФП/СФП ;Дети"),
+                                               step(K::AthletesFile, 0, "/practice/list.csv"),
+                                               step(K::WaitClients, 3),
+                                               step(K::Request, 0),
+                                               step(K::WaitMarks, 0),
+                                               step(K::WaitMarks, 2),
+                                               step(K::Automatic, 1),
+                                               step(K::Wait, 500),
+                                               step(K::Message, 0, "Перерыв 10 минут"),
+                                               step(K::Stop, 0)}
+                                << QString();
+    QTest::addRow("unknown step") << QStringLiteral("listen 0\nrequest all\n") << QStringList{}
+                                  << QStringLiteral("line 2: unknown step \"request all\"");
+    QTest::addRow("port out of range") << QStringLiteral("listen 70000") << QStringList{}
+                                       << QStringLiteral("line 1: unknown step \"listen 70000\"");
+    QTest::addRow("late without its delay") << QStringLiteral("answer late") << QStringList{}
+                                            << QStringLiteral("line 1: answer ok | no | late MS | none");
+    QTest::addRow("answer with a delay it does not take")
+        << QStringLiteral("answer ok 5") << QStringList{}
+        << QStringLiteral("line 1: answer ok | no | late MS | none");
+    QTest::addRow("athlete of an unknown sport") << QStringLiteral("athlete А;Футбол;Б") << QStringList{}
+                                                 << QStringLiteral("line 1: неизвестный вид спорта");
+    QTest::addRow("athlete without a group") << QStringLiteral("\nathlete А;0") << QStringList{}
+                                             << QStringLiteral("line 2: athlete NAME;SPORT;GROUP");
+    QTest::addRow("no clients to wait for") << QStringLiteral("wait-clients 0") << QStringList{}
+                                            << QStringLiteral("line 1: unknown step \"wait-clients 0\"");
+}
+
+void TestPracticeProtocol::scripts() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, error);
+    const Script script = parseScript(text, QStringLiteral("/practice"));
+    QStringList got;
+    for (const ScriptStep &s : script.steps)
+        got << QStringLiteral("%1:%2:%3").arg(int(s.kind)).arg(s.number).arg(s.text);
+    QCOMPARE(got, steps);
+    QCOMPARE(script.error, error);
 }
 
 QTEST_GUILESS_MAIN(TestPracticeProtocol)
