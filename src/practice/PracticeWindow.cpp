@@ -184,6 +184,7 @@ QWidget *PracticeWindow::buildAthletes() {
     connect(remove, &QPushButton::clicked, this,
             [this] { m_server.removeAthlete(m_athletes->currentRow()); });
     connect(request, &QPushButton::clicked, this, &PracticeWindow::requestMarks);
+    m_automatic->setChecked(m_server.automatic());
     connect(m_automatic, &QCheckBox::toggled, this, [this](bool on) { m_server.setAutomatic(on); });
     return box;
 }

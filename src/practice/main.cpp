@@ -74,7 +74,10 @@ int main(int argc, char **argv) {
     const QCommandLineOption scriptOption(QStringLiteral("script"),
                                           QStringLiteral("Провести тренировку по сценарию, без окна."),
                                           QStringLiteral("file"));
-    parser.addOptions({portOption, athletesOption, scriptOption});
+    const QCommandLineOption askOption(
+        QStringLiteral("ask-first"),
+        QStringLiteral("Сразу запросить оценки первого спортсмена, следующего — когда пришли все оценки."));
+    parser.addOptions({portOption, athletesOption, scriptOption, askOption});
     parser.process(*app);
 
     QtTimers timers;
@@ -85,28 +88,47 @@ int main(int argc, char **argv) {
 
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
-    PracticeWindow window(server);
+    QString listProblem;
     if (parser.isSet(athletesOption)) {
         QFile file(parser.value(athletesOption));
-        if (file.open(QIODevice::ReadOnly))
-            server.setAthletes(readAthletesFile(file.readAll()).athletes);
+        if (file.open(QIODevice::ReadOnly)) {
+            const AthletesFile read = readAthletesFile(file.readAll());
+            server.setAthletes(read.athletes);
+            for (const SkippedRow &row : read.skipped)
+                listProblem +=
+                    QStringLiteral("\n") + QString::number(row.line) + QStringLiteral(": ") + row.reason;
+            if (!listProblem.isEmpty())
+                listProblem = QStringLiteral("В списке спортсменов пропущены строки:") + listProblem;
+        } else {
+            listProblem = QStringLiteral("Не удалось открыть список спортсменов ") + file.fileName() +
+                          QStringLiteral(": ") + file.errorString();
+        }
     }
     QString error;
-    if (!portOk || port > 65535) {
+    if (!portOk || port > 65535)
         error = QStringLiteral("неверный номер порта ") + parser.value(portOption);
-    } else if (server.listen(QHostAddress::Any, static_cast<quint16>(port), &error)) {
+    else
+        server.listen(QHostAddress::Any, static_cast<quint16>(port), &error);
+    if (parser.isSet(askOption) && !server.athletes().isEmpty()) {
+        // The request stands from the start: each workstation gets it with its acceptance.
+        server.requestMarks(0);
+        server.setAutomatic(true);
+    }
+    PracticeWindow window(server);
+    if (server.isListening())
         window.showListening(QStringLiteral("Сервер ждёт рабочие места на порту ") +
                              QString::number(server.port()));
-    }
     window.show();
     if (!server.isListening()) {
-        const QString text =
-            QStringLiteral("Сервер не может принимать подключения на порту ") + parser.value(portOption) +
-            QStringLiteral(": ") + error +
-            QStringLiteral(".\nПорты до 1024 доступны только администратору; запустите сервер "
-                           "с ключом --port 10001 и укажите на рабочих местах «имя:10001».");
+        QString text = QStringLiteral("Сервер не может принимать подключения на порту ") +
+                       parser.value(portOption) + QStringLiteral(": ") + error + QStringLiteral(".");
+        if (portOk && port < 1024)
+            text += QStringLiteral("\nПорты до 1024 доступны только администратору: запустите сервер "
+                                   "с ключом --port 10001 и укажите на рабочих местах сервер «имя:10001».");
         window.showListening(QStringLiteral("Сервер не принимает подключений: ") + error);
         window.warn(text);
     }
+    if (!listProblem.isEmpty())
+        window.warn(listProblem);
     return QApplication::exec();
 }
