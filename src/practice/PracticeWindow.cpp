@@ -71,8 +71,10 @@ PracticeWindow::PracticeWindow(PracticeServer &server, QWidget *parent)
 
     connect(&m_server, &PracticeServer::clientsChanged, this, &PracticeWindow::showClients);
     connect(&m_server, &PracticeServer::athletesChanged, this, &PracticeWindow::showAthletes);
-    connect(&m_server, &PracticeServer::requestSent, this, [this](int, int count) {
+    connect(&m_server, &PracticeServer::requestSent, this, [this](int index, int count) {
         showAthletes();
+        // The next one stands ready for the next request, whoever made this one.
+        m_athletes->selectRow(std::min(index + 1, m_athletes->rowCount() - 1));
         statusBar()->showMessage(
             QStringLiteral("Запрос отправлен на рабочие места: ") + QString::number(count), 5000);
     });
@@ -388,9 +390,6 @@ void PracticeWindow::requestMarks() {
         }
     }
     m_server.requestMarks(row, to);
-    // The next one stands ready for the next request.
-    if (row + 1 < m_athletes->rowCount())
-        m_athletes->selectRow(row + 1);
 }
 
 void PracticeWindow::answerModeChosen() {
