@@ -1,5 +1,7 @@
 #include "ClientReader.h"
 
+#include <utility>
+
 namespace velmora::practice {
 
 namespace {
@@ -88,17 +90,25 @@ QList<ClientMessage> ClientReader::parse(bool final) {
         m_text = m_text.sliced(from);
         return out;
     };
+    // Text that follows passed-over text (held, or in the next read) begins
+    // a message only on strong evidence, as it would have in one read.
+    const bool inText = std::exchange(m_heldInText, false);
 
     while (pos < n) {
         const QStringView rest = QStringView(m_text).sliced(pos);
-        if (rest.startsWith(kKeepAlive) || rest.startsWith(kClosing)) {
+        const int strong = pos == 0 && inText ? strongStartAt(0) : 1;
+        if (strong == 2 && !final) {
+            m_heldInText = true;
+            return hold(0);
+        }
+        if (strong == 1 && (rest.startsWith(kKeepAlive) || rest.startsWith(kClosing))) {
             const bool alive = rest.startsWith(kKeepAlive);
             out.append({alive ? ClientKind::KeepAlive : ClientKind::Closing, QString(), {}});
             pos += alive ? kKeepAlive.size() : kClosing.size();
             continue;
         }
-        const bool chief = rest.startsWith(kToChiefJudge);
-        if (chief || rest.startsWith(kToSecretary)) {
+        const bool chief = strong == 1 && rest.startsWith(kToChiefJudge);
+        if (chief || (strong == 1 && rest.startsWith(kToSecretary))) {
             // Its text runs up to where the next message begins, which may still be coming.
             const qsizetype textAt = pos + (chief ? kToChiefJudge.size() : kToSecretary.size());
             bool partial = false;
@@ -112,7 +122,7 @@ QList<ClientMessage> ClientReader::parse(bool final) {
             pos = end;
             continue;
         }
-        const int mark = markStartAt(rest);
+        const int mark = strong == 1 ? markStartAt(rest) : 0;
         if (mark == 2 && !final)
             return hold(pos);
         if (mark == 1) {
@@ -163,8 +173,9 @@ QList<ClientMessage> ClientReader::parse(bool final) {
             continue;
         }
         // The beginning of a keyword cut short by the end of what has come waits for its rest.
-        if (!final && (cutShort(rest, kToSecretary) || cutShort(rest, kKeepAlive) ||
-                       cutShort(rest, kClosing) || cutShort(rest, kToChiefJudge)))
+        if (!final && strong == 1 &&
+            (cutShort(rest, kToSecretary) || cutShort(rest, kKeepAlive) || cutShort(rest, kClosing) ||
+             cutShort(rest, kToChiefJudge)))
             return hold(pos);
         // Text that begins no message is passed over, up to where one begins.
         bool partial = false;
@@ -172,6 +183,8 @@ QList<ClientMessage> ClientReader::parse(bool final) {
         const qsizetype end = next < 0 ? n : next;
         passOver(pos, end);
         pos = end;
+        // Passed-over text that ran to the end of what has come may go on in the next read.
+        m_heldInText = next < 0 || partial;
         if (partial)
             return hold(pos);
     }

@@ -59,6 +59,8 @@ struct ClientMessage {
 //   evidence: "NoReplay", "Canceled", "MailToMain", "msgСообщение от " or
 //   "mark" + digits + "|". A mark cut short by one is passed over.
 // Text ending in the beginning of a keyword waits for its rest as well.
+// Passed-over text may go on in the next read: there, too, only strong
+// evidence begins a message (every message a workstation sends has it).
 class ClientReader {
 public:
     // Held text beyond this many characters is taken as it stands.
@@ -83,6 +85,7 @@ private:
     qsizetype nextStart(qsizetype from, bool final, bool *partial) const;
 
     QString m_text;
+    bool m_heldInText = false; // m_text (or the next read) begins inside passed-over text
 };
 
 } // namespace velmora::practice

@@ -106,6 +106,14 @@ void TestPracticeProtocol::readsOfAWorkstation_data() {
         << QStringList{"mark6|9,50|Соколова"} << QStringList{"(release)", "garbage mark6|9,50|Соколова"};
     QTest::addRow("garbage ending in a keyword's beginning")
         << QStringList{"zzzNoRep", "lay"} << QStringList{"garbage zzz", "keep"};
+    // Only strong evidence begins a message inside passed-over text, whatever the reads were.
+    QTest::addRow("a weak keyword inside garbage, cut before it")
+        << QStringList{"xyzm", "sg привет", "NoReplay"} << QStringList{"garbage xyzmsg привет", "keep"};
+    QTest::addRow("a strong keyword inside garbage, cut inside it")
+        << QStringList{"xyzMai", "lToMainСообщение от", "NoReplay"}
+        << QStringList{"garbage xyz", "chief Сообщение от", "keep"};
+    QTest::addRow("garbage, then a weak keyword in the next read")
+        << QStringList{"xyz", "msg привет", "NoReplay"} << QStringList{"garbage xyzmsg привет", "keep"};
     QTest::addRow("garbage then a mark in the next read")
         << QStringList{"\x7f\x05", kMark} << QStringList{"garbage \x7f\x05", kMarkSeen};
     QTest::addRow("closing") << QStringList{"NoReplayCanceled"} << QStringList{"keep", "closing"};

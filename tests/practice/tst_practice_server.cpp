@@ -75,7 +75,8 @@ struct Hall {
         const auto before = server.clients().size();
         if (!s.connectTo(server.port()))
             qFatal("cannot connect");
-        if (!QTest::qWaitFor([&] { return server.clients().size() > before; }, 5000))
+        // A refused one may be gone again before it is seen.
+        if (!QTest::qWaitFor([&] { return server.clients().size() > before || !s.received.isEmpty(); }, 5000))
             qFatal("not seen");
         return s;
     }
