@@ -117,15 +117,18 @@ QWidget *PracticeWindow::buildClients() {
     auto *layout = new QVBoxLayout(box);
     m_clients = table({QStringLiteral("Адрес"), QStringLiteral("Подключено"), QStringLiteral("Связь"),
                        QStringLiteral("Судья"), QStringLiteral("Рабочее место")});
+    m_clients->setObjectName(QStringLiteral("clients"));
     m_clients->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layout->addWidget(m_clients);
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Новым подключениям:")));
     m_answer = new QComboBox;
+    m_answer->setObjectName(QStringLiteral("answerMode"));
     m_answer->addItems({QStringLiteral("отвечать «OK»"), QStringLiteral("отказывать («NO»)"),
                         QStringLiteral("отвечать с задержкой"), QStringLiteral("не отвечать")});
     row->addWidget(m_answer);
     m_delay = new QSpinBox;
+    m_delay->setObjectName(QStringLiteral("answerDelay"));
     m_delay->setRange(1, 120);
     m_delay->setValue(5);
     m_delay->setSuffix(QStringLiteral(" с"));
@@ -148,6 +151,7 @@ QWidget *PracticeWindow::buildAthletes() {
     auto *box = new QGroupBox(QStringLiteral("Спортсмены"));
     auto *layout = new QVBoxLayout(box);
     m_athletes = table({QStringLiteral("Спортсмен"), QStringLiteral("Вид спорта"), QStringLiteral("Группа")});
+    m_athletes->setObjectName(QStringLiteral("athletes"));
     m_athletes->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(m_athletes);
     auto *form = new QHBoxLayout;
@@ -172,8 +176,10 @@ QWidget *PracticeWindow::buildAthletes() {
     layout->addLayout(buttons);
     auto *ask = new QHBoxLayout;
     auto *request = new QPushButton(QStringLiteral("Запросить оценки"));
+    request->setObjectName(QStringLiteral("requestMarks"));
     request->setDefault(true);
     m_onlyChosen = new QCheckBox(QStringLiteral("только выбранным рабочим местам"));
+    m_onlyChosen->setObjectName(QStringLiteral("onlyChosen"));
     m_automatic = new QCheckBox(QStringLiteral("следующего — когда пришли все оценки"));
     ask->addWidget(request);
     ask->addWidget(m_onlyChosen);
@@ -195,6 +201,7 @@ QWidget *PracticeWindow::buildMarks() {
     auto *box = new QGroupBox(QStringLiteral("Оценки"));
     auto *layout = new QVBoxLayout(box);
     m_marks = new QTableWidget;
+    m_marks->setObjectName(QStringLiteral("marks"));
     m_marks->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_marks->setSelectionMode(QAbstractItemView::SingleSelection);
     m_marks->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);

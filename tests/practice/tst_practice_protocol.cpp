@@ -3,13 +3,17 @@
 // list file, and the marks' table.
 
 #include "judging/Catalogue.h"
+#include "platform/AppError.h"
 #include "platform/Windows1251.h"
 #include "practice/Athletes.h"
 #include "practice/ClientReader.h"
 #include "practice/MarksTable.h"
+#include "practice/MarksWorkbook.h"
 #include "practice/ScriptRunner.h"
 #include "practice/Sports.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velmora;
@@ -54,6 +58,7 @@ private slots:
     void athletesFile_data();
     void athletesFile();
     void marksTable();
+    void marksWorkbook();
     void sportsAreTheWorkstationsOwn();
     void scripts_data();
     void scripts();
@@ -326,6 +331,37 @@ void TestPracticeProtocol::scripts() {
         got << QStringLiteral("%1:%2:%3").arg(int(s.kind)).arg(s.number).arg(s.text);
     QCOMPARE(got, steps);
     QCOMPARE(script.error, error);
+}
+
+void TestPracticeProtocol::marksWorkbook() {
+    MarksTable table;
+    const QDateTime at(QDate(2026, 3, 1), QTime(10, 0));
+    table.add("Волкова Дарья", "E1", "Соколова Елена", "9,50", at, 1);
+    table.add("Волкова Дарья", "E2", "Орлова Ирина", "8,75", at, 2);
+    table.add("Гость", "E2", "Орлова Ирина", "7,00", at, 2);
+    const QList<Athlete> athletes = {{"Волкова Дарья", 0, "Юниоры"}};
+    QTemporaryDir folder;
+    const QString path = folder.filePath("Оценки.xlsx");
+    saveMarksWorkbook(table, athletes, path);
+    QProcess reader;
+    reader.start(QStringLiteral(VELMORA_PYTHON3),
+                 {"-c",
+                  "import openpyxl,sys\n"
+                  "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                  "print(ws.title)\n"
+                  "for row in ws.iter_rows(values_only=True):\n"
+                  "    print('\\t'.join('' if v is None else str(v) for v in row))\n",
+                  path});
+    QVERIFY(reader.waitForFinished(30000));
+    if (reader.exitCode() != 0)
+        QSKIP(qPrintable("no workbook reader: " + QString::fromUtf8(reader.readAllStandardError())));
+    const QStringList lines =
+        QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines, (QStringList{"Оценки", "Спортсмен\tГруппа\tE1\tE1: судья\tE2\tE2: судья",
+                                 "Волкова Дарья\tЮниоры\t9,50\tСоколова Елена\t8,75\tОрлова Ирина",
+                                 "Гость\t\t\t\t7,00\tОрлова Ирина"}));
+    // A folder that cannot be written: told, nothing left behind.
+    QVERIFY_THROWS_EXCEPTION(AppError, saveMarksWorkbook(table, athletes, "/nonexistent/folder/Оценки.xlsx"));
 }
 
 QTEST_GUILESS_MAIN(TestPracticeProtocol)

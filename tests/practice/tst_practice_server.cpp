@@ -6,9 +6,12 @@
 #include "Fakes.h"
 #include "platform/Windows1251.h"
 #include "practice/PracticeServer.h"
+#include "practice/ScriptRunner.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -105,6 +108,11 @@ private slots:
     void automaticAsksForTheNext();
     void stopTellsEveryone();
     void portInUseIsTold();
+    void athletesListEdits();
+    void scriptAnswerSteps_data();
+    void scriptAnswerSteps();
+    void scriptRunsAPractice();
+    void scriptErrors();
 };
 
 void TestPracticeServer::answerModes_data() {
@@ -406,6 +414,200 @@ void TestPracticeServer::portInUseIsTold() {
     QVERIFY(!second.listen(QHostAddress::LocalHost, hall.server.port(), &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!timers.anyRunning());
+}
+
+namespace {
+
+// A script run against a server of its own, on the test's timers.
+struct ScriptRun {
+    FakeTimers timers;
+    FakeSteadyClock steady;
+    FakeClock clock;
+    PracticeServer server{timers, steady, clock};
+    QStringList lines;
+    int exitCode = -1;
+    ScriptRunner runner{server, timers, steady, [this](const QString &line) { lines << line; }};
+    ScriptRun() {
+        QObject::connect(&runner, &ScriptRunner::finished, &runner, [this](int code) { exitCode = code; });
+    }
+    void start(const QString &text, const QString &folder = QString()) {
+        runner.start(parseScript(text, folder));
+    }
+    // One poll of the runner (and every other timer).
+    void poll(qint64 ms = ScriptRunner::kPollMs) {
+        steady.now += ms;
+        timers.fire();
+    }
+    QStringList starting(const QString &word) const {
+        QStringList found;
+        for (const QString &line : lines) {
+            if (line.section('\t', 0, 0) == word)
+                found << line;
+        }
+        return found;
+    }
+};
+
+} // namespace
+
+void TestPracticeServer::scriptAnswerSteps_data() {
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<AnswerMode>("mode");
+    QTest::addColumn<int>("lateMs");
+    QTest::addRow("ok") << "answer ok" << AnswerMode::Accept << 0;
+    QTest::addRow("no") << "answer no" << AnswerMode::Refuse << 0;
+    QTest::addRow("late") << "answer late 2500" << AnswerMode::Late << 2500;
+    QTest::addRow("none") << "answer none" << AnswerMode::Silent << 0;
+}
+
+void TestPracticeServer::scriptAnswerSteps() {
+    QFETCH(QString, step);
+    QFETCH(AnswerMode, mode);
+    QFETCH(int, lateMs);
+    ScriptRun run;
+    run.server.setAnswerMode(AnswerMode::Late, 7); // none of the rows
+    run.start(step);
+    run.poll();
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.server.answerMode(), mode);
+    QCOMPARE(run.server.lateMs(), lateMs);
+    QCOMPARE(run.lines, QStringList{"done"});
+}
+
+void TestPracticeServer::scriptRunsAPractice() {
+    QTemporaryDir folder;
+    QFile list(folder.filePath("list.csv"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write(QStringLiteral("Спортсмен;Вид;Группа\nОрлов Пётр;4;Мужчины\nБез вида;;Дети\n").toUtf8());
+    list.close();
+    ScriptRun run;
+    run.start(QStringLiteral("listen 0\n"
+                             "athlete Волкова Дарья;Художественная гимнастика;Юниоры\n"
+                             "athletes list.csv\n"
+                             "wait-clients 2\n"
+                             "request\n"
+                             "wait-marks\n"
+                             "message Спасибо\n"
+                             "wait 1000\n"
+                             "stop\n"),
+              folder.path());
+    run.poll();
+    QVERIFY(run.server.isListening());
+    QCOMPARE(run.lines.first(), QStringLiteral("listening\t") + QString::number(run.server.port()));
+    QCOMPARE(run.starting("skipped"),
+             QStringList{"skipped\t" + list.fileName() + "\t3\tнеизвестный вид спорта «»"});
+    QCOMPARE(run.server.athletes().size(), 2);
+    // Waits for two workstations.
+    std::vector<std::unique_ptr<Station>> stations;
+    for (int i = 0; i < 2; ++i) {
+        stations.push_back(std::make_unique<Station>());
+        QVERIFY(stations.back()->connectTo(run.server.port()));
+        run.poll();
+        QVERIFY(run.starting("request").isEmpty());
+        QTRY_VERIFY(stations.back()->text() == "OK");
+        stations.back()->take();
+    }
+    run.poll();
+    QCOMPARE(run.starting("client").size(), 2);
+    QCOMPARE(run.starting("request"), QStringList{"request\tВолкова Дарья\t2"});
+    for (auto &s : stations) {
+        QTRY_COMPARE(s->text(), QStringLiteral("memberВолкова Дарья|0|Юниоры"));
+        s->take();
+    }
+    // Waits for both marks.
+    stations.at(0)->send(markText("Волкова Дарья", "E1"));
+    QTRY_COMPARE(run.starting("mark").size(), 1);
+    run.poll();
+    QVERIFY(run.starting("message").isEmpty());
+    QVERIFY(stations.at(0)->received.isEmpty());
+    stations.at(1)->send(markText("Волкова Дарья", "E2", "8,00", "Орлова Ирина"));
+    QTRY_COMPARE(run.starting("mark").size(), 2);
+    QCOMPARE(run.starting("mark").at(1),
+             QStringLiteral("mark\tВолкова Дарья\tЮниоры\tE2\tОрлова Ирина\t8,00\tnew\t") +
+                 QString::number(ScriptRunner::kPollMs));
+    run.poll();
+    for (auto &s : stations)
+        QTRY_COMPARE(s->text(), QStringLiteral("msgСпасибо"));
+    // The wait, then the stop.
+    run.poll(999);
+    QCOMPARE(run.exitCode, -1);
+    run.poll(1);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines.last(), QStringLiteral("done"));
+    QVERIFY(!run.server.isListening());
+    for (auto &s : stations)
+        QTRY_VERIFY(s->closed() && s->text().endsWith("SrvCanceled"));
+    QCOMPARE(run.starting("closed").size(), 2);
+}
+
+void TestPracticeServer::scriptErrors() {
+    {
+        ScriptRun run;
+        run.start(QStringLiteral("wait 5\nrequest"));
+        run.poll(5);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.lines, QStringList{"error\tline 2: no athlete left"});
+    }
+    {
+        ScriptRun run;
+        run.start(QStringLiteral("listen 0\nwait-clients 1\nstop"));
+        run.poll(); // listens, and begins to wait
+        run.poll(ScriptRunner::kWaitLimitMs - 1);
+        QCOMPARE(run.exitCode, -1);
+        run.poll(1);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.lines.last(), QStringLiteral("error\tline 2: waited in vain"));
+    }
+    {
+        ScriptRun run;
+        run.start(QStringLiteral("athletes /nonexistent/list.csv"));
+        run.poll();
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.lines.last().startsWith("error\t/nonexistent/list.csv: "));
+    }
+    {
+        Hall hall;
+        ScriptRun run;
+        run.start(QStringLiteral("listen ") + QString::number(hall.server.port()));
+        run.poll();
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.lines.last().startsWith("error\tcannot listen on port " +
+                                            QString::number(hall.server.port())));
+    }
+    {
+        ScriptRun run;
+        run.start(QStringLiteral("bogus"));
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.lines, QStringList{"error\tline 1: unknown step \"bogus\""});
+    }
+}
+
+void TestPracticeServer::athletesListEdits() {
+    Hall hall;
+    QSignalSpy changed(&hall.server, &PracticeServer::athletesChanged);
+    QCOMPARE(hall.server.addAthlete({"", 0, "Дети"}), QStringLiteral("не указано имя спортсмена"));
+    QCOMPARE(hall.server.addAthlete({"Ли Мэй", 7, "Дети"}), QStringLiteral("неизвестный вид спорта"));
+    QCOMPARE(hall.server.addAthlete({"Ли Мэй", -1, "Дети"}), QStringLiteral("неизвестный вид спорта"));
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(hall.server.addAthlete({"Ли Мэй", 6, "Дети"}), QString());
+    QCOMPARE(hall.server.athletes().size(), 4);
+    hall.server.requestMarks(2); // Ким Анна
+    hall.server.removeAthlete(4);
+    hall.server.removeAthlete(-1);
+    QCOMPARE(hall.server.athletes().size(), 4);
+    QCOMPARE(changed.size(), 1);
+    // The request stays with its athlete.
+    hall.server.removeAthlete(3);
+    QCOMPARE(hall.server.currentAthlete(), 2);
+    hall.server.removeAthlete(0);
+    QCOMPARE(hall.server.currentAthlete(), 1);
+    QCOMPARE(hall.server.athletes().at(1).name, QStringLiteral("Ким Анна"));
+    hall.server.removeAthlete(1);
+    QCOMPARE(hall.server.currentAthlete(), -1);
+    QCOMPARE(hall.server.athletes().size(), 1);
+    hall.server.setAthletes(kAthletes);
+    QCOMPARE(hall.server.currentAthlete(), -1);
+    QCOMPARE(changed.size(), 5);
 }
 
 QTEST_GUILESS_MAIN(TestPracticeServer)
