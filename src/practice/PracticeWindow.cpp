@@ -156,12 +156,14 @@ QWidget *PracticeWindow::buildAthletes() {
     layout->addWidget(m_athletes);
     auto *form = new QHBoxLayout;
     m_name = new QLineEdit;
+    m_name->setObjectName(QStringLiteral("athleteName"));
     m_name->setPlaceholderText(QStringLiteral("Фамилия Имя"));
     m_sport = new QComboBox;
     m_sport->addItems(sportNames());
     m_group = new QLineEdit;
     m_group->setPlaceholderText(QStringLiteral("Группа"));
     auto *add = new QPushButton(QStringLiteral("Добавить"));
+    add->setObjectName(QStringLiteral("addAthlete"));
     form->addWidget(m_name, 3);
     form->addWidget(m_sport, 3);
     form->addWidget(m_group, 2);

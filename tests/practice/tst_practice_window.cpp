@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTcpSocket>
 #include <QTest>
@@ -62,6 +64,7 @@ private slots:
     void theNextAthleteStandsReady();
     void answerModeChosen();
     void requestToChosenWorkstationsNeedsAChoice();
+    void anAthleteWithoutANameIsNotAdded();
 };
 
 void TestPracticeWindow::showsWorkstationsAndMarks() {
@@ -131,6 +134,21 @@ void TestPracticeWindow::requestToChosenWorkstationsNeedsAChoice() {
     p.find<QPushButton>("requestMarks")->click();
     QCOMPARE(p.server.currentAthlete(), 0);
     QTRY_COMPARE(p.received, cp1251::encode("memberВолкова Дарья|0|Юниоры"));
+}
+
+void TestPracticeWindow::anAthleteWithoutANameIsNotAdded() {
+    Practice p;
+    auto *add = p.find<QPushButton>("addAthlete");
+    add->click();
+    QCOMPARE(p.server.athletes().size(), 3);
+    QCOMPARE(p.window.statusBar()->currentMessage(),
+             QStringLiteral("Спортсмен не добавлен: не указано имя спортсмена"));
+    p.find<QLineEdit>("athleteName")->setText(QStringLiteral(" Ли Мэй "));
+    add->click();
+    QCOMPARE(p.server.athletes().size(), 4);
+    QCOMPARE(p.server.athletes().last().name, QStringLiteral("Ли Мэй"));
+    QVERIFY(p.find<QLineEdit>("athleteName")->text().isEmpty());
+    QCOMPARE(p.table("athletes")->rowCount(), 4);
 }
 
 QTEST_MAIN(TestPracticeWindow)
