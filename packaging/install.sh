@@ -5,7 +5,8 @@
 #   ./install.sh --update <folder>   over the program already in that folder, as
 #                                    the updater does: the menu entry and the
 #                                    icon are refreshed only where they are
-# Puts "Velmora — рабочее место судьи" into the desktop's menu. Installing over
+# Puts "Velmora — рабочее место судьи" and "Velmora — тренировочный сервер"
+# (the practice competition server) into the desktop's menu. Installing over
 # an earlier copy keeps its journal (VelmoraDB.mdb) and the judge's settings;
 # the new database template beside the journal carries the stored marks into
 # the new layout at the next start.
@@ -66,6 +67,7 @@ fi
 
 icon="$data_home/icons/hicolor/scalable/apps/velmora.svg"
 entry="$data_home/applications/velmora.desktop"
+practice_entry="$data_home/applications/velmora-practice.desktop"
 
 # The desktop entry's Exec line, pointing at the installed program. A path is
 # quoted, and a backslash, quote, backquote and dollar inside the quotes are
@@ -78,6 +80,8 @@ quoted="${quoted//\$/\\\$}"
 quoted="${quoted//\\/\\\\}"
 quoted="${quoted//%/%%}"
 exec_line="Exec=\"$quoted/velmora\""
+# The practice server listens above 1024, where an ordinary user may.
+practice_exec_line="Exec=\"$quoted/velmora-practice\" --port 10001"
 folder="${target//\\/\\\\}"
 
 # Every file is first written beside its place as <name>.new; only when all of
@@ -103,7 +107,8 @@ stage() { # <source> <destination> <mode>
 }
 
 stage "$here/velmora" "$target/velmora" 755
-for f in Beep.wav FrontPage.avi tmpVelmoraDB.mdb velmora.svg; do
+stage "$here/velmora-practice" "$target/velmora-practice" 755
+for f in Beep.wav FrontPage.avi tmpVelmoraDB.mdb velmora.svg practice-athletes.csv; do
   stage "$here/$f" "$target/$f" 644
 done
 # The icon in the user's icon theme, so that the menu finds it by name; an
@@ -126,6 +131,20 @@ if [ -z "$update" ] || { [ -f "$entry" ] && grep -qxF "$exec_line" "$entry"; }; 
   done < "$here/velmora.desktop" > "$entry.new" || unchanged "Не удалось записать $entry.new"
   with_entry=1
 fi
+# The practice server's menu entry: made where there is none, refreshed where it starts this folder's.
+with_practice_entry=""
+if [ -z "$update" ] || [ ! -f "$practice_entry" ] || grep -qxF "$practice_exec_line" "$practice_entry"; then
+  staged+=("$practice_entry")
+  mkdir -p "$(dirname "$practice_entry")" || unchanged "Не удалось создать папку $(dirname "$practice_entry")"
+  while IFS= read -r line; do
+    case "$line" in
+      Exec=*) printf '%s\nPath=%s\n' "$practice_exec_line" "$folder" ;;
+      *) printf '%s\n' "$line" ;;
+    esac
+  done < "$here/velmora-practice.desktop" > "$practice_entry.new" ||
+    unchanged "Не удалось записать $practice_entry.new"
+  with_practice_entry=1
+fi
 
 # The new program must start on this computer before it replaces the old one.
 answer="$("$target/velmora.new" --version 2>&1)" || unchanged "Новая программа не запускается: $answer"
@@ -146,15 +165,16 @@ commit() { # <destination>
   fi
   renamed=$((renamed + 1))
 }
-for f in Beep.wav FrontPage.avi tmpVelmoraDB.mdb velmora.svg; do
+for f in Beep.wav FrontPage.avi tmpVelmoraDB.mdb velmora.svg practice-athletes.csv velmora-practice; do
   commit "$target/$f"
 done
 if [ -n "$with_icon" ]; then commit "$icon"; fi
 if [ -n "$with_entry" ]; then commit "$entry"; fi
+if [ -n "$with_practice_entry" ]; then commit "$practice_entry"; fi
 commit "$target/velmora"
 
 # Menus that keep caches pick up the new entry and icon at once.
-if [ -n "$with_entry" ] && command -v update-desktop-database >/dev/null 2>&1; then
+if { [ -n "$with_entry" ] || [ -n "$with_practice_entry" ]; } && command -v update-desktop-database >/dev/null 2>&1; then
   update-desktop-database -q "$data_home/applications" 2>/dev/null || true
 fi
 if [ -n "$with_icon" ] && command -v gtk-update-icon-cache >/dev/null 2>&1 &&

@@ -13,7 +13,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VELMORA_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${VELMORA_FUZZ_SECONDS:-30}"
-all=(link riff manifest version moment)
+all=(link riff manifest version moment practice)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 

@@ -2,7 +2,8 @@
 # Makes the release of a build:
 #  - the archive a judge installs from, velmora-<version>-linux-<machine>.tar.gz,
 #    holding one folder with the program, Beep.wav, FrontPage.avi,
-#    tmpVelmoraDB.mdb, the icon, the desktop entry and install.sh;
+#    tmpVelmoraDB.mdb, the practice server with its sample list of athletes,
+#    the icon, the two desktop entries and install.sh;
 #  - the updater UpdateVelmora-<version>-linux-<machine>.txt, which the maker
 #    publishes as gallery/UpdateVelmora.txt (scripts/publish-release.sh): the
 #    script packaging/UpdateVelmora.sh followed by the same archive.
@@ -35,6 +36,7 @@ folder="$stage/$name"
 cmake --install "$build" --prefix "$folder" --strip >&2
 install -m 644 "$root/resources/icons/app.svg" "$folder/velmora.svg"
 install -m 644 "$root/packaging/velmora.desktop" "$folder/velmora.desktop"
+install -m 644 "$root/packaging/velmora-practice.desktop" "$folder/velmora-practice.desktop"
 install -m 755 "$root/packaging/install.sh" "$folder/install.sh"
 
 mkdir -p "$out"

@@ -9,6 +9,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/SteadyClock.h"
 #include "platform/Timers.h"
+#include "values/ServerAddress.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -83,7 +84,12 @@ void Connection::ConnectToServer() {
         if (attemptInProgress(host) || m_clock.milliseconds() < m_retryNotBeforeMs)
             return;
         closeSocket();
-        m_socket.setRemoteHost(host);
+        // "host:port" names the port too; a plain name keeps the server's own port.
+        const ServerAddress address = serverAddress(host);
+        m_socket.setRemoteHost(address.host);
+        if (address.portGiven || m_portFromName)
+            m_socket.setRemotePort(address.port);
+        m_portFromName = address.portGiven;
         m_state = State::Attempted;
         m_session.awaitingAnswer = true;
         m_session.connected = false;

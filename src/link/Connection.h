@@ -123,6 +123,8 @@ private:
     State m_state = State::Down;
     // The server name and the moment of the attempt in progress.
     QString m_host;
+    // The last attempt took its port from the server field ("host:port").
+    bool m_portFromName = false;
     qint64 m_attemptStartedMs = 0;
     // When the socket of the current attempt was found connected.
     qint64 m_connectedAtMs = 0;

@@ -30,7 +30,9 @@ version="$(sed -n 's/^VELMORA_PACKAGE_VERSION:INTERNAL=//p' "$build/CMakeCache.t
 name="velmora-$version-linux-$(uname -m)"
 [ "$(basename "$archive")" = "$name.tar.gz" ] || fail "archive named $(basename "$archive"), not $name.tar.gz"
 expected="$(printf '%s\n' "$name/" "$name/Beep.wav" "$name/FrontPage.avi" "$name/install.sh" \
-                     "$name/tmpVelmoraDB.mdb" "$name/velmora" "$name/velmora.desktop" "$name/velmora.svg")"
+                     "$name/practice-athletes.csv" "$name/tmpVelmoraDB.mdb" "$name/velmora" \
+                     "$name/velmora-practice" "$name/velmora-practice.desktop" "$name/velmora.desktop" \
+                     "$name/velmora.svg")"
 listed="$(tar -tzf "$archive" | sort)"
 [ "$listed" = "$expected" ] || fail "archive holds:"$'\n'"$listed"
 # The updater beside it: a script for this version that carries the same archive.
@@ -94,6 +96,23 @@ if command -v desktop-file-validate >/dev/null 2>&1; then
   desktop-file-validate "$entry" >"$work/validate.log" 2>&1 || fail "desktop-file-validate"
   rm "$work/validate.log"
 fi
+# The practice server: its own menu entry, on a port an ordinary user may
+# listen on, and the installed program runs (a script of its own, no window).
+practice_entry="$HOME/.local/share/applications/velmora-practice.desktop"
+[ -f "$practice_entry" ] || fail "no practice server desktop entry"
+grep -qx "Name=Velmora — тренировочный сервер" "$practice_entry" || fail "practice entry name"
+grep -qx "Exec=\"$program_folder/velmora-practice\" --port 10001" "$practice_entry" ||
+  fail "practice entry does not start the installed practice server"
+if command -v desktop-file-validate >/dev/null 2>&1; then
+  desktop-file-validate "$practice_entry" >"$work/validate.log" 2>&1 || fail "desktop-file-validate (practice)"
+  rm "$work/validate.log"
+fi
+printf 'listen 0\nathletes %s\nstop\n' "$program_folder/practice-athletes.csv" >"$work/practice.txt"
+practice_out="$(env -u DISPLAY -u WAYLAND_DISPLAY "$program_folder/velmora-practice" --script "$work/practice.txt")" ||
+  fail "the installed practice server did not run its script: $practice_out"
+[ "$(printf '%s\n' "$practice_out" | tail -n 1)" = "done" ] && ! grep -q "^skipped" <<<"$practice_out" ||
+  fail "the installed practice server printed: $practice_out"
+rm "$work/practice.txt"
 
 # Starts the program the desktop entry names, offscreen; once it has started
 # (it holds its lock), asks it to end as the system does at logout, and waits
