@@ -119,7 +119,9 @@ release() { # <version> ("" for this one)
     -DVELMORA_BUILD_TESTS=OFF -DVELMORA_TEST_DRIVER=ON -DVELMORA_VERSION_OVERRIDE="$1" \
     -DVELMORA_UPDATE_SITE_HOST=127.0.0.1 -DVELMORA_UPDATE_PUBLIC_KEY="$work/keys/public.pem" \
     >"$work/copies.log" 2>&1 || fail "configuring the copy TQ.$as"
-  cmake --build "$copies" --target velmora >>"$work/copies.log" 2>&1 || fail "building the copy TQ.$as"
+  # The archive carries the practice server beside the program.
+  cmake --build "$copies" --parallel "$(nproc)" --target velmora velmora-practice >>"$work/copies.log" 2>&1 ||
+    fail "building the copy TQ.$as"
   "$root/scripts/package.sh" "$copies" >"$work/package-$as.out" 2>>"$work/copies.log" || fail "package.sh TQ.$as"
   cp "$(sed -n 1p "$work/package-$as.out")" "$work/velmora-$as.tar.gz"
   cp "$(sed -n 2p "$work/package-$as.out")" "$work/UpdateVelmora-$as.txt"
