@@ -47,9 +47,7 @@ public:
         return QAccessibleWidget::text(t);
     }
 
-    QStringList actionNames() const override {
-        return QAccessibleWidget::actionNames() << showMenuAction();
-    }
+    QStringList actionNames() const override { return QAccessibleWidget::actionNames() << showMenuAction(); }
     void doAction(const QString &name) override {
         if (name == showMenuAction())
             list().showPopup();

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QMetaObject>
 #include <QStringList>
 #include <QWidget>
@@ -16,10 +17,11 @@ const QString kAnnouncerName = QStringLiteral("announcer");
 // accessibility bus it is a notification whose name is what it says.
 class Announcer : public QWidget {
 public:
-    explicit Announcer(QWidget *window) : QWidget(window) {
+    explicit Announcer(QWidget *parentWindow) : QWidget(parentWindow) {
         setObjectName(kAnnouncerName);
         setFocusPolicy(Qt::NoFocus);
         hide();
+        parentWindow->installEventFilter(this);
     }
 
     void add(const QString &text) {
@@ -31,8 +33,21 @@ public:
     QString said() const { return m_said; }
     int count() const { return m_count; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::WindowActivate && !m_pending.isEmpty())
+            QMetaObject::invokeMethod(this, &Announcer::say, Qt::QueuedConnection);
+        return QWidget::eventFilter(watched, event);
+    }
+
 private:
     void say() {
+        // A screen reader speaks for the window in front, and when a window
+        // comes back to the front it first says the window and its focus,
+        // which would cut the news short: news told while a message box is
+        // open waits until the window is active again.
+        if (m_pending.isEmpty() || !window()->isActiveWindow())
+            return;
         m_said = m_pending.join(QLatin1Char(' '));
         m_pending.clear();
         ++m_count;

@@ -10,7 +10,8 @@ namespace velmora {
 // focus: the reader hears it as a notification of the program. What is
 // announced within one turn of the event loop is heard together, as one
 // utterance, once the turn has ended (a connection lost with a mark waiting
-// is one piece of news, not two that cut each other off).
+// is one piece of news, not two that cut each other off), and while another
+// window (a message box) is in front, once the window is active again.
 void announce(QWidget &inWindow, const QString &text);
 
 // What the window of `inWindow` announced last (empty: nothing yet), and how

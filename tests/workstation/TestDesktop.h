@@ -85,7 +85,9 @@ public:
     // Starts a program of the test's own on this desktop, in the environment
     // the test has now, its output into a log of its name; false, with whyNot()
     // saying why, when it cannot start. It is ended with the servers.
-    bool startProgram(const QString &name, const QStringList &command) { return spawn(name, command, -1) >= 0; }
+    bool startProgram(const QString &name, const QStringList &command) {
+        return spawn(name, command, -1) >= 0;
+    }
     // What the program of that name wrote so far.
     QByteArray logOf(const QString &name) const { return log(name); }
     // A folder of the desktop's own, removed with it.

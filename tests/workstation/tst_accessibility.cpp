@@ -262,6 +262,7 @@ private slots:
     void listGivesItsEntryAsSelectedText();
     void soundSwitchAnnouncesItsState();
     void linkAnnouncesWhatHappens();
+    void announcementWaitsForItsWindow();
 };
 
 void AccessibilityTest::controlHasItsOwnName_data() {
@@ -696,6 +697,36 @@ void AccessibilityTest::linkAnnouncesWhatHappens() {
     QVERIFY(m_env->timers.fire());
     QTest::qWait(1);
     QCOMPARE(announcementCount(f), announced + 1);
+}
+
+// News told while another window is in front (a message box) is told once
+// the window is active again, together with what came meanwhile.
+void AccessibilityTest::announcementWaitsForItsWindow() {
+    frmClient &f = window(0);
+    QWidget box;
+    box.show();
+    box.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    announce(*f.Label6, QStringLiteral("Первое"));
+    announce(*f.Text1, QStringLiteral("второе"));
+    QTest::qWait(1);
+    QCOMPARE(announcementCount(f), 0);
+    QCOMPARE(lastAnnouncement(f), QString());
+    box.hide();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTRY_COMPARE(lastAnnouncement(f), QStringLiteral("Первое второе"));
+    QCOMPARE(announcementCount(f), 1);
+    // Nothing is told twice, nor anything empty.
+    box.show();
+    box.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    announce(f, QString());
+    box.hide();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTest::qWait(1);
+    QCOMPARE(announcementCount(f), 1);
 }
 
 QTEST_MAIN(AccessibilityTest)

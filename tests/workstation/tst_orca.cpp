@@ -12,16 +12,19 @@
 #include "link/Connection.h"
 #include "link/Link.h"
 #include "platform/ClientSocket.h"
+#include "platform/SystemServices.h"
 #include "workstation/Assembly.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 using namespace velmora;
@@ -64,6 +67,8 @@ class OrcaTest : public QObject {
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<frmClient> m_form;
     std::unique_ptr<Assembly> m_workstation;
+    // The judge's own message boxes: Orca reads them, and the judge closes them.
+    QtMessageBoxes m_boxes;
     QString m_xdotool;
     qsizetype m_heardBefore = 0;
 
@@ -87,9 +92,9 @@ class OrcaTest : public QObject {
         m_heardBefore = utterances().size();
         QProcess xdotool;
         QSignalSpy finished(&xdotool, &QProcess::finished);
-        xdotool.start(m_xdotool, QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
-                                             QStringLiteral("300")} +
-                                     keys);
+        xdotool.start(m_xdotool,
+                      QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("300")} +
+                          keys);
         if (!finished.wait(kHeardMs) || xdotool.exitCode() != 0) {
             qWarning("xdotool failed: %s", xdotool.readAllStandardError().constData());
             return false;
@@ -124,6 +129,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void listsSayLabelAndEntry();
+    void newEntryIsSaidAtOnce_data();
     void newEntryIsSaidAtOnce();
     void whereAmISaysLabelAndEntry();
     void emptyChoiceIsSaid();
@@ -158,19 +164,20 @@ void OrcaTest::initTestCase() {
     qputenv("XDG_DATA_HOME", QFile::encodeName(folder + QStringLiteral("/data")));
     QVERIFY(writeSpeechSettings(folder, folder + QStringLiteral("/speech")));
     const QString socket = folder + QStringLiteral("/speech.sock");
-    QVERIFY2(desktop().startProgram(kSpeech, {speechd, QStringLiteral("--run-single"), QStringLiteral("--timeout"),
-                                              QStringLiteral("0"), QStringLiteral("--communication-method"),
-                                              QStringLiteral("unix_socket"), QStringLiteral("--socket-path"),
-                                              socket, QStringLiteral("--config-dir"),
-                                              folder + QStringLiteral("/speech"), QStringLiteral("--log-dir"),
-                                              folder}),
+    QVERIFY2(desktop().startProgram(kSpeech,
+                                    {speechd, QStringLiteral("--run-single"), QStringLiteral("--timeout"),
+                                     QStringLiteral("0"), QStringLiteral("--communication-method"),
+                                     QStringLiteral("unix_socket"), QStringLiteral("--socket-path"), socket,
+                                     QStringLiteral("--config-dir"), folder + QStringLiteral("/speech"),
+                                     QStringLiteral("--log-dir"), folder}),
              qPrintable(desktop().whyNot()));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), kStartMs);
     qputenv("SPEECHD_ADDRESS", "unix_socket:" + QFile::encodeName(socket));
 
-    QVERIFY2(desktop().startProgram(kReader, {kPython, QStringLiteral("-u"), QStringLiteral(VELMORA_ORCA_SPEECH),
-                                              folder + QStringLiteral("/orca")}),
-             qPrintable(desktop().whyNot()));
+    QVERIFY2(
+        desktop().startProgram(kReader, {kPython, QStringLiteral("-u"), QStringLiteral(VELMORA_ORCA_SPEECH),
+                                         folder + QStringLiteral("/orca")}),
+        qPrintable(desktop().whyNot()));
     QTRY_VERIFY2_WITH_TIMEOUT(!utterances().isEmpty(), desktop().logOf(kReader).right(3000).constData(),
                               kStartMs);
 
@@ -181,6 +188,7 @@ void OrcaTest::initTestCase() {
                               {QStringLiteral("Server"), QStringLiteral("server")},
                               {QStringLiteral("JudgeName"), QStringLiteral("Петров")}};
     QVERIFY(createResultsDatabase(m_env->path(kResultsFileName)));
+    m_env->services.boxes = &m_boxes;
     m_form = std::make_unique<frmClient>();
     m_workstation = std::make_unique<Assembly>(*m_form, m_env->services);
     QVERIFY(m_workstation->start());
@@ -207,16 +215,30 @@ void OrcaTest::listsSayLabelAndEntry() {
     focusAndSettle(m_form->SSTab1->tabBar());
     QVERIFY(press({QStringLiteral("Tab")}));
     QTRY_COMPARE(QApplication::focusWidget(), m_form->Combo2);
-    QTRY_VERIFY2_WITH_TIMEOUT(heardInOrder({QStringLiteral("Вид спорта"), QStringLiteral("Художественная гимнастика")}),
-                              qPrintable(heardText()), kHeardMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        heardInOrder({QStringLiteral("Вид спорта"), QStringLiteral("Художественная гимнастика")}),
+        qPrintable(heardText()), kHeardMs);
 }
 
-// Down: the new entry alone, at once.
+void OrcaTest::newEntryIsSaidAtOnce_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("entry");
+    // One after the other, each from where the one before left the list.
+    QTest::newRow("Down") << QStringLiteral("Down") << QStringLiteral("Спортивная гимнастика (Правила FIG)");
+    QTest::newRow("End") << QStringLiteral("End") << QStringLiteral("ОФП/СФП");
+    QTest::newRow("Up") << QStringLiteral("Up") << QStringLiteral("Киокусинкай ката");
+    QTest::newRow("Home") << QStringLiteral("Home") << QStringLiteral("Художественная гимнастика");
+    QTest::newRow("Down again") << QStringLiteral("Down")
+                                << QStringLiteral("Спортивная гимнастика (Правила FIG)");
+}
+
+// A key that changes the entry: the new entry alone, at once.
 void OrcaTest::newEntryIsSaidAtOnce() {
-    QVERIFY(press({QStringLiteral("Down")}));
-    const QString next = QStringLiteral("Спортивная гимнастика (Правила FIG)");
-    QTRY_COMPARE(m_form->Combo2->currentText(), next);
-    QTRY_VERIFY2_WITH_TIMEOUT(heardExactly(next), qPrintable(heardText()), kHeardMs);
+    QFETCH(QString, key);
+    QFETCH(QString, entry);
+    QVERIFY(press({key}));
+    QTRY_COMPARE(m_form->Combo2->currentText(), entry);
+    QTRY_VERIFY2_WITH_TIMEOUT(heardExactly(entry), qPrintable(heardText()), kHeardMs);
 }
 
 // "Where am I" (the keypad's Enter): the label and the entry chosen now.
@@ -233,9 +255,9 @@ void OrcaTest::emptyChoiceIsSaid() {
     QCOMPARE(m_form->Combo1->currentIndex(), -1);
     QVERIFY(press({QStringLiteral("Tab")}));
     QTRY_COMPARE(QApplication::focusWidget(), m_form->Combo1);
-    QTRY_VERIFY2_WITH_TIMEOUT(heardInOrder({QStringLiteral("Рабочее место (судья/бригада)"),
-                                            QStringLiteral("не выбрано")}),
-                              qPrintable(heardText()), kHeardMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        heardInOrder({QStringLiteral("Рабочее место (судья/бригада)"), QStringLiteral("не выбрано")}),
+        qPrintable(heardText()), kHeardMs);
 
     QVERIFY(press({QStringLiteral("Down")}));
     QTRY_COMPARE(m_form->Combo1->currentIndex(), 0);
@@ -266,15 +288,43 @@ void OrcaTest::greenIndicatorIsSaid() {
     QTRY_VERIFY2_WITH_TIMEOUT(heard().filter(up).size() == 1, qPrintable(heardText()), kHeardMs);
 }
 
-// A request: its box (answered here by the test) said whose mark is asked
-// for; once it has gone, the athlete and the group are said together.
+// A request: its box comes up (Orca 43 says it is an alert of "Velmora" and
+// its button, not its text) and the judge closes it with Enter; once the
+// window is in front again, the athlete and the group are said together,
+// after what Orca says of the window coming back.
 void OrcaTest::requestSaysAthleteAndGroup() {
     m_heardBefore = utterances().size();
-    m_env->boxes.expectWarning();
-    // For the sport chosen, which the request leaves as it is.
-    m_env->socket.arrive(QStringLiteral("memberИванова Мария|%1|Юниорки|").arg(m_form->Combo2->currentIndex()));
-    QVERIFY(m_env->boxes.allShown());
-    QTRY_VERIFY2_WITH_TIMEOUT(heard().filter(QStringLiteral("Иванова Мария. Юниорки.")).size() == 1,
+    // While the box is open the window goes on; once Orca has said it (or
+    // has not within its time, which fails below), Enter closes it.
+    QProcess enter;
+    QElapsedTimer open;
+    QTimer closer;
+    bool boxSaid = false;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (!QApplication::activeModalWidget() || enter.state() != QProcess::NotRunning)
+            return;
+        if (!open.isValid())
+            open.start();
+        boxSaid = !heard().filter(QStringLiteral("Velmora")).isEmpty();
+        if (boxSaid || open.hasExpired(kHeardMs))
+            enter.start(m_xdotool, {QStringLiteral("key"), QStringLiteral("Return")});
+    });
+    closer.start(100);
+    // For the sport chosen, which the request leaves as it is. Returns once the box has gone.
+    m_env->socket.arrive(
+        QStringLiteral("memberИванова Мария|%1|Юниорки|").arg(m_form->Combo2->currentIndex()));
+    closer.stop();
+    enter.waitForFinished();
+    QVERIFY2(boxSaid, qPrintable(heardText()));
+    // The window manager's part: the window in front again.
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    const QString athlete = QStringLiteral("Иванова Мария. Юниорки.");
+    QTRY_VERIFY2_WITH_TIMEOUT(heard().filter(athlete).size() == 1, qPrintable(heardText()), kHeardMs);
+    // Nothing of the window coming back cut it short.
+    QTRY_VERIFY2_WITH_TIMEOUT(heard().filter(QStringLiteral("frame")).isEmpty() ||
+                                  heardText().lastIndexOf(QStringLiteral("frame")) <
+                                      heardText().indexOf(athlete),
                               qPrintable(heardText()), kHeardMs);
 }
 
@@ -285,7 +335,8 @@ void OrcaTest::sentMarkIsSaid() {
     m_env->socket.sent.clear();
     // The server's machine holds back its acknowledgement, for the next step.
     m_env->socket.acknowledged = m_env->socket.sentBytes;
-    QVERIFY(press({QStringLiteral("9"), QStringLiteral("comma"), QStringLiteral("5"), QStringLiteral("Return")}));
+    QVERIFY(
+        press({QStringLiteral("9"), QStringLiteral("comma"), QStringLiteral("5"), QStringLiteral("Return")}));
     QTRY_COMPARE(QApplication::focusWidget(), m_form->Command1);
     QVERIFY(press({QStringLiteral("space")}));
     QTRY_COMPARE(m_env->socket.sent.filter(QStringLiteral("mark")).size(), 1);
@@ -299,8 +350,8 @@ void OrcaTest::markWaitingIsSaidWithTheRedIndicator() {
     m_heardBefore = utterances().size();
     m_env->socket.state = ClientSocket::sckClosed;
     // The next check tick finds it closed.
-    for (int tick = 0; tick < 5 && m_form->Label6->text() != QStringLiteral("Соединение с сервером не установлено");
-         ++tick)
+    for (int tick = 0;
+         tick < 5 && m_form->Label6->text() != QStringLiteral("Соединение с сервером не установлено"); ++tick)
         m_env->timers.fire();
     const QString news = QStringLiteral("Соединение с сервером не установлено Оценка будет отправлена, когда "
                                         "вернётся связь");
