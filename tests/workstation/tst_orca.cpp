@@ -71,6 +71,7 @@ class OrcaTest : public QObject {
     QtMessageBoxes m_boxes;
     QString m_xdotool;
     qsizetype m_heardBefore = 0;
+    bool m_failed = false;
 
     // Every utterance so far, in order.
     QStringList utterances() const {
@@ -85,6 +86,9 @@ class OrcaTest : public QObject {
     // What was said since the last key.
     QStringList heard() const { return utterances().mid(m_heardBefore); }
     QString heardText() const { return heard().join(QStringLiteral(" | ")); }
+    // Its end, short enough for a failure message, which Qt Test cuts at 1 KiB
+    // of UTF-8 (and so within a letter).
+    QByteArray heardEnd() const { return heardText().right(300).toUtf8(); }
 
     // Presses keys through the X server, as the judge's keyboard does; the
     // window goes on answering the reader meanwhile.
@@ -127,6 +131,7 @@ class OrcaTest : public QObject {
 
 private slots:
     void initTestCase();
+    void cleanup();
     void cleanupTestCase();
     void listsSayLabelAndEntry();
     void newEntryIsSaidAtOnce_data();
@@ -178,7 +183,8 @@ void OrcaTest::initTestCase() {
         desktop().startProgram(kReader, {kPython, QStringLiteral("-u"), QStringLiteral(VELMORA_ORCA_SPEECH),
                                          folder + QStringLiteral("/orca")}),
         qPrintable(desktop().whyNot()));
-    QTRY_VERIFY2_WITH_TIMEOUT(!utterances().isEmpty(), desktop().logOf(kReader).right(3000).constData(),
+    QTRY_VERIFY2_WITH_TIMEOUT(!utterances().isEmpty(),
+                              QString::fromUtf8(desktop().logOf(kReader)).right(300).toUtf8().constData(),
                               kStartMs);
 
     // The workstation as a judge starts it for the first time, with a server set.
@@ -197,13 +203,19 @@ void OrcaTest::initTestCase() {
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), kStartMs);
     // Orca has taken the window in.
-    QTRY_VERIFY2_WITH_TIMEOUT(utterances().size() > 1, qPrintable(utterances().join(QLatin1Char('\n'))),
-                              kHeardMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(utterances().size() > 1,
+                              utterances().join(QLatin1Char('\n')).right(300).toUtf8().constData(), kHeardMs);
+}
+
+void OrcaTest::cleanup() {
+    m_failed = m_failed || QTest::currentTestFailed();
 }
 
 void OrcaTest::cleanupTestCase() {
-    // The whole walk as it was heard, for whoever reads the test's output.
-    qInfo().noquote() << "Heard:\n" + utterances().join(QLatin1Char('\n'));
+    // The whole walk as it was heard, for whoever reads why it failed.
+    if (m_failed)
+        for (const QString &said : utterances())
+            qInfo("heard: %s", qUtf8Printable(said.left(300)));
     m_workstation.reset();
     m_form.reset();
     m_env.reset();
@@ -217,7 +229,7 @@ void OrcaTest::listsSayLabelAndEntry() {
     QTRY_COMPARE(QApplication::focusWidget(), m_form->Combo2);
     QTRY_VERIFY2_WITH_TIMEOUT(
         heardInOrder({QStringLiteral("Вид спорта"), QStringLiteral("Художественная гимнастика")}),
-        qPrintable(heardText()), kHeardMs);
+        heardEnd().constData(), kHeardMs);
 }
 
 void OrcaTest::newEntryIsSaidAtOnce_data() {
@@ -238,7 +250,7 @@ void OrcaTest::newEntryIsSaidAtOnce() {
     QFETCH(QString, entry);
     QVERIFY(press({key}));
     QTRY_COMPARE(m_form->Combo2->currentText(), entry);
-    QTRY_VERIFY2_WITH_TIMEOUT(heardExactly(entry), qPrintable(heardText()), kHeardMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(heardExactly(entry), heardEnd().constData(), kHeardMs);
 }
 
 // "Where am I" (the keypad's Enter): the label and the entry chosen now.
@@ -246,7 +258,7 @@ void OrcaTest::whereAmISaysLabelAndEntry() {
     QVERIFY(press({QStringLiteral("KP_Enter")}));
     QTRY_VERIFY2_WITH_TIMEOUT(
         heardInOrder({QStringLiteral("Вид спорта"), QStringLiteral("Спортивная гимнастика (Правила FIG)")}),
-        qPrintable(heardText()), kHeardMs);
+        heardEnd().constData(), kHeardMs);
 }
 
 // The new sport left no workstation chosen: the workstation list says so on
@@ -257,12 +269,12 @@ void OrcaTest::emptyChoiceIsSaid() {
     QTRY_COMPARE(QApplication::focusWidget(), m_form->Combo1);
     QTRY_VERIFY2_WITH_TIMEOUT(
         heardInOrder({QStringLiteral("Рабочее место (судья/бригада)"), QStringLiteral("не выбрано")}),
-        qPrintable(heardText()), kHeardMs);
+        heardEnd().constData(), kHeardMs);
 
     QVERIFY(press({QStringLiteral("Down")}));
     QTRY_COMPARE(m_form->Combo1->currentIndex(), 0);
     const QString first = m_form->Combo1->currentText();
-    QTRY_VERIFY2_WITH_TIMEOUT(heardExactly(first), qPrintable(heardText()), kHeardMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(heardExactly(first), heardEnd().constData(), kHeardMs);
 }
 
 // Space turns the sound off and hands the focus to the page control; the
@@ -275,7 +287,7 @@ void OrcaTest::soundSwitchSaysItsState() {
     QTRY_COMPARE(QApplication::focusWidget(), m_form->SSTab1->tabBar());
     const QString off = QStringLiteral("Звуковой сигнал при поступлении сообщений выключен");
     QTRY_VERIFY2_WITH_TIMEOUT(heard().filter(off).size() == 1 && heard().last().contains(off),
-                              qPrintable(heardText()), kHeardMs);
+                              heardEnd().constData(), kHeardMs);
 }
 
 // The server accepts: the indicator's green state is said once.
@@ -285,7 +297,7 @@ void OrcaTest::greenIndicatorIsSaid() {
     m_env->socket.state = ClientSocket::sckConnected;
     m_env->socket.arrive(QStringLiteral("OK"));
     const QString up = QStringLiteral("Соединение с сервером установлено");
-    QTRY_VERIFY2_WITH_TIMEOUT(heard().filter(up).size() == 1, qPrintable(heardText()), kHeardMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(heard().filter(up).size() == 1, heardEnd().constData(), kHeardMs);
 }
 
 // A request: its box comes up (Orca 43 says it is an alert of "Velmora" and
@@ -315,17 +327,17 @@ void OrcaTest::requestSaysAthleteAndGroup() {
         QStringLiteral("memberИванова Мария|%1|Юниорки|").arg(m_form->Combo2->currentIndex()));
     closer.stop();
     enter.waitForFinished();
-    QVERIFY2(boxSaid, qPrintable(heardText()));
+    QVERIFY2(boxSaid, heardEnd().constData());
     // The window manager's part: the window in front again.
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     const QString athlete = QStringLiteral("Иванова Мария. Юниорки.");
-    QTRY_VERIFY2_WITH_TIMEOUT(heard().filter(athlete).size() == 1, qPrintable(heardText()), kHeardMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(heard().filter(athlete).size() == 1, heardEnd().constData(), kHeardMs);
     // Nothing of the window coming back cut it short.
     QTRY_VERIFY2_WITH_TIMEOUT(heard().filter(QStringLiteral("frame")).isEmpty() ||
                                   heardText().lastIndexOf(QStringLiteral("frame")) <
                                       heardText().indexOf(athlete),
-                              qPrintable(heardText()), kHeardMs);
+                              heardEnd().constData(), kHeardMs);
 }
 
 // The judge keys 9,5, Enter takes him to the send button and Space sends:
@@ -341,7 +353,7 @@ void OrcaTest::sentMarkIsSaid() {
     QVERIFY(press({QStringLiteral("space")}));
     QTRY_COMPARE(m_env->socket.sent.filter(QStringLiteral("mark")).size(), 1);
     const QString sent = QStringLiteral("Оценка 9,50 отправлена");
-    QTRY_VERIFY2_WITH_TIMEOUT(heard().filter(sent).size() == 1, qPrintable(heardText()), kHeardMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(heard().filter(sent).size() == 1, heardEnd().constData(), kHeardMs);
 }
 
 // The connection ends before the server's machine has the mark: the red
@@ -355,7 +367,7 @@ void OrcaTest::markWaitingIsSaidWithTheRedIndicator() {
         m_env->timers.fire();
     const QString news = QStringLiteral("Соединение с сервером не установлено Оценка будет отправлена, когда "
                                         "вернётся связь");
-    QTRY_VERIFY2_WITH_TIMEOUT(heard().filter(news).size() == 1, qPrintable(heardText()), kHeardMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(heard().filter(news).size() == 1, heardEnd().constData(), kHeardMs);
 }
 
 QTEST_MAIN(OrcaTest)
