@@ -263,6 +263,7 @@ private slots:
     void soundSwitchAnnouncesItsState();
     void linkAnnouncesWhatHappens();
     void announcementWaitsForItsWindow();
+    void announcerIsNeverShown();
 };
 
 void AccessibilityTest::controlHasItsOwnName_data() {
@@ -727,6 +728,19 @@ void AccessibilityTest::announcementWaitsForItsWindow() {
     QVERIFY(QTest::qWaitForWindowActive(&f));
     QTest::qWait(1);
     QCOMPARE(announcementCount(f), 1);
+}
+
+// The voice of a window takes no room on it, nor a place in its Tab order,
+// also when it began to speak before the window was shown.
+void AccessibilityTest::announcerIsNeverShown() {
+    QWidget w;
+    announce(w, QStringLiteral("Первое"));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QList<QWidget *> shown = w.findChildren<QWidget *>();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(!shown.first()->isVisible());
+    QCOMPARE(shown.first()->focusPolicy(), Qt::NoFocus);
 }
 
 QTEST_MAIN(AccessibilityTest)
