@@ -16,6 +16,9 @@ packages=(
   # tests of what a screen reader hears: the session bus, the accessibility bus and its registry,
   # and a reader of the bus in Python
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+  # tests of what the judge hears: Debian's screen reader, its speech server (the test gives it a
+  # voice that speaks into nothing, no sound card needed) and keys pressed through the X server
+  orca speech-dispatcher xdotool
   # tests of the installable archive: its desktop entry is validated
   desktop-file-utils
   # fuzzing (scripts/fuzz.sh): clang with libFuzzer and the sanitizers' runtime

@@ -2,6 +2,7 @@
 
 #include "Contrast.h"
 #include "FrameBox.h"
+#include "ListAccessibility.h"
 #include "WindowSize.h"
 
 #include <QApplication>
@@ -107,6 +108,8 @@ QIcon frmClient::picture(const QString &name) {
 }
 
 frmClient::frmClient(QWidget *parent) : QMainWindow(parent) {
+    // Before the first list is made: the lists' reading by a screen reader.
+    installListAccessibility();
     setObjectName(QStringLiteral("frmClient"));
     // The window's own font: every control without a font of its own uses it.
     setFont(sansFont(8.25, false));
@@ -381,10 +384,9 @@ void frmClient::nameControls() {
     // label points at it, and a screen reader hears the label through that
     // link ("labelled by"). A box is also named by the label (without its
     // colon); without a name of its own it would be announced by the caption
-    // of the frame around it. A list is named by its chosen entry, as the
-    // toolkit names drop-down lists on this desktop, so that the reader hears
-    // both "Вид спорта" and "Художественная гимнастика" and follows the entry
-    // as it changes; the name given here is what an empty list is called.
+    // of the frame around it. A list is named by its chosen entry
+    // (ListAccessibility), so that the reader hears both "Вид спорта" and
+    // "Художественная гимнастика" and follows the entry as it changes.
     const std::pair<QLabel *, QWidget *> labelled[] = {{Label1, Combo2},       {Label4, Combo1},
                                                        {Label8, Text2},        {Label3, Text1},
                                                        {Label7[0], Combo3[0]}, {Label7[1], Combo3[1]}};

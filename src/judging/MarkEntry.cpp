@@ -1,5 +1,6 @@
 #include "MarkEntry.h"
 
+#include "platform/Announcement.h"
 #include "values/PromptTexts.h"
 
 #include <QLabel>
@@ -38,6 +39,9 @@ void MarkEntry::showGroup() {
 void MarkEntry::openMark() {
     m_markSent = false;
     m_c.sendButton.setEnabled(true);
+    // The request's box said whose mark is asked for; the group is on the
+    // mark page only: both are told once the box has gone.
+    announce(m_c.athlete, m_request.athlete + QStringLiteral(". ") + m_c.groupLine.text().trimmed());
 }
 
 void MarkEntry::enableSending() {
@@ -88,6 +92,7 @@ void MarkEntry::markWentOut() {
     m_markSent = true;
     m_c.markBox.setFocus(Qt::OtherFocusReason);
     m_c.sendButton.setEnabled(false);
+    announce(m_c.markBox, QStringLiteral("Оценка %1 отправлена").arg(m_c.markBox.text()));
 }
 
 void MarkEntry::markStored() {

@@ -2,6 +2,7 @@
 
 #include "LinkCalls.h"
 #include "LinkTexts.h"
+#include "platform/Announcement.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -24,11 +25,15 @@ void LinkView::playSignal() {
 }
 
 void LinkView::showUpLook() {
+    if (m_indicator.text() != linktext::kIndicatorUp)
+        announce(m_indicator, linktext::kIndicatorUp);
     m_indicator.setText(linktext::kIndicatorUp);
     paintBackground(m_indicator, QColor(0, 128, 0));
 }
 
 void LinkView::showDownLook() {
+    if (m_indicator.text() != linktext::kIndicatorDown)
+        announce(m_indicator, linktext::kIndicatorDown);
     paintBackground(m_indicator, QColor(255, 0, 0));
     m_indicator.setText(linktext::kIndicatorDown);
 }
@@ -47,6 +52,8 @@ void LinkView::setPrompt(const QString &text) {
 }
 
 void LinkView::showWaiting(const QString &text) {
+    if (text != m_waiting)
+        announce(m_prompt, text);
     m_waiting = text;
     showPrompt();
 }

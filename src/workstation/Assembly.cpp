@@ -14,6 +14,7 @@
 #include "link/LinkCalls.h"
 #include "link/LinkTexts.h"
 #include "link/OutboxStore.h"
+#include "platform/Announcement.h"
 #include "platform/AppError.h"
 #include "platform/BuildSettings.h"
 #include "platform/ClientSocket.h"
@@ -232,8 +233,12 @@ void Assembly::restoreSettings() {
 }
 
 void Assembly::showSoundSwitch() {
-    if (!m_loadingSettings)
-        m_form.SSTab1->setFocus(Qt::OtherFocusReason);
+    if (m_loadingSettings)
+        return;
+    m_form.SSTab1->setFocus(Qt::OtherFocusReason);
+    // The switch has lost the focus before a screen reader heard its new
+    // state: the state is told after the page control's name.
+    announce(m_form, m_form.Check1->text());
 }
 
 void Assembly::closeWithoutQuestion() {

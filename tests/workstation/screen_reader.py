@@ -7,14 +7,15 @@ through the accessibility bus (AT-SPI) the way a screen reader reads it.
       process id PID, in the order of its tree.
   screen_reader.py PID --listen
       Listens for the changes a screen reader follows on a list (its name,
-      its value), prints "listening" once the program is sure to send them,
+      its value, a text put in), prints "listening" once the program is sure to send them,
       then one line of JSON for each change of a list, until its input is
       closed.
 
 Each list is {"name", "description", "labels" (names of the objects it is
 labelled by), "text" (its text, when it has the text interface), "value"
 (when it has the value interface), "selected" (names of its selected
-children, or its popup's)}; a change also has "event", its type. Exits with
+children, or its popup's)}; a change also has "event", its type, and a text
+put in also "inserted", that text. Exits with
 2 when the program is not on the bus within 10 s, and with 3 when listening
 lasted longer than 60 s.
 """
@@ -95,10 +96,12 @@ def listen(pid):
         if event.source is not None and event.source.get_role() == Atspi.Role.COMBO_BOX:
             told = heard(event.source)
             told["event"] = event.type
+            if event.type.startswith("object:text-changed:insert"):
+                told["inserted"] = event.any_data
             print(json.dumps(told, ensure_ascii=False), flush=True)
 
     # The changes a screen reader follows on a list.
-    events = ["object:property-change:accessible-name", "object:value-changed"]
+    events = ["object:property-change:accessible-name", "object:value-changed", "object:text-changed:insert"]
     listener = Atspi.EventListener.new(on_change)
     for event in events:
         listener.register(event)

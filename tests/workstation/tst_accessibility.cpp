@@ -5,7 +5,12 @@
 // keyboard changes pages, and a focused control looks focused. Each test runs
 // on the bare window and on the window assembled with its subsystems.
 #include "TestEnvironment.h"
+#include "form/ListAccessibility.h"
 #include "form/frmClient.h"
+#include "link/Connection.h"
+#include "link/Link.h"
+#include "platform/Announcement.h"
+#include "platform/ClientSocket.h"
 #include "workstation/Assembly.h"
 
 #include <QAccessible>
@@ -141,9 +146,9 @@ QString calledBy(QAccessibleInterface *iface) {
     return iface->role() == QAccessible::ComboBox ? labelOf(iface) : iface->text(QAccessible::Name);
 }
 
-// A list is named by its chosen entry, and by its label while it has none.
-QString expectedListName(const QComboBox *list, const QString &label) {
-    return list->currentText().isEmpty() ? label : list->currentText();
+// A list is named by its chosen entry, and says so while it has none.
+QString expectedListName(const QComboBox *list) {
+    return list->currentIndex() < 0 ? kNoEntryChosen : list->currentText();
 }
 
 bool judgeCanUse(QAccessible::Role role) {
@@ -253,6 +258,12 @@ private slots:
     void keyboardChangesPages();
     void focusIsDrawn_data();
     void focusIsDrawn();
+    void listGivesItsEntryAsSelectedText_data();
+    void listGivesItsEntryAsSelectedText();
+    void soundSwitchAnnouncesItsState();
+    void linkAnnouncesWhatHappens();
+    void announcementWaitsForItsWindow();
+    void announcerIsNeverShown();
 };
 
 void AccessibilityTest::controlHasItsOwnName_data() {
@@ -281,8 +292,8 @@ void AccessibilityTest::controlHasItsOwnName() {
     QCOMPARE(calledBy(iface), name);
     QCOMPARE(static_cast<int>(iface->role()), role);
     if (auto *list = qobject_cast<QComboBox *>(w)) {
-        QCOMPARE(iface->text(QAccessible::Name), expectedListName(list, name));
-        QCOMPARE(iface->text(QAccessible::Value), list->currentText());
+        QCOMPARE(iface->text(QAccessible::Name), expectedListName(list));
+        QCOMPARE(iface->text(QAccessible::Value), expectedListName(list));
     }
     if (!description.isEmpty())
         QCOMPARE(iface->text(QAccessible::Description), description);
@@ -328,7 +339,7 @@ void AccessibilityTest::noUsableControlIsUnnamed() {
         QVERIFY2(!name.isEmpty(), qPrintable(what));
         QCOMPARE(name, QString::fromUtf16(expected->name));
         if (auto *list = qobject_cast<QComboBox *>(u.widget))
-            QCOMPARE(u.iface->text(QAccessible::Name), expectedListName(list, name));
+            QCOMPARE(u.iface->text(QAccessible::Name), expectedListName(list));
         if (captionsAround(u.widget).contains(name))
             QVERIFY2(u.widget->accessibleName() == name,
                      qPrintable(QStringLiteral("a frame's caption: ") + what));
@@ -564,6 +575,172 @@ void AccessibilityTest::focusIsDrawn() {
     QTRY_COMPARE(focused(), w);
     const QImage with = f.grab(around).toImage();
     QVERIFY2(with != without, qPrintable(objectName + QStringLiteral(" looks the same with the focus")));
+}
+
+void AccessibilityTest::listGivesItsEntryAsSelectedText_data() {
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("index"); // chosen before reading; -1: none
+    QTest::newRow("sport") << QStringLiteral("Combo2") << 0 << 1;
+    QTest::newRow("workstation") << QStringLiteral("Combo1") << 0 << 2;
+    QTest::newRow("no workstation") << QStringLiteral("Combo1") << 0 << -1;
+    QTest::newRow("date filter") << QStringLiteral("Combo3(0)") << 2 << 0;
+}
+
+// A screen reader takes a list's entry from its text, the whole of it
+// selected; with no entry chosen that text says so. Its entries drop down by
+// the reader's action, and are its one child.
+void AccessibilityTest::listGivesItsEntryAsSelectedText() {
+    QFETCH(QString, objectName);
+    QFETCH(int, page);
+    QFETCH(int, index);
+    frmClient &f = window(page);
+    auto *list = f.findChild<QComboBox *>(objectName);
+    QVERIFY(list);
+    list->setCurrentIndex(index < list->count() ? index : -1);
+    const QString entry = list->currentIndex() < 0 ? kNoEntryChosen : list->itemText(index);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(list);
+    QVERIFY(iface);
+    QCOMPARE(iface->text(QAccessible::Name), entry);
+    QCOMPARE(iface->text(QAccessible::Value), entry);
+    QAccessibleTextInterface *text = iface->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), entry.size());
+    QCOMPARE(text->text(0, text->characterCount()), entry);
+    QCOMPARE(text->text(1, 3), entry.mid(1, 2));
+    QCOMPARE(text->selectionCount(), 1);
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(start, 0);
+    QCOMPARE(end, entry.size());
+    QCOMPARE(text->cursorPosition(), 0);
+
+    QCOMPARE(iface->childCount(), 1);
+    QAccessibleInterface *entries = iface->child(0);
+    QVERIFY(entries);
+    QCOMPARE(entries->object(), list->view());
+    QCOMPARE(iface->indexOfChild(entries), 0);
+    QCOMPARE(iface->indexOfChild(iface), -1);
+    QVERIFY(!iface->child(1));
+    QAccessibleActionInterface *actions = iface->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+    if (list->count() > 0) { // the window alone has no entries to drop down
+        actions->doAction(QAccessibleActionInterface::showMenuAction());
+        QTRY_VERIFY(list->view()->isVisible());
+        list->hidePopup();
+    }
+}
+
+// Toggling the sound switch hands the focus to the page control before a
+// screen reader could say the switch's state: the state is announced. The
+// state set at start is not.
+void AccessibilityTest::soundSwitchAnnouncesItsState() {
+    QFETCH_GLOBAL(bool, assembled);
+    if (!assembled)
+        QSKIP("the workstation moves the focus and announces");
+    frmClient &f = window(0);
+    QTest::qWait(1);
+    QCOMPARE(announcementCount(f), 0);
+    f.Check1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.Check1, Qt::Key_Space);
+    QCOMPARE(focused(), f.SSTab1->tabBar());
+    QTRY_COMPARE(lastAnnouncement(f), QStringLiteral("Звуковой сигнал при поступлении сообщений выключен"));
+    QTest::keyClick(f.Check1, Qt::Key_Space);
+    QTRY_COMPARE(lastAnnouncement(f), QStringLiteral("Звуковой сигнал при поступлении сообщений включен"));
+    QCOMPARE(announcementCount(f), 2);
+}
+
+// What the judge must know without looking is announced as it happens, each
+// once: the indicator turning green, a request's athlete and group once its box
+// has gone, a mark sent, and the indicator turning red with a mark that waits
+// for the connection, as one piece of news.
+void AccessibilityTest::linkAnnouncesWhatHappens() {
+    QFETCH_GLOBAL(bool, assembled);
+    if (!assembled)
+        QSKIP("the link announces");
+    frmClient &f = window(0);
+    f.Text1->setText(QStringLiteral("server"));
+    f.Text2->setText(QStringLiteral("Петров"));
+    f.setListIndex(f.Combo1, 2);
+    Connection &connection = m_workstation->link()->connection();
+    connection.ConnectToServer();
+    m_env->socket.state = ClientSocket::sckConnected;
+    m_env->socket.arrive(QStringLiteral("OK"));
+    QTRY_COMPARE(lastAnnouncement(f), QStringLiteral("Соединение с сервером установлено"));
+
+    m_env->boxes.expectWarning();
+    m_env->socket.arrive(QStringLiteral("memberИванова Мария|0|Юниорки|"));
+    QVERIFY(m_env->boxes.allShown());
+    QTRY_COMPARE(lastAnnouncement(f), QStringLiteral("Иванова Мария. Юниорки."));
+
+    // The server's machine holds back its acknowledgement of what comes now.
+    m_env->socket.acknowledged = m_env->socket.sentBytes;
+    f.txtSend->setFocus();
+    QTest::keyClicks(f.txtSend, QStringLiteral("9,5"));
+    QTest::mouseClick(f.Command1, Qt::LeftButton);
+    QCOMPARE(m_env->socket.sent.filter(QStringLiteral("mark")).size(), 1);
+    QTRY_COMPARE(lastAnnouncement(f), QStringLiteral("Оценка 9,50 отправлена"));
+
+    // A second accepting answer announces nothing.
+    const int announced = announcementCount(f);
+    m_env->socket.arrive(QStringLiteral("OK"));
+    QTest::qWait(1);
+    QCOMPARE(announcementCount(f), announced);
+
+    m_env->socket.state = ClientSocket::sckClosed;
+    QVERIFY(m_env->timers.fire());
+    QTRY_COMPARE(lastAnnouncement(f), QStringLiteral("Соединение с сервером не установлено Оценка будет "
+                                                     "отправлена, когда вернётся связь"));
+    // Each tick while down announces nothing more.
+    QCOMPARE(announcementCount(f), announced + 1);
+    QVERIFY(m_env->timers.fire());
+    QTest::qWait(1);
+    QCOMPARE(announcementCount(f), announced + 1);
+}
+
+// News told while another window is in front (a message box) is told once
+// the window is active again, together with what came meanwhile.
+void AccessibilityTest::announcementWaitsForItsWindow() {
+    frmClient &f = window(0);
+    QWidget box;
+    box.show();
+    box.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    announce(*f.Label6, QStringLiteral("Первое"));
+    announce(*f.Text1, QStringLiteral("второе"));
+    QTest::qWait(1);
+    QCOMPARE(announcementCount(f), 0);
+    QCOMPARE(lastAnnouncement(f), QString());
+    box.hide();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTRY_COMPARE(lastAnnouncement(f), QStringLiteral("Первое второе"));
+    QCOMPARE(announcementCount(f), 1);
+    // Nothing is told twice, nor anything empty.
+    box.show();
+    box.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    announce(f, QString());
+    box.hide();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTest::qWait(1);
+    QCOMPARE(announcementCount(f), 1);
+}
+
+// The voice of a window takes no room on it, nor a place in its Tab order,
+// also when it began to speak before the window was shown.
+void AccessibilityTest::announcerIsNeverShown() {
+    QWidget w;
+    announce(w, QStringLiteral("Первое"));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QList<QWidget *> shown = w.findChildren<QWidget *>();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(!shown.first()->isVisible());
+    QCOMPARE(shown.first()->focusPolicy(), Qt::NoFocus);
 }
 
 QTEST_MAIN(AccessibilityTest)
