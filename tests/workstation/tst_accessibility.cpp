@@ -692,7 +692,7 @@ void AccessibilityTest::linkAnnouncesWhatHappens() {
     m_env->socket.state = ClientSocket::sckClosed;
     QVERIFY(m_env->timers.fire());
     QTRY_COMPARE(lastAnnouncement(f), QStringLiteral("Соединение с сервером не установлено Оценка будет "
-                                                     "отправлена, когда вернётся связь"));
+                                                     "отправлена, когда вернется связь"));
     // Each tick while down announces nothing more.
     QCOMPARE(announcementCount(f), announced + 1);
     QVERIFY(m_env->timers.fire());

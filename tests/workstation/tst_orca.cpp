@@ -366,7 +366,7 @@ void OrcaTest::markWaitingIsSaidWithTheRedIndicator() {
          tick < 5 && m_form->Label6->text() != QStringLiteral("Соединение с сервером не установлено"); ++tick)
         m_env->timers.fire();
     const QString news = QStringLiteral("Соединение с сервером не установлено Оценка будет отправлена, когда "
-                                        "вернётся связь");
+                                        "вернется связь");
     QTRY_VERIFY2_WITH_TIMEOUT(heard().filter(news).size() == 1, heardEnd().constData(), kHeardMs);
 }
 
