@@ -41,7 +41,8 @@ int runScript(const QString &path, QtTimers &timers, PracticeServer &server) {
         std::fflush(stdout);
     });
     int code = 0;
-    QObject::connect(&runner, &ScriptRunner::finished, qApp, [&code](int exitCode) {
+    // A script runs under a QCoreApplication: `qApp` would take it for a QApplication.
+    QObject::connect(&runner, &ScriptRunner::finished, QCoreApplication::instance(), [&code](int exitCode) {
         code = exitCode;
         QCoreApplication::quit();
     });
