@@ -161,7 +161,8 @@ int main(int argc, char *argv[]) {
     Journal journal(journalControlsOf(form), boxes, wallClock, timers, folder.path());
     journal.openResults();
     JournalStore store(journal);
-    Link link(linkControlsOf(form), socket, boxes, calls, wallClock, systemSteadyClock(), timers, store);
+    Link link(linkControlsOf(form), calls.prompt, socket, boxes, calls, wallClock, systemSteadyClock(),
+              timers, store);
     form.Combo2->addItems(catalogue::sports());
     form.setListIndex(form.Combo2, 0);
     form.setListIndex(form.Combo1, 6);
@@ -207,7 +208,7 @@ int main(int argc, char *argv[]) {
         // The box closed; the send button is enabled once the handler has returned.
         waitFor([&] { return form.Command1->isEnabled(); });
 
-        form.txtSend->setText(QStringLiteral("9,50"));
+        calls.keyMark(QStringLiteral("9,50"));
         server.clearReceived();
         lastByteAt = -1;
         expectedBytes =
@@ -248,7 +249,7 @@ int main(int argc, char *argv[]) {
         if (withMark) {
             calls.entry().showRequest({QStringLiteral("В обрыв %1").arg(i), 0, QStringLiteral("Г")});
             calls.entry().openMark();
-            form.txtSend->setText(QStringLiteral("9,75"));
+            calls.keyMark(QStringLiteral("9,75"));
             form.Command1->click();
         }
         if (!waitFor([&] { return form.Label6->text() == down; }, 20000))

@@ -49,9 +49,9 @@ bool isEditingKey(const QKeyEvent *event) {
 
 } // namespace
 
-Judging::Judging(const JudgingControls &controls, MessageBoxes &boxes, QObject *parent)
+Judging::Judging(const JudgingControls &controls, PromptLine &prompt, MessageBoxes &boxes, QObject *parent)
     : QObject(parent), m_c(controls), m_boxes(boxes),
-      m_entry({m_c.athlete, m_c.groupLine, m_c.markBox, m_c.sendButton, m_c.promptLine, m_c.showPage}) {
+      m_entry({m_c.athlete, m_c.groupLine, m_c.markBox, m_c.sendButton, m_c.showPage}, prompt) {
     for (int i = 0; i < static_cast<int>(m_c.keypad.size()); ++i)
         connect(m_c.keypad[static_cast<size_t>(i)], &QPushButton::clicked, this,
                 [this, i] { keyMarkDigit(i); });
@@ -125,8 +125,7 @@ void Judging::FormatSendText() {
         return;
     const QScopedValueRollback<bool> running(m_formatting, true);
 
-    QLineEdit &box = m_c.markBox;
-    const QString text = box.text();
+    const QString text = m_entry.mark();
     if (marks::needsOver100Question(text)) {
         // A press on the send button brought the question (its focus hook):
         // the box takes that click's release, so the click is made here once
@@ -136,17 +135,16 @@ void Judging::FormatSendText() {
         const bool yes = m_boxes.question(marks::kOver100Question);
         // The answer applies to the box as it stands now: a message handled
         // while the question was open may have emptied it.
-        box.setText(marks::applyOver100Answer(box.text(), yes));
+        m_entry.setMark(marks::applyOver100Answer(m_entry.mark(), yes));
         m_clickAfterQuestion = broughtByClick;
         return;
     }
     const QString normalised = marks::normaliseMark(text);
-    if (normalised != text)
-        box.setText(normalised);
+    m_entry.setMark(normalised);
 }
 
 void Judging::keyMarkDigit(int key) {
-    m_c.markBox.setText(marks::applyKeypadKey(m_c.markBox.text(), key));
+    m_entry.setMark(marks::applyKeypadKey(m_entry.mark(), key));
 }
 
 void Judging::copyOrPasteName(int button) {
@@ -172,7 +170,7 @@ bool Judging::eventFilter(QObject *watched, QEvent *event) {
                 QMetaObject::invokeMethod(
                     this,
                     [this] {
-                        if (m_c.sendButton.isEnabled())
+                        if (m_entry.maySend())
                             m_c.sendButton.click();
                     },
                     Qt::QueuedConnection);
@@ -194,7 +192,7 @@ bool Judging::filterMarkBoxKey(QKeyEvent *event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // Enter goes on to the send button (whose focus hook normalises the
         // mark) but never sends by itself; with the button disabled it does nothing.
-        if (m_c.sendButton.isEnabled())
+        if (m_entry.maySend())
             m_c.sendButton.setFocus(Qt::TabFocusReason);
         return true;
     }
@@ -207,12 +205,12 @@ bool Judging::filterMarkBoxKey(QKeyEvent *event) {
     if (typed.size() != 1)
         return true; // several characters at once: none of them is a digit alone
 
-    const QChar result = marks::filterTypedChar(typed.at(0), m_c.markBox.text().contains(QLatin1Char(',')));
+    const QChar result = marks::filterTypedChar(typed.at(0), m_entry.mark().contains(QLatin1Char(',')));
     if (result.isNull())
         return true;
     if (result == typed.at(0))
         return false;
-    m_c.markBox.insert(QString(result)); // a mapped key types its comma
+    m_c.markBox.insert(QString(result)); // a mapped key types its comma (reported as typed)
     return true;
 }
 
@@ -221,7 +219,7 @@ void Judging::filterMarkBoxInput(QInputMethodEvent *event) {
     const QString commit = event->commitString();
     if (commit.isEmpty())
         return;
-    bool hasComma = m_c.markBox.text().contains(QLatin1Char(','));
+    bool hasComma = m_entry.mark().contains(QLatin1Char(','));
     QString kept;
     for (QChar c : commit) {
         const QChar result = marks::filterTypedChar(c, hasComma);

@@ -17,6 +17,7 @@ class QPushButton;
 namespace velmora {
 
 class MessageBoxes;
+class PromptLine;
 
 // The controls of the main window that show the judge's choices and the mark,
 // named by what they are for.
@@ -26,7 +27,6 @@ struct JudgingControls {
     QLabel &workstationLabel; // the chosen workstation, large
     QLineEdit &athlete;
     QLabel &groupLine;
-    QLabel &promptLine; // panel 1 of the status bar
     QLineEdit &markBox;
     QPushButton &sendButton;
     const std::array<QPushButton *, 12> &keypad;
@@ -42,7 +42,9 @@ struct JudgingControls {
 class Judging : public QObject {
     Q_OBJECT
 public:
-    Judging(const JudgingControls &controls, MessageBoxes &boxes, QObject *parent = nullptr);
+    // The prompt line is shared with the link: the mark entry says the request's part of it.
+    Judging(const JudgingControls &controls, PromptLine &prompt, MessageBoxes &boxes,
+            QObject *parent = nullptr);
 
     // Rebuilds the workstation list for the chosen sport; no workstation stays chosen.
     void FillJudges();

@@ -41,6 +41,8 @@ public:
     virtual void openMark() = 0;
     // The server ended the connection: no athlete is shown any more.
     virtual void forgetAthlete() = 0;
+    // The connection came up or went: the group line is emptied.
+    virtual void hideGroup() = 0;
     // The server's notice: the mark keyed so far is dropped.
     virtual void emptyMark() = 0;
     // The athlete of the current request (empty when none).

@@ -88,7 +88,6 @@ void Sending::sendMarkUntrapped() {
     // The mark is given: it goes by itself from now on, and a second click
     // asks before sending it again.
     m_calls.markWentOut();
-    m_view.setPrompt(linktext::kPromptWaiting);
     // A mark missing from the journal stays in sight.
     if (given.kept.record >= 0)
         m_calls.markStored();

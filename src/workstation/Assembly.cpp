@@ -25,6 +25,7 @@
 #include "platform/Sound.h"
 #include "platform/SteadyClock.h"
 #include "updates/Updates.h"
+#include "values/PromptLine.h"
 #include "values/WindowPages.h"
 
 #include <QCoreApplication>
@@ -86,7 +87,10 @@ Assembly::Assembly(frmClient &form, Services &services, QObject *parent)
     m_scaling = std::make_unique<WindowScaling>(form, *form.mnuCheckUpdates, *form.mnuExit);
     connect(&m_form, &frmClient::resized, m_scaling.get(), &WindowScaling::followWindowSize);
 
-    m_judging = std::make_unique<Judging>(judgingControlsOf(form), *services.boxes);
+    // One prompt line for both areas: the link says the connection's part, the mark entry the request's.
+    m_prompt = std::make_unique<PromptLine>([&form](const QString &text) { form.setPrompt(text); });
+    // Nothing can be sent before a request has come: the mark entry says so from the start.
+    m_judging = std::make_unique<Judging>(judgingControlsOf(form), *m_prompt, *services.boxes);
     connect(&m_form, &frmClient::sportChosen, m_judging.get(), &Judging::FillJudges);
     connect(&m_form, &frmClient::workstationChosen, m_judging.get(), &Judging::showChosenWorkstation);
     connect(&m_form, &frmClient::markHookFocused, m_judging.get(), &Judging::FormatSendText);
@@ -98,8 +102,9 @@ Assembly::Assembly(frmClient &form, Services &services, QObject *parent)
                                                    services.programFolder);
     m_linkCalls = std::make_unique<LinkCallsOfAssembly>(*this);
     m_outboxStore = std::make_unique<OutboxStoreOfJournal>(*m_journal);
-    m_link = std::make_unique<Link>(linkControlsOf(form), *services.socket, *services.boxes, *m_linkCalls,
-                                    *services.clock, *services.steadyClock, *services.timers, *m_outboxStore);
+    m_link = std::make_unique<Link>(linkControlsOf(form), *m_prompt, *services.socket, *services.boxes,
+                                    *m_linkCalls, *services.clock, *services.steadyClock, *services.timers,
+                                    *m_outboxStore);
     // A server that refused the workstation may take it with another choice.
     connect(&m_form, &frmClient::sportChosen, m_link.get(), &Link::settingsChanged);
     connect(&m_form, &frmClient::workstationChosen, m_link.get(), &Link::settingsChanged);
@@ -206,9 +211,6 @@ bool Assembly::start() {
 
     // The window comes first: a site that does not answer never keeps it away.
     m_updates->checkUpdatesWhenShown();
-
-    // Nothing can be sent before a request has come.
-    f.Command1->setEnabled(false);
     return true;
 }
 

@@ -14,6 +14,7 @@ public:
     void enableSending() override { markEntry().enableSending(); }
     void openMark() override { markEntry().openMark(); }
     void forgetAthlete() override { markEntry().forgetAthlete(); }
+    void hideGroup() override { markEntry().hideGroup(); }
     void emptyMark() override { markEntry().emptyMark(); }
     QString requestAthlete() const override { return markEntry().athlete(); }
     bool markSent() const override { return markEntry().markSent(); }

@@ -3,6 +3,7 @@
 #include "judging/Catalogue.h"
 #include "judging/Judging.h"
 #include "judging/MarkRules.h"
+#include "values/PromptLine.h"
 #include "values/WindowPages.h"
 #include "workstation/WindowControls.h"
 
@@ -25,7 +26,8 @@ const QString kEnterMark = QStringLiteral("Введите и отправьте 
 struct Fixture {
     TestEnvironment env;
     frmClient form;
-    Judging judging{judgingControlsOf(form), env.boxes};
+    PromptLine prompt{[this](const QString &text) { form.setPrompt(text); }};
+    Judging judging{judgingControlsOf(form), prompt, env.boxes};
 
     Fixture() {
         QObject::connect(&form, &frmClient::sportChosen, &judging, &Judging::FillJudges);
@@ -38,13 +40,18 @@ struct Fixture {
         form.Combo2->addItems(catalogue::sports());
         form.setListIndex(form.Combo2, 0);
     }
+    // The judge keys a mark into the mark box (the box reports it as typed).
+    void keyMark(const QString &text) {
+        form.txtSend->setText(text);
+        emit form.txtSend->textEdited(text);
+    }
     void chooseWorkstation(int sport, int workstation) {
         form.setListIndex(form.Combo2, sport);
         form.setListIndex(form.Combo1, workstation);
     }
     // Runs the normalisation on a keyed text and returns the box after it.
     QString format(const QString &keyed) {
-        form.txtSend->setText(keyed);
+        keyMark(keyed);
         judging.FormatSendText();
         return form.txtSend->text();
     }
@@ -281,7 +288,7 @@ void tst_Judging::fillJudgesClearsTheChoice() {
 
     // A mark in progress: clearing the choice from code runs none of the
     // workstation choice's steps.
-    f.form.txtSend->setText(QStringLiteral("9,5"));
+    f.keyMark(QStringLiteral("9,5"));
     f.judging.markEntry().markWentOut();
     const int pointsBefore = f.form.Label5->font().pointSize();
 
@@ -345,7 +352,7 @@ void tst_Judging::choosingWorkstation() {
         f.form.Label10->clear();
     }
     f.form.setListIndex(f.form.Combo2, sport);
-    f.form.txtSend->setText(QStringLiteral("95"));
+    f.keyMark(QStringLiteral("95"));
     f.judging.markEntry().markWentOut();
     QVERIFY(!f.form.Command1->isEnabled());
 
@@ -366,7 +373,7 @@ void tst_Judging::judgeChoosesWorkstation() {
     Fixture f;
     f.fillSports();
     f.form.setListIndex(f.form.Combo2, 0);
-    f.form.txtSend->setText(QStringLiteral("7"));
+    f.keyMark(QStringLiteral("7"));
     f.form.Combo1->setCurrentIndex(1);
     emit f.form.Combo1->activated(1);
     QCOMPARE(f.form.Label5->text(), QStringLiteral("DA1DA2 (DB3DB4)"));
@@ -486,7 +493,7 @@ void tst_Judging::answerAppliesToTheBoxAsItStands() {
     // the box; the late Yes must not bring the old mark back.
     Fixture f;
     f.env.boxes.expectQuestion(true);
-    f.env.boxes.whileShown = [&] { f.form.txtSend->clear(); };
+    f.env.boxes.whileShown = [&] { f.judging.markEntry().emptyMark(); };
     QCOMPARE(f.format(QStringLiteral("100,5")), QString());
 }
 
@@ -571,7 +578,7 @@ void tst_Judging::keypad() {
     QFETCH(QList<int>, keys);
     QFETCH(QString, after);
     Fixture f;
-    f.form.txtSend->setText(before);
+    f.keyMark(before);
     for (int key : keys)
         f.form.Command3[static_cast<size_t>(key)]->click();
     QCOMPARE(f.form.txtSend->text(), after);
@@ -644,19 +651,22 @@ void tst_Judging::typingIntoMarkBox() {
     QFETCH(QString, typed);
     QFETCH(QString, after);
     Fixture f;
-    f.form.txtSend->setText(before);
+    f.keyMark(before);
     f.typeText(typed);
     QCOMPARE(f.form.txtSend->text(), after);
+    // What the box took is the mark: the mapped comma too.
+    QCOMPARE(f.judging.markEntry().mark(), after);
 }
 
 void tst_Judging::composedInput() {
     // Text committed by an input method passes the same filter as typed keys.
     Fixture f;
-    f.form.txtSend->setText(QStringLiteral("1"));
+    f.keyMark(QStringLiteral("1"));
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("2ю5 x.7"));
     QApplication::sendEvent(f.form.txtSend, &commit);
     QCOMPARE(f.form.txtSend->text(), QStringLiteral("12,57"));
+    QCOMPARE(f.judging.markEntry().mark(), QStringLiteral("12,57"));
 }
 
 void tst_Judging::editingKeysStillWork() {
@@ -669,6 +679,7 @@ void tst_Judging::editingKeysStillWork() {
     QCOMPARE(box->text(), QStringLiteral("195"));
     QTest::keyClick(box, Qt::Key_Delete);
     QCOMPARE(box->text(), QStringLiteral("15"));
+    QCOMPARE(f.judging.markEntry().mark(), QStringLiteral("15"));
     QTest::keyClick(box, Qt::Key_End);
     QTest::keyClick(box, Qt::Key_Backspace);
     QCOMPARE(box->text(), QStringLiteral("1"));
@@ -721,7 +732,8 @@ void tst_Judging::enterKey() {
     Fixture f;
     f.form.SSTab1->setCurrentIndex(MarkPage);
     QVERIFY(f.showActive());
-    f.form.Command1->setEnabled(sendEnabled);
+    if (sendEnabled)
+        f.judging.markEntry().enableSending();
     f.form.txtSend->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), f.form.txtSend);
     QTest::keyClicks(f.form.txtSend, QStringLiteral("95"));
@@ -743,24 +755,24 @@ void tst_Judging::focusHooks() {
     Fixture f;
     f.form.SSTab1->setCurrentIndex(MarkPage);
     QVERIFY(f.showActive());
-    f.form.Command1->setEnabled(true);
+    f.judging.markEntry().enableSending();
 
     f.form.txtSend->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), f.form.txtSend);
-    f.form.txtSend->setText(QStringLiteral("5"));
+    f.keyMark(QStringLiteral("5"));
     f.form.Command1->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), f.form.Command1);
     QCOMPARE(f.form.txtSend->text(), QStringLiteral("5,00"));
 
     f.form.txtSend->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), f.form.txtSend);
-    f.form.txtSend->setText(QStringLiteral("95"));
+    f.keyMark(QStringLiteral("95"));
     f.form.txtOutput->setFocus(Qt::MouseFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), f.form.txtOutput);
     QCOMPARE(f.form.txtSend->text(), QStringLiteral("9,50"));
 
     // Moving into the mark box itself normalises nothing.
-    f.form.txtSend->setText(QStringLiteral("12"));
+    f.keyMark(QStringLiteral("12"));
     f.form.txtSend->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), f.form.txtSend);
     QCOMPARE(f.form.txtSend->text(), QStringLiteral("12"));
@@ -772,7 +784,7 @@ void tst_Judging::returnFromMessageBoxDoesNotRerun() {
     QPushButton *yesButton = new QPushButton(QStringLiteral("Да"), &box);
 
     // The judge moves to the send button; the question is asked once.
-    f.form.txtSend->setText(QStringLiteral("100,5"));
+    f.keyMark(QStringLiteral("100,5"));
     f.env.boxes.expectQuestion(true, marks::kOver100Question);
     emit qApp->focusChanged(f.form.txtSend, f.form.Command1);
     QCOMPARE(f.form.txtSend->text(), QStringLiteral("100,50"));
@@ -784,7 +796,7 @@ void tst_Judging::returnFromMessageBoxDoesNotRerun() {
     QCOMPARE(f.env.boxes.shown().size(), 1);
 
     // The same holds for a plain mark: returning does not touch the box.
-    f.form.txtSend->setText(QStringLiteral("5"));
+    f.keyMark(QStringLiteral("5"));
     emit qApp->focusChanged(yesButton, f.form.Command1);
     QCOMPARE(f.form.txtSend->text(), QStringLiteral("5"));
 }

@@ -136,8 +136,8 @@ struct LinkFixture : WindowChoiceStandIn {
         form.setListIndex(form.Combo2, 0);
         form.Check1->setChecked(true);
         form.Command1->setEnabled(false);
-        link = std::make_unique<Link>(linkControlsOf(form), socket, env.boxes, *this, env.clock, steady,
-                                      env.timers, store);
+        link = std::make_unique<Link>(linkControlsOf(form), prompt, socket, env.boxes, *this, env.clock,
+                                      steady, env.timers, store);
         link->start();
     }
 

@@ -9,6 +9,7 @@
 #include "judging/Catalogue.h"
 #include "judging/MarkEntry.h"
 #include "link/LinkCalls.h"
+#include "values/PromptLine.h"
 #include "values/WindowPages.h"
 #include "workstation/MarkEntryCalls.h"
 #include "workstation/WindowControls.h"
@@ -33,16 +34,24 @@ class WindowChoiceStandIn : public MarkEntryCalls {
 public:
     explicit WindowChoiceStandIn(frmClient &form) : m_form(form) {}
 
+    // The window's prompt line, shared by the link and the mark entry.
+    PromptLine prompt{[this](const QString &text) { m_form.setPrompt(text); }};
+
     // The mark entry over the window's mark page, once the window is built;
     // a workstation choice opens a new mark, as the judging area does.
     void buildMarkEntry() {
         const JudgingControls c = judgingControlsOf(m_form);
         m_entry = std::make_unique<MarkEntry>(
-            MarkEntry::Controls{c.athlete, c.groupLine, c.markBox, c.sendButton, c.promptLine, c.showPage});
+            MarkEntry::Controls{c.athlete, c.groupLine, c.markBox, c.sendButton, c.showPage}, prompt);
         QObject::connect(&m_form, &frmClient::workstationChosen, &m_form,
                          [this] { m_entry->workstationChosen(); });
     }
     MarkEntry &entry() const { return *m_entry; }
+    // The judge keys a mark into the mark box (the box reports it as typed).
+    void keyMark(const QString &text) {
+        m_form.txtSend->setText(text);
+        emit m_form.txtSend->textEdited(text);
+    }
     MarkEntry &markEntry() const override { return *m_entry; }
 
     int chosenSport() const override { return m_form.Combo2->currentIndex(); }
