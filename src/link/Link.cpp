@@ -23,6 +23,8 @@ Link::Link(const LinkControls &c, PromptLine &prompt, ClientSocket &socket, Mess
                 m_outbox, clock),
       m_acknowledgementTimer(timers.create()) {
     m_connection.setAfterTick([this] { watchAcknowledgement(); });
+    // A mark may go after the judge has answered a question, later than its click.
+    m_sending.setAfterSend([this] { watchAcknowledgement(); });
     connect(&socket, &ClientSocket::DataArrival, this, [this] {
         passOver([this] { m_dispatch.takeArrival(); });
         watchAcknowledgement();

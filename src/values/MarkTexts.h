@@ -13,7 +13,8 @@ inline const QString kNoAthlete = QStringLiteral("Не получено имя �
 
 // A mark already went for the request: asked before it goes again.
 inline QString alreadySent(const QString &athlete) {
-    return QStringLiteral("Вы уже отправили оценку по ") + athlete + QStringLiteral(". Хотите отправить повторно?");
+    return QStringLiteral("Вы уже отправили оценку по ") + athlete +
+           QStringLiteral(". Хотите отправить повторно?");
 }
 
 } // namespace velmora::marktext

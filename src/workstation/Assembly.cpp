@@ -1,6 +1,6 @@
 #include "Assembly.h"
 
-#include "MarkEntryCalls.h"
+#include "LinkCallsOfJudging.h"
 #include "WindowControls.h"
 
 #include "form/WindowScaling.h"
@@ -37,28 +37,6 @@ namespace velmora {
 
 namespace {
 
-// What the link calls in the other areas.
-class LinkCallsOfAssembly : public MarkEntryCalls {
-public:
-    explicit LinkCallsOfAssembly(Assembly &workstation) : m_workstation(workstation) {}
-    void FormatSendText() override { m_workstation.judging()->FormatSendText(); }
-    void PlayBeep() override { m_workstation.PlayBeep(); }
-    int chosenSport() const override { return m_workstation.judging()->chosenSport(); }
-    int chosenWorkstation() const override { return m_workstation.judging()->chosenWorkstation(); }
-    QString chosenWorkstationName() const override {
-        return m_workstation.judging()->chosenWorkstationName();
-    }
-    bool chooseSport(int index) override { return m_workstation.judging()->chooseSport(index); }
-    void showWorkstationChoice() override { m_workstation.judging()->showWorkstationChoice(); }
-
-    SentMark markToSend() const override { return m_workstation.judging()->markToSend(); }
-
-private:
-    MarkEntry &markEntry() const override { return m_workstation.judging()->markEntry(); }
-
-    Assembly &m_workstation;
-};
-
 // The link's outbox kept in the journal's file. The outbox passes over the
 // store's failures: what waits still waits in memory, and the close warning
 // counts it.
@@ -93,14 +71,14 @@ Assembly::Assembly(frmClient &form, Services &services, QObject *parent)
     m_judging = std::make_unique<Judging>(judgingControlsOf(form), *m_prompt, *services.boxes);
     connect(&m_form, &frmClient::sportChosen, m_judging.get(), &Judging::FillJudges);
     connect(&m_form, &frmClient::workstationChosen, m_judging.get(), &Judging::showChosenWorkstation);
-    connect(&m_form, &frmClient::markHookFocused, m_judging.get(), &Judging::FormatSendText);
+    connect(&m_form, &frmClient::markHookFocused, m_judging.get(), [this] { m_judging->FormatSendText(); });
     m_journal = std::make_unique<Journal>(journalControlsOf(form), *services.boxes, *services.clock,
                                           *services.timers, services.programFolder);
     connect(&m_form, &frmClient::journalFilterChosen, m_journal.get(), &Journal::refillJournal);
     m_export = std::make_unique<SpreadsheetExport>(exportControlsOf(form), *services.boxes, *services.clock,
                                                    *services.launcher, services.documentsFolder,
                                                    services.programFolder);
-    m_linkCalls = std::make_unique<LinkCallsOfAssembly>(*this);
+    m_linkCalls = std::make_unique<LinkCallsOfJudging>(*m_judging, [this] { PlayBeep(); });
     m_outboxStore = std::make_unique<OutboxStoreOfJournal>(*m_journal);
     m_link = std::make_unique<Link>(linkControlsOf(form), *m_prompt, *services.socket, *services.boxes,
                                     *m_linkCalls, *services.clock, *services.steadyClock, *services.timers,

@@ -32,7 +32,7 @@ struct Fixture {
     Fixture() {
         QObject::connect(&form, &frmClient::sportChosen, &judging, &Judging::FillJudges);
         QObject::connect(&form, &frmClient::workstationChosen, &judging, &Judging::showChosenWorkstation);
-        QObject::connect(&form, &frmClient::markHookFocused, &judging, &Judging::FormatSendText);
+        QObject::connect(&form, &frmClient::markHookFocused, &judging, [this] { judging.FormatSendText(); });
     }
 
     // The sport list as the start sequence fills it.
@@ -49,11 +49,19 @@ struct Fixture {
         form.setListIndex(form.Combo2, sport);
         form.setListIndex(form.Combo1, workstation);
     }
-    // Runs the normalisation on a keyed text and returns the box after it.
+    // Runs the normalisation on a keyed text and returns the box once it is
+    // done (its question answered).
     QString format(const QString &keyed) {
         keyMark(keyed);
-        judging.FormatSendText();
+        normalise();
         return form.txtSend->text();
+    }
+    // Runs the normalisation; true once it is done.
+    bool normalise() {
+        bool done = false;
+        judging.FormatSendText([&done] { done = true; });
+        env.boxes.settle();
+        return done;
     }
     void typeText(const QString &text) {
         for (QChar c : text) {
@@ -109,6 +117,7 @@ private slots:
     void secondRun_data();
     void secondRun();
     void questionTextAndKind();
+    void answerAppliesToTheBoxAsItStands_data();
     void answerAppliesToTheBoxAsItStands();
     void noStackedQuestion();
     void valueGreaterThan10_data();
@@ -128,6 +137,8 @@ private slots:
     void enterKey_data();
     void enterKey();
     void focusHooks();
+    void pressThatBringsTheQuestion_data();
+    void pressThatBringsTheQuestion();
     void returnFromMessageBoxDoesNotRerun();
 
     // Copy and paste buttons
@@ -472,7 +483,7 @@ void tst_Judging::secondRun() {
     const bool asksAgain = asks && !result.isEmpty();
     if (asksAgain)
         f.env.boxes.expectQuestion(true, marks::kOver100Question);
-    f.judging.FormatSendText();
+    QVERIFY(f.normalise());
     const QString again = result == QStringLiteral(",,00") ? QString() : result;
     QCOMPARE(f.form.txtSend->text(), again);
     QVERIFY(f.env.boxes.allShown());
@@ -488,20 +499,53 @@ void tst_Judging::questionTextAndKind() {
     QCOMPARE(f.env.boxes.shown().first().text, QStringLiteral("Ваша оценка действительно больше 100?"));
 }
 
-void tst_Judging::answerAppliesToTheBoxAsItStands() {
-    // A request for a new athlete handled while the question is open empties
-    // the box; the late Yes must not bring the old mark back.
-    Fixture f;
-    f.env.boxes.expectQuestion(true);
-    f.env.boxes.whileShown = [&] { f.judging.markEntry().emptyMark(); };
-    QCOMPARE(f.format(QStringLiteral("100,5")), QString());
+void tst_Judging::answerAppliesToTheBoxAsItStands_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("meanwhile"); // the mark a message leaves while the question is open
+    QTest::addColumn<QString>("after");
+    QTest::addRow("Yes, the mark emptied") << true << QString() << QString();
+    QTest::addRow("No, the mark emptied") << false << QString() << QString();
+    QTest::addRow("Yes, nothing changed") << true << QStringLiteral("100,5") << QStringLiteral("100,50");
+    QTest::addRow("No, nothing changed") << false << QStringLiteral("100,5") << QString();
 }
 
+// A request for a new athlete or the server's notice, handled while the
+// question is open, empties the mark; the late answer applies to the mark as
+// it stands then and never brings the old one back. What waited for the
+// normalisation runs after the answer.
+void tst_Judging::answerAppliesToTheBoxAsItStands() {
+    QFETCH(bool, yes);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, after);
+    Fixture f;
+    f.env.boxes.holdAnswers();
+    f.env.boxes.expectQuestion(yes, marks::kOver100Question);
+    f.keyMark(QStringLiteral("100,5"));
+    QString seen = QStringLiteral("not yet");
+    f.judging.FormatSendText([&] { seen = f.judging.markEntry().mark(); });
+    QCOMPARE(f.env.boxes.openTexts(), QStringList{marks::kOver100Question});
+    QCOMPARE(seen, QStringLiteral("not yet"));
+    f.judging.markEntry().setMark(meanwhile);
+    QVERIFY(f.env.boxes.answerNext());
+    QCOMPARE(seen, after);
+    QCOMPARE(f.form.txtSend->text(), after);
+}
+
+// A normalisation asked for while the question is open (a focus hook, the
+// send) asks no second question: it waits for the answer and goes on from there.
 void tst_Judging::noStackedQuestion() {
     Fixture f;
+    f.env.boxes.holdAnswers();
     f.env.boxes.expectQuestion(true);
-    f.env.boxes.whileShown = [&] { f.judging.FormatSendText(); };
-    QCOMPARE(f.format(QStringLiteral("100,5")), QStringLiteral("100,50"));
+    f.keyMark(QStringLiteral("100,5"));
+    QStringList order;
+    f.judging.FormatSendText([&] { order << QStringLiteral("first ") + f.judging.markEntry().mark(); });
+    f.judging.FormatSendText([&] { order << QStringLiteral("second ") + f.judging.markEntry().mark(); });
+    f.judging.FormatSendText();
+    QCOMPARE(f.env.boxes.openTexts().size(), 1);
+    QVERIFY(order.isEmpty());
+    f.env.boxes.settle();
+    QCOMPARE(order, QStringList({QStringLiteral("first 100,50"), QStringLiteral("second 100,50")}));
     QCOMPARE(f.env.boxes.shown().size(), 1);
 }
 
@@ -778,6 +822,51 @@ void tst_Judging::focusHooks() {
     QCOMPARE(f.form.txtSend->text(), QStringLiteral("12"));
 }
 
+void tst_Judging::pressThatBringsTheQuestion_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<int>("clicks");
+    QTest::addRow("Yes") << true << QString() << 1;
+    QTest::addRow("No") << false << QString() << 1;
+    QTest::addRow("the mark emptied meanwhile") << true << QStringLiteral("emptied") << 1;
+    QTest::addRow("the page may no longer send") << true << QStringLiteral("sent") << 0;
+}
+
+// A press on the send button whose focus hook asks the over-100 question
+// never reaches the button: its click is made once the question is answered,
+// on the page as it stands then (the send's own checks say what is missing).
+void tst_Judging::pressThatBringsTheQuestion() {
+    QFETCH(bool, yes);
+    QFETCH(QString, meanwhile);
+    QFETCH(int, clicks);
+    Fixture f;
+    f.form.SSTab1->setCurrentIndex(MarkPage);
+    QVERIFY(f.showActive());
+    f.judging.markEntry().enableSending();
+    f.form.txtSend->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), f.form.txtSend);
+    f.keyMark(QStringLiteral("100,5"));
+    QSignalSpy clicked(f.form.Command1, &QPushButton::clicked);
+    f.env.boxes.holdAnswers();
+    f.env.boxes.expectQuestion(yes, marks::kOver100Question);
+    QTest::mousePress(f.form.Command1, Qt::LeftButton);
+    QCOMPARE(f.env.boxes.openTexts(), QStringList{marks::kOver100Question});
+    QVERIFY(!f.form.Command1->isDown());
+    QTest::mouseRelease(f.form.Command1, Qt::LeftButton);
+    QCOMPARE(clicked.size(), 0);
+    if (meanwhile == QStringLiteral("emptied"))
+        f.judging.markEntry().emptyMark();
+    else if (meanwhile == QStringLiteral("sent"))
+        f.judging.markEntry().markWentOut();
+    QVERIFY(f.env.boxes.answerNext());
+    QCOMPARE(clicked.size(), clicks);
+    // The next press is the judge's own again.
+    f.judging.markEntry().enableSending();
+    f.keyMark(QStringLiteral("5"));
+    QTest::mouseClick(f.form.Command1, Qt::LeftButton);
+    QCOMPARE(clicked.size(), clicks + 1);
+}
+
 void tst_Judging::returnFromMessageBoxDoesNotRerun() {
     Fixture f;
     QWidget box; // stands for the message box: another top-level window
@@ -787,6 +876,7 @@ void tst_Judging::returnFromMessageBoxDoesNotRerun() {
     f.keyMark(QStringLiteral("100,5"));
     f.env.boxes.expectQuestion(true, marks::kOver100Question);
     emit qApp->focusChanged(f.form.txtSend, f.form.Command1);
+    f.env.boxes.settle();
     QCOMPARE(f.form.txtSend->text(), QStringLiteral("100,50"));
 
     // The box closes and the focus comes back to the send button: no second

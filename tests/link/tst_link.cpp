@@ -2,6 +2,7 @@
 // incoming message, sending marks and messages.
 
 #include "LinkFixture.h"
+#include "judging/MarkRules.h"
 #include "link/OutboxTexts.h"
 #include "values/WindowPages.h"
 
@@ -22,6 +23,7 @@ const QColor kGreen(0, 128, 0);
 const QColor kRed(255, 0, 0);
 const QString kRequestBox = QStringLiteral("Запрос от Секретаря\r\rПрошу прислать оценки ");
 const QString kKeepAliveAnswer = LinkFixture::kKeepAliveAnswer;
+const QString &kOver100Question = marks::kOver100Question;
 
 } // namespace
 
@@ -1512,11 +1514,9 @@ void TestLink::sendsTheMark() {
     fx.requestShown(QStringLiteral("Иванова Мария"), 6);
     fx.form.Text2->setText(QStringLiteral("Соколова Е.В."));
     fx.keyMark(QStringLiteral("95"));
-    fx.format = [&] { fx.entry().setMark(QStringLiteral("9,50")); };
-    fx.sending().sendMark();
+    fx.sending().sendMark(); // normalised as it goes
     const QString expected = QStringLiteral("mark6|9,50|Соколова Е.В.|Иванова Мария|E1|");
     QCOMPARE(fx.socket.sent.last(), expected);
-    QCOMPARE(fx.formatCalls, 1);
     QCOMPARE(fx.saved, QStringList{QStringLiteral("9,50")});
     QVERIFY(!fx.sentAtSave.contains(expected)); // on disk before it went
     QVERIFY(fx.form.txtSend->text().isEmpty());
@@ -1577,10 +1577,11 @@ void TestLink::sendChecksInOrder() {
     const int sentBefore = static_cast<int>(fx.socket.sent.size());
     fx.env.boxes.expectWarning(warning);
     fx.sending().sendMark();
+    fx.env.boxes.settle(); // what follows the warning
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.socket.sent.size(), sentBefore);
     QVERIFY(fx.saved.isEmpty());
-    QCOMPARE(fx.formatCalls, 0);
+    // Not normalised: the mark stays as keyed, but for a ",,00" that is none.
     QCOMPARE(fx.form.txtSend->text(), markAfter);
     QCOMPARE(fx.form.SSTab1->currentIndex(), page);
     QVERIFY(fx.form.Command1->isEnabled());
@@ -1606,6 +1607,7 @@ void TestLink::repeatQuestion() {
     fx.env.boxes.expectQuestion(
         yes, QStringLiteral("Вы уже отправили оценку по Лебедева. Хотите отправить повторно?"));
     fx.sending().sendMark();
+    fx.env.boxes.settle();
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.socket.sent.size(), sent + (yes ? 1 : 0));
     QCOMPARE(fx.saved.size(), yes ? 2 : 1);
@@ -1617,21 +1619,23 @@ void TestLink::repeatQuestion() {
 
 void TestLink::normalisationLeavingNoMarkSendsNothing_data() {
     QTest::addColumn<QString>("keyed");
-    QTest::addColumn<QString>("normalised");
-    QTest::addRow("No to the question above 100 empties the box") << QStringLiteral("100,5") << QString();
-    QTest::addRow("a lone comma becomes ,,00") << QStringLiteral(",") << QStringLiteral(",,00");
+    QTest::addColumn<bool>("asks");
+    QTest::addRow("No to the question above 100 empties the box") << QStringLiteral("100,5") << true;
+    QTest::addRow("a lone comma becomes ,,00") << QStringLiteral(",") << false;
 }
 
 void TestLink::normalisationLeavingNoMarkSendsNothing() {
     QFETCH(QString, keyed);
-    QFETCH(QString, normalised);
+    QFETCH(bool, asks);
     LinkFixture fx;
     fx.requestShown();
     fx.keyMark(keyed);
-    fx.format = [&] { fx.entry().setMark(normalised); };
     const auto sent = fx.socket.sent.size();
+    if (asks)
+        fx.env.boxes.expectQuestion(false, kOver100Question);
     fx.env.boxes.expectWarning(kEnterMark);
     fx.sending().sendMark();
+    fx.env.boxes.settle();
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.socket.sent.size(), sent);
     QVERIFY(fx.saved.isEmpty());
@@ -1640,46 +1644,67 @@ void TestLink::normalisationLeavingNoMarkSendsNothing() {
     QVERIFY(fx.form.Command1->isEnabled());
     QCOMPARE(fx.form.prompt(), kPromptEnterMark);
     // The judge keys the mark again and it goes.
-    fx.format = nullptr;
     fx.keyMark(QStringLiteral("9,00"));
     fx.sending().sendMark();
     QCOMPARE(fx.saved, QStringList{QStringLiteral("9,00")});
 }
 
-// The last normalisation may ask a question; what the server sends meanwhile
-// is handled, and the mark goes only if it still may.
+// The last normalisation may ask a question. What happens while it is open
+// is handled at once, and what follows the answer runs on what stands then:
+// the checks run again, and the mark goes only if it still may.
 void TestLink::serverChangesWhileTheNormalisationAsks_data() {
-    QTest::addColumn<QString>("arrival");
-    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QStringList>("meanwhile");
+    QTest::addColumn<QStringList>("boxes"); // after the question
     QTest::addColumn<QString>("athlete");
+    QTest::addColumn<bool>("goes");
+    QTest::addRow("nothing") << QStringList{} << QStringList{} << QStringLiteral("Иванова Мария") << true;
     QTest::addRow("the sport switched: no workstation chosen")
-        << QStringLiteral("memberИванова Мария|4|Юниоры") << QStringList{kNoWorkstation}
-        << QStringLiteral("Иванова Мария");
-    QTest::addRow("another athlete requested: the box emptied")
-        << QStringLiteral("memberПетрова Анна|0|Юниоры")
+        << QStringList{QStringLiteral("arrive:memberИванова Мария|4|Юниоры")} << QStringList{kNoWorkstation}
+        << QStringLiteral("Иванова Мария") << false;
+    QTest::addRow("another athlete requested: the mark emptied")
+        << QStringList{QStringLiteral("arrive:memberПетрова Анна|0|Юниоры")}
         << QStringList{kRequestBox + QStringLiteral("Петрова Анна"), kEnterMark}
-        << QStringLiteral("Петрова Анна");
-    QTest::addRow("the server ended the connection")
-        << QStringLiteral("SrvCanceled") << QStringList{kNotConnected} << QString();
+        << QStringLiteral("Петрова Анна") << false;
+    QTest::addRow("the server's notice: the mark emptied")
+        << QStringList{QStringLiteral("arrive:get")} << QStringList{kEnterMark}
+        << QStringLiteral("Иванова Мария") << false;
+    QTest::addRow("a message: the mark still goes")
+        << QStringList{QStringLiteral("arrive:msgГотовностьNotReplay")}
+        << QStringList{QStringLiteral("Готовность")} << QStringLiteral("Иванова Мария") << true;
+    QTest::addRow("the server ended the connection") << QStringList{QStringLiteral("arrive:SrvCanceled")}
+                                                     << QStringList{kNotConnected} << QString() << false;
+    QTest::addRow("the connection cut") << QStringList{QStringLiteral("drop")} << QStringList{kNotConnected}
+                                        << QStringLiteral("Иванова Мария") << false;
 }
 
 void TestLink::serverChangesWhileTheNormalisationAsks() {
-    QFETCH(QString, arrival);
+    QFETCH(QStringList, meanwhile);
     QFETCH(QStringList, boxes);
     QFETCH(QString, athlete);
+    QFETCH(bool, goes);
     LinkFixture fx;
     fx.requestShown(QStringLiteral("Иванова Мария"), 6);
-    fx.keyMark(QStringLiteral("9,50"));
-    fx.format = [&] { fx.socket.arrive(arrival); };
+    fx.keyMark(QStringLiteral("100,5"));
+    fx.env.boxes.holdAnswers();
+    fx.env.boxes.expectQuestion(true, kOver100Question);
     for (const QString &text : boxes)
-        fx.env.boxes.expectWarning(text);
+        fx.env.boxes.expect(text == kNotConnected || text == kNoWorkstation || text == kEnterMark ||
+                                    text.startsWith(kRequestBox)
+                                ? BoxKind::Warning
+                                : BoxKind::Information,
+                            BoxAnswer::Ok, text);
     const auto sent = fx.socket.sent.size();
     fx.sending().sendMark();
+    QCOMPARE(fx.env.boxes.openTexts(), QStringList{kOver100Question});
+    runSteps(fx, meanwhile);
+    fx.env.boxes.settle();
     QVERIFY(fx.env.boxes.allShown());
-    QCOMPARE(fx.socket.sent.size(), sent);
-    QVERIFY(fx.saved.isEmpty());
-    QVERIFY(!fx.entry().markSent());
     QCOMPARE(fx.form.txtOutput->text(), athlete);
+    QCOMPARE(fx.entry().markSent(), goes);
+    QCOMPARE(fx.socket.sent.size(), sent + (goes ? 1 : 0));
+    QCOMPARE(fx.saved, goes ? QStringList{QStringLiteral("100,50")} : QStringList{});
+    if (goes)
+        QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark6|100,50||Иванова Мария|E1|"));
 }
 
 void TestLink::failedSendKeepsTheMark_data() {
