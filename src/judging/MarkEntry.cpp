@@ -75,6 +75,10 @@ void MarkEntry::enableSending() {
     setMaySend(true);
 }
 
+void MarkEntry::disableSending() {
+    setMaySend(false);
+}
+
 void MarkEntry::forgetAthlete() {
     // The group stays: choosing a workstation shows it again.
     m_request.athlete.clear();

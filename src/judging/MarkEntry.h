@@ -51,6 +51,9 @@ public:
     void openMark();
     // The page is ready to send (a request inside the connection answer).
     void enableSending();
+    // The end of the start: nothing can be sent before a request has come,
+    // whatever the workstation restored from the settings opened.
+    void disableSending();
     // The server ended the connection: no athlete is shown any more.
     void forgetAthlete();
     // The connection came up or went down: the group line is emptied (the

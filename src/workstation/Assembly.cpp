@@ -189,6 +189,9 @@ bool Assembly::start() {
 
     // The window comes first: a site that does not answer never keeps it away.
     m_updates->checkUpdatesWhenShown();
+
+    // Nothing can be sent before a request has come.
+    m_judging->markEntry().disableSending();
     return true;
 }
 

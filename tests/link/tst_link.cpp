@@ -100,6 +100,8 @@ private slots:
     void sendChecksInOrder();
     void repeatQuestion_data();
     void repeatQuestion();
+    void whileTheRepeatQuestionIsOpen_data();
+    void whileTheRepeatQuestionIsOpen();
     void normalisationLeavingNoMarkSendsNothing_data();
     void normalisationLeavingNoMarkSendsNothing();
     void serverChangesWhileTheNormalisationAsks_data();
@@ -1615,6 +1617,51 @@ void TestLink::repeatQuestion() {
         QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark0|8,50||Лебедева|DB1DB2|"));
     else
         QCOMPARE(fx.form.txtSend->text(), QStringLiteral("8,50"));
+}
+
+// What happens while the question before a second mark is open is handled
+// at once; after Yes the send goes on from what stands then.
+void TestLink::whileTheRepeatQuestionIsOpen_data() {
+    QTest::addColumn<QStringList>("meanwhile");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QStringList>("boxes"); // after the question
+    QTest::addColumn<int>("stored");
+    QTest::addRow("nothing, Yes") << QStringList{} << true << QStringList{} << 2;
+    QTest::addRow("nothing, No") << QStringList{} << false << QStringList{} << 1;
+    QTest::addRow("another athlete requested, Yes")
+        << QStringList{QStringLiteral("arrive:memberПетрова Анна|0|ЮниорыNotReplay")} << true
+        << QStringList{kRequestBox + QStringLiteral("Петрова Анна"), kEnterMark} << 1;
+    QTest::addRow("the server ended the connection, Yes")
+        << QStringList{QStringLiteral("arrive:SrvCanceled")} << true << QStringList{kNotConnected} << 1;
+    QTest::addRow("the connection cut, Yes")
+        << QStringList{QStringLiteral("drop")} << true << QStringList{kNotConnected} << 1;
+    QTest::addRow("the connection cut, No")
+        << QStringList{QStringLiteral("drop")} << false << QStringList{} << 1;
+}
+
+void TestLink::whileTheRepeatQuestionIsOpen() {
+    QFETCH(QStringList, meanwhile);
+    QFETCH(bool, yes);
+    QFETCH(QStringList, boxes);
+    QFETCH(int, stored);
+    LinkFixture fx;
+    fx.requestShown(QStringLiteral("Лебедева"), 0);
+    fx.keyMark(QStringLiteral("8,00"));
+    fx.sending().sendMark();
+    fx.keyMark(QStringLiteral("8,50"));
+    fx.env.boxes.holdAnswers();
+    fx.env.boxes.expectQuestion(
+        yes, QStringLiteral("Вы уже отправили оценку по Лебедева. Хотите отправить повторно?"));
+    for (const QString &text : boxes)
+        fx.env.boxes.expectWarning(text);
+    fx.sending().sendMark();
+    QCOMPARE(fx.env.boxes.openBoxes(), 1);
+    runSteps(fx, meanwhile);
+    fx.env.boxes.settle();
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(fx.saved.size(), stored);
+    if (stored == 2)
+        QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark0|8,50||Лебедева|DB1DB2|"));
 }
 
 void TestLink::normalisationLeavingNoMarkSendsNothing_data() {
