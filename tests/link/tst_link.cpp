@@ -1496,6 +1496,8 @@ void TestLink::promptLine() {
     QFETCH(QString, now);
     QFETCH(QString, throughTicks);
     LinkFixture fx;
+    // From the start, before any check, the line asks for a connection.
+    QCOMPARE(fx.form.prompt(), kPromptConnect);
     if (connected)
         fx.connectAccepted();
     fx.lifecycle().CheckConnection();
