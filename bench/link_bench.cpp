@@ -10,8 +10,8 @@
 #include "FakeCompetitionServer.h"
 #include "FakeMessageBoxes.h"
 #include "Fakes.h"
+#include "JudgingOverWindow.h"
 #include "NetworkNamespace.h"
-#include "WindowChoiceStandIn.h"
 #include "form/frmClient.h"
 #include "journal/Journal.h"
 #include "journal/ResultsFile.h"
@@ -142,14 +142,8 @@ int main(int argc, char *argv[]) {
     TcpClientSocket socket;
 
     frmClient form;
-    // The other areas as the link calls them: the sport list refilled, nothing else.
-    struct Calls : WindowChoiceStandIn {
-        using WindowChoiceStandIn::WindowChoiceStandIn;
-        void FormatSendText() override {}
-        void PlayBeep() override {}
-    } calls(form);
-    useWorkstationListStandIn(form);
-    calls.buildMarkEntry();
+    // The judging area over the window, as the assembly builds it; no sound.
+    JudgingOverWindow area(form, boxes, [] {});
     FakeClock wallClock;
     QtTimers timers;
     // The journal on disk, in a folder of its own.
@@ -161,7 +155,8 @@ int main(int argc, char *argv[]) {
     Journal journal(journalControlsOf(form), boxes, wallClock, timers, folder.path());
     journal.openResults();
     JournalStore store(journal);
-    Link link(linkControlsOf(form), socket, boxes, calls, wallClock, systemSteadyClock(), timers, store);
+    Link link(linkControlsOf(form), area.prompt, socket, boxes, area.calls, wallClock, systemSteadyClock(),
+              timers, store);
     form.Combo2->addItems(catalogue::sports());
     form.setListIndex(form.Combo2, 0);
     form.setListIndex(form.Combo1, 6);
@@ -207,7 +202,7 @@ int main(int argc, char *argv[]) {
         // The box closed; the send button is enabled once the handler has returned.
         waitFor([&] { return form.Command1->isEnabled(); });
 
-        form.txtSend->setText(QStringLiteral("9,50"));
+        area.keyMark(QStringLiteral("9,50"));
         server.clearReceived();
         lastByteAt = -1;
         expectedBytes =
@@ -246,9 +241,9 @@ int main(int argc, char *argv[]) {
         const qint64 cutAt = clock.nsecsElapsed();
         const int stateAtCut = static_cast<int>(link.connection().state());
         if (withMark) {
-            calls.entry().showRequest({QStringLiteral("В обрыв %1").arg(i), 0, QStringLiteral("Г")});
-            calls.entry().openMark();
-            form.txtSend->setText(QStringLiteral("9,75"));
+            area.entry().showRequest({QStringLiteral("В обрыв %1").arg(i), 0, QStringLiteral("Г")});
+            area.entry().openMark();
+            area.keyMark(QStringLiteral("9,75"));
             form.Command1->click();
         }
         if (!waitFor([&] { return form.Label6->text() == down; }, 20000))

@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "MarkRules.h"
 #include "platform/MessageBoxes.h"
+#include "values/MarkTexts.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -11,8 +12,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
-#include <QScopedValueRollback>
 
 namespace velmora {
 
@@ -49,9 +50,9 @@ bool isEditingKey(const QKeyEvent *event) {
 
 } // namespace
 
-Judging::Judging(const JudgingControls &controls, MessageBoxes &boxes, QObject *parent)
+Judging::Judging(const JudgingControls &controls, PromptLine &prompt, MessageBoxes &boxes, QObject *parent)
     : QObject(parent), m_c(controls), m_boxes(boxes),
-      m_entry({m_c.athlete, m_c.groupLine, m_c.markBox, m_c.sendButton, m_c.promptLine, m_c.showPage}) {
+      m_entry({m_c.athlete, m_c.groupLine, m_c.markBox, m_c.sendButton, m_c.showPage}, prompt) {
     for (int i = 0; i < static_cast<int>(m_c.keypad.size()); ++i)
         connect(m_c.keypad[static_cast<size_t>(i)], &QPushButton::clicked, this,
                 [this, i] { keyMarkDigit(i); });
@@ -91,6 +92,75 @@ SentMark Judging::markToSend() const {
     return sent;
 }
 
+void Judging::finishMark(LinkReady linkReady, Finished then) {
+    // A mark already went for this request: it goes again only on Yes, and
+    // then on what stands once the judge has answered.
+    if (m_entry.markSent()) {
+        m_boxes.ask(marktext::alreadySent(m_entry.athlete()),
+                    [this, guard = QPointer<Judging>(this), linkReady, then](bool yes) {
+                        if (!guard)
+                            return;
+                        if (yes)
+                            checkAndFinish(linkReady, then);
+                        else
+                            then(std::nullopt);
+                    });
+        return;
+    }
+    checkAndFinish(linkReady, then);
+}
+
+void Judging::checkAndFinish(const LinkReady &linkReady, const Finished &then) {
+    if (!readyToSend(linkReady)) {
+        then(std::nullopt);
+        return;
+    }
+    // The last normalisation. It may ask whether a mark above 100 is meant
+    // and empty the mark on No, and a lone comma becomes ",,00": neither is a
+    // mark, so nothing goes and the judge may key the mark again. While its
+    // question is open the server may switch the sport (no workstation chosen
+    // any more), end the connection or name another athlete (the mark
+    // emptied): the checks run once more on what stands after the answer.
+    FormatSendText([this, linkReady, then] {
+        if (!readyToSend(linkReady)) {
+            then(std::nullopt);
+            return;
+        }
+        then(markToSend());
+    });
+}
+
+bool Judging::readyToSend(const LinkReady &linkReady) {
+    const bool markKeyed = m_entry.markKeyed();
+    if (!linkReady())
+        return false;
+    if (chosenWorkstation() == -1) {
+        // The judge is shown the list once the warning is closed.
+        m_boxes.warning(marktext::kNoWorkstation, [guard = QPointer<Judging>(this)] {
+            if (guard)
+                guard->showWorkstationChoice();
+        });
+        return false;
+    }
+    if (!markKeyed) {
+        m_boxes.warning(marktext::kEnterMark);
+        return false;
+    }
+    if (m_entry.athlete().isEmpty()) {
+        m_boxes.warning(marktext::kNoAthlete);
+        return false;
+    }
+    return true;
+}
+
+void Judging::markGone(bool stored) {
+    // The mark went: a second click asks before it goes again. A mark
+    // missing from the journal stays in sight.
+    m_entry.markWentOut();
+    if (stored)
+        m_entry.markStored();
+}
+
 int Judging::chosenSport() const {
     return m_c.sportList.currentIndex();
 }
@@ -117,36 +187,48 @@ void Judging::showWorkstationChoice() {
     m_c.workstationList.setFocus(Qt::OtherFocusReason); // once its page shows
 }
 
-void Judging::FormatSendText() {
-    // While the over-100 question is open, other events run (timer ticks,
-    // arriving messages); a second normalisation then would stack a second
-    // question over the first, so it waits for the answer instead.
-    if (m_formatting)
-        return;
-    const QScopedValueRollback<bool> running(m_formatting, true);
-
-    QLineEdit &box = m_c.markBox;
-    const QString text = box.text();
-    if (marks::needsOver100Question(text)) {
-        // A press on the send button brought the question (its focus hook):
-        // the box takes that click's release, so the click is made here once
-        // the judge has answered, and the press itself, which reaches the
-        // button only now, is dropped.
-        const bool broughtByClick = std::exchange(m_sendFocusByPress, false) && m_c.sendButton.hasFocus();
-        const bool yes = m_boxes.questionNow(marks::kOver100Question);
-        // The answer applies to the box as it stands now: a message handled
-        // while the question was open may have emptied it.
-        box.setText(marks::applyOver100Answer(box.text(), yes));
-        m_clickAfterQuestion = broughtByClick;
+void Judging::FormatSendText(std::function<void()> then) {
+    // While the over-100 question is open a second normalisation would stack
+    // a second question over the first: what asked for it waits for the answer.
+    if (m_questionOpen) {
+        if (then)
+            m_afterAnswer.push_back(std::move(then));
         return;
     }
-    const QString normalised = marks::normaliseMark(text);
-    if (normalised != text)
-        box.setText(normalised);
+    const QString text = m_entry.mark();
+    if (!marks::needsOver100Question(text)) {
+        m_entry.setMark(marks::normaliseMark(text));
+        if (then)
+            then();
+        return;
+    }
+    // A press on the send button brought the question (its focus hook): the
+    // press does not reach the button, and its click is made once the judge
+    // has answered.
+    const bool broughtByClick = std::exchange(m_sendFocusByPress, false) && m_c.sendButton.hasFocus();
+    m_dropPress = broughtByClick;
+    m_questionOpen = true;
+    if (then)
+        m_afterAnswer.push_back(std::move(then));
+    m_boxes.ask(marks::kOver100Question, [this, guard = QPointer<Judging>(this), broughtByClick](bool yes) {
+        if (!guard)
+            return;
+        m_questionOpen = false;
+        m_dropPress = false;
+        // The answer applies to the mark as it stands now: a message handled
+        // while the question was open may have emptied it or named another
+        // athlete. What waited for the answer goes on from there.
+        m_entry.setMark(marks::applyOver100Answer(m_entry.mark(), yes));
+        for (const std::function<void()> &next : std::exchange(m_afterAnswer, {}))
+            next();
+        // The click that brought the question, on the page as it stands now.
+        if (broughtByClick && m_entry.maySend())
+            m_c.sendButton.click();
+    });
 }
 
 void Judging::keyMarkDigit(int key) {
-    m_c.markBox.setText(marks::applyKeypadKey(m_c.markBox.text(), key));
+    m_entry.setMark(marks::applyKeypadKey(m_entry.mark(), key));
 }
 
 void Judging::copyOrPasteName(int button) {
@@ -168,16 +250,8 @@ bool Judging::eventFilter(QObject *watched, QEvent *event) {
             m_sendFocusByPress = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
         if (event->type() == QEvent::MouseButtonPress) {
             m_sendFocusByPress = false;
-            if (std::exchange(m_clickAfterQuestion, false)) {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        if (m_c.sendButton.isEnabled())
-                            m_c.sendButton.click();
-                    },
-                    Qt::QueuedConnection);
+            if (std::exchange(m_dropPress, false))
                 return true;
-            }
         }
     }
     if (watched == &m_c.markBox) {
@@ -194,7 +268,7 @@ bool Judging::filterMarkBoxKey(QKeyEvent *event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // Enter goes on to the send button (whose focus hook normalises the
         // mark) but never sends by itself; with the button disabled it does nothing.
-        if (m_c.sendButton.isEnabled())
+        if (m_entry.maySend())
             m_c.sendButton.setFocus(Qt::TabFocusReason);
         return true;
     }
@@ -207,12 +281,12 @@ bool Judging::filterMarkBoxKey(QKeyEvent *event) {
     if (typed.size() != 1)
         return true; // several characters at once: none of them is a digit alone
 
-    const QChar result = marks::filterTypedChar(typed.at(0), m_c.markBox.text().contains(QLatin1Char(',')));
+    const QChar result = marks::filterTypedChar(typed.at(0), m_entry.mark().contains(QLatin1Char(',')));
     if (result.isNull())
         return true;
     if (result == typed.at(0))
         return false;
-    m_c.markBox.insert(QString(result)); // a mapped key types its comma
+    m_c.markBox.insert(QString(result)); // a mapped key types its comma (reported as typed)
     return true;
 }
 
@@ -221,7 +295,7 @@ void Judging::filterMarkBoxInput(QInputMethodEvent *event) {
     const QString commit = event->commitString();
     if (commit.isEmpty())
         return;
-    bool hasComma = m_c.markBox.text().contains(QLatin1Char(','));
+    bool hasComma = m_entry.mark().contains(QLatin1Char(','));
     QString kept;
     for (QChar c : commit) {
         const QChar result = marks::filterTypedChar(c, hasComma);

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <array>
 #include <functional>
+#include <optional>
+#include <vector>
 
 class QComboBox;
 class QInputMethodEvent;
@@ -17,6 +19,7 @@ class QPushButton;
 namespace velmora {
 
 class MessageBoxes;
+class PromptLine;
 
 // The controls of the main window that show the judge's choices and the mark,
 // named by what they are for.
@@ -26,7 +29,6 @@ struct JudgingControls {
     QLabel &workstationLabel; // the chosen workstation, large
     QLineEdit &athlete;
     QLabel &groupLine;
-    QLabel &promptLine; // panel 1 of the status bar
     QLineEdit &markBox;
     QPushButton &sendButton;
     const std::array<QPushButton *, 12> &keypad;
@@ -42,7 +44,9 @@ struct JudgingControls {
 class Judging : public QObject {
     Q_OBJECT
 public:
-    Judging(const JudgingControls &controls, MessageBoxes &boxes, QObject *parent = nullptr);
+    // The prompt line is shared with the link: the mark entry says the request's part of it.
+    Judging(const JudgingControls &controls, PromptLine &prompt, MessageBoxes &boxes,
+            QObject *parent = nullptr);
 
     // Rebuilds the workstation list for the chosen sport; no workstation stays chosen.
     void FillJudges();
@@ -56,16 +60,30 @@ public:
     bool chooseSport(int index);
     // The settings page in front, the focus on the workstation list.
     void showWorkstationChoice();
-    // Normalises the mark box in place (may ask the over-100 question).
-    void FormatSendText();
+    // Normalises the mark in place; it may ask the over-100 question.
+    // `then` runs once the mark is normalised: at once, or after the answer
+    // when the question is asked. A call while the question is open waits
+    // for its answer.
+    void FormatSendText(std::function<void()> then = {});
+
+    // The link's own check before a mark goes (the connection): false when it
+    // stands in the way, having said why.
+    using LinkReady = std::function<bool()>;
+    // The mark, finished: checked and normalised, or none.
+    using Finished = std::function<void(std::optional<SentMark>)>;
+    // The mark as it goes, handed to `then` once: asked about when it goes
+    // again for the same request, checked (the link's check first, then the
+    // workstation, the mark, the athlete), normalised, and checked again on
+    // what stands once the normalisation is done. None when a check fails (its
+    // warning says which) or the judge does not send again.
+    void finishMark(LinkReady linkReady, Finished then);
+    // The link has given the finished mark to the server, kept in the journal or not.
+    void markGone(bool stored);
 
     // Shows the chosen workstation and opens the mark entry for it (a workstation chosen).
     void showChosenWorkstation();
     // The request and the mark being keyed.
     MarkEntry &markEntry() { return m_entry; }
-    // The mark as it goes: the mark entry's request and mark, the workstation
-    // chosen and the judge's name.
-    SentMark markToSend() const;
     // A keypad key types its digit or comma, or clears the mark.
     void keyMarkDigit(int key);
     // Copies a name to the clipboard or pastes it from there (the buttons beside the names).
@@ -75,18 +93,26 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The mark entry's request and mark, the workstation chosen and the judge's name.
+    SentMark markToSend() const;
+    void checkAndFinish(const LinkReady &linkReady, const Finished &then);
+    // The checks before a mark goes, in their order; shows the first that fails.
+    bool readyToSend(const LinkReady &linkReady);
     bool filterMarkBoxKey(QKeyEvent *event);
     void filterMarkBoxInput(QInputMethodEvent *event);
 
     JudgingControls m_c;
     MessageBoxes &m_boxes;
     MarkEntry m_entry;
-    bool m_formatting = false;
+    // The over-100 question is open; what waits for its answer runs after it.
+    bool m_questionOpen = false;
+    std::vector<std::function<void()>> m_afterAnswer;
     // The send button took the focus from a press of the mouse, whose click
     // is still to come.
     bool m_sendFocusByPress = false;
-    // The over-100 question took that click: it is made once the press arrives.
-    bool m_clickAfterQuestion = false;
+    // That press brought the over-100 question: it does not reach the button,
+    // and its click is made once the question is answered.
+    bool m_dropPress = false;
 };
 
 } // namespace velmora

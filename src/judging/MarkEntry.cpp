@@ -1,7 +1,7 @@
 #include "MarkEntry.h"
 
 #include "platform/Announcement.h"
-#include "values/PromptTexts.h"
+#include "values/PromptLine.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,13 +16,25 @@ const QString kGroupEnd = QStringLiteral(". ");
 
 } // namespace
 
+MarkEntry::MarkEntry(const Controls &controls, PromptLine &prompt) : m_c(controls), m_prompt(prompt) {
+    // What the judge types, pastes or deletes in the box is the mark from then on.
+    m_typing = QObject::connect(&m_c.markBox, &QLineEdit::textEdited,
+                                [this](const QString &typed) { m_mark = typed; });
+    setMaySend(false);
+}
+
+MarkEntry::~MarkEntry() {
+    QObject::disconnect(m_typing);
+}
+
 bool MarkEntry::showRequest(const MarkRequest &request) {
     if (request.athlete == m_request.athlete)
         return false;
     m_request = request;
     m_c.athlete.setText(request.athlete);
-    m_c.markBox.clear();
+    setMark({});
     showGroup();
+    m_prompt.markAsked();
     m_c.showPage(MarkPage);
     return true;
 }
@@ -36,16 +48,35 @@ void MarkEntry::showGroup() {
     m_c.groupLine.setText(currentGroup() + kGroupEnd);
 }
 
+void MarkEntry::hideGroup() {
+    m_c.groupLine.clear();
+}
+
+void MarkEntry::setMaySend(bool maySend) {
+    m_maySend = maySend;
+    m_c.sendButton.setEnabled(maySend);
+}
+
+void MarkEntry::setMark(const QString &mark) {
+    m_mark = mark;
+    if (m_c.markBox.text() != mark)
+        m_c.markBox.setText(mark);
+}
+
 void MarkEntry::openMark() {
     m_markSent = false;
-    m_c.sendButton.setEnabled(true);
+    setMaySend(true);
     // The request's box said whose mark is asked for; the group is on the
     // mark page only: both are told once the box has gone.
     announce(m_c.athlete, m_request.athlete + QStringLiteral(". ") + m_c.groupLine.text().trimmed());
 }
 
 void MarkEntry::enableSending() {
-    m_c.sendButton.setEnabled(true);
+    setMaySend(true);
+}
+
+void MarkEntry::disableSending() {
+    setMaySend(false);
 }
 
 void MarkEntry::forgetAthlete() {
@@ -54,24 +85,19 @@ void MarkEntry::forgetAthlete() {
     m_c.athlete.clear();
 }
 
-void MarkEntry::emptyMark() {
-    m_c.markBox.clear();
-}
-
 void MarkEntry::workstationChosen() {
     if (!currentGroup().isEmpty()) {
-        m_c.promptLine.setText(prompt::kEnterMark);
+        m_prompt.markAsked();
         showGroup();
     }
-    m_c.markBox.clear();
+    setMark({});
     m_markSent = false;
-    m_c.sendButton.setEnabled(true);
+    setMaySend(true);
 }
 
 bool MarkEntry::markKeyed() {
-    const QString mark = m_c.markBox.text();
-    if (mark.isEmpty() || mark == kNoMarkText) {
-        m_c.markBox.clear();
+    if (m_mark.isEmpty() || m_mark == kNoMarkText) {
+        setMark({});
         return false;
     }
     return true;
@@ -80,7 +106,7 @@ bool MarkEntry::markKeyed() {
 SentMark MarkEntry::markToSend() const {
     SentMark sent;
     sent.athlete = m_request.athlete;
-    sent.mark = m_c.markBox.text();
+    sent.mark = m_mark;
     sent.group = currentGroup() + kGroupEnd;
     return sent;
 }
@@ -91,12 +117,9 @@ void MarkEntry::markWentOut() {
     // the workstation on Enter).
     m_markSent = true;
     m_c.markBox.setFocus(Qt::OtherFocusReason);
-    m_c.sendButton.setEnabled(false);
-    announce(m_c.markBox, QStringLiteral("Оценка %1 отправлена").arg(m_c.markBox.text()));
-}
-
-void MarkEntry::markStored() {
-    m_c.markBox.clear();
+    setMaySend(false);
+    announce(m_c.markBox, QStringLiteral("Оценка %1 отправлена").arg(m_mark));
+    m_prompt.markGiven();
 }
 
 } // namespace velmora

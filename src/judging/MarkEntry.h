@@ -4,6 +4,7 @@
 #include "values/SentMark.h"
 #include "values/WindowPages.h"
 
+#include <QMetaObject>
 #include <QString>
 #include <functional>
 
@@ -13,30 +14,36 @@ class QPushButton;
 
 namespace velmora {
 
-// The judge's mark entry, and its one owner: the current request (athlete,
-// sport and group as they came), whether a mark was sent for the request and
-// when the page is ready to send. The mark page only shows the request; no
-// one reads the athlete or the group back from a control. The mark being
-// keyed is the mark box's text, read and written only here and by the
-// judging's keypad, typing filter and normalisation. The mark that goes
+class PromptLine;
+
+// The judge's mark entry, and the one owner of the mark page: the current
+// request (athlete, sport and group as they came), the group line, the mark
+// being keyed, whether a mark was sent for the request, whether the page may
+// send, and the request's part of the prompt line. The page only shows them:
+// no one reads the athlete, the group or the mark back from a control, and
+// the mark box reports what the judge types into it. The mark that goes
 // carries the group of the request it answers, whatever the group line shows
-// meanwhile (it is emptied while the connection is down).
+// meanwhile (it is emptied when the connection changes).
 class MarkEntry {
 public:
     struct Controls {
         QLineEdit &athlete;
         QLabel &groupLine;
-        QLineEdit &markBox; // where the judge keys the mark
+        QLineEdit &markBox; // shows the mark; the judge's typing comes back from it
         QPushButton &sendButton;
-        QLabel &promptLine;
         std::function<void(WindowPage)> showPage; // brings one of the window's pages to the front
     };
 
-    explicit MarkEntry(const Controls &controls) : m_c(controls) {}
+    // Nothing can be sent before a request has come.
+    MarkEntry(const Controls &controls, PromptLine &prompt);
+    ~MarkEntry();
+    MarkEntry(const MarkEntry &) = delete;
+    MarkEntry &operator=(const MarkEntry &) = delete;
 
     // A complete request. A request for the athlete shown changes nothing and
     // returns false; one for another athlete shows the athlete and the group,
-    // empties the mark and brings the mark page to the front.
+    // empties the mark, asks for a mark in the prompt line and brings the
+    // mark page to the front.
     bool showRequest(const MarkRequest &request);
     // The rest of the shown request's group, cut off by the end of a read.
     void continueGroup(const QString &piece);
@@ -44,10 +51,14 @@ public:
     void openMark();
     // The page is ready to send (a request inside the connection answer).
     void enableSending();
+    // The end of the start: nothing can be sent before a request has come,
+    // whatever the workstation restored from the settings opened.
+    void disableSending();
     // The server ended the connection: no athlete is shown any more.
     void forgetAthlete();
-    // The server's notice: the mark keyed so far is dropped.
-    void emptyMark();
+    // The connection came up or went down: the group line is emptied (the
+    // request keeps its group, and choosing a workstation shows it again).
+    void hideGroup();
     // A workstation was chosen: a new mark for the current request.
     void workstationChosen();
 
@@ -55,22 +66,34 @@ public:
     // The group of the last request for a new athlete, as shown (empty before the first).
     QString currentGroup() const { return m_request.shownGroup(); }
     bool markSent() const { return m_markSent; }
+    bool maySend() const { return m_maySend; }
 
+    // The mark being keyed, and a new one (the keypad, the normalisation, the server's notice).
+    QString mark() const { return m_mark; }
+    void setMark(const QString &mark);
+    // The server's notice: the mark keyed so far is dropped.
+    void emptyMark() { setMark({}); }
     // Empties a mark that is none (",,00") and says whether a mark is keyed.
     bool markKeyed();
     // The mark as it goes, for the request it answers: athlete, group, mark.
     SentMark markToSend() const;
-    // The mark went to the server: asked about before it goes again, the page not ready.
+    // The mark went to the server: asked about before it goes again, the page
+    // not ready, the prompt waiting for the next request.
     void markWentOut();
     // The mark is stored: the box is emptied for the next one.
-    void markStored();
+    void markStored() { setMark({}); }
 
 private:
     void showGroup();
+    void setMaySend(bool maySend);
 
     Controls m_c;
+    PromptLine &m_prompt;
     MarkRequest m_request; // the last request for a new athlete
+    QString m_mark;
     bool m_markSent = false;
+    bool m_maySend = false;
+    QMetaObject::Connection m_typing;
 };
 
 } // namespace velmora

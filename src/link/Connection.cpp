@@ -11,7 +11,6 @@
 #include "platform/Timers.h"
 #include "values/ServerAddress.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QScopedValueRollback>
 
@@ -183,29 +182,23 @@ void Connection::goUp() {
     m_reconnectTimer->stop();
     if (!wasUp) {
         m_view.playSignal();
-        m_view.showUpLook();
-        m_c.groupLine.clear();
-        m_view.setPrompt(linktext::kPromptWaiting);
+        m_view.showUp();
     }
 }
 
 void Connection::goDown(State to, bool reconnect) {
+    const bool wasUp = m_state == State::Up;
     const bool wasDown = m_state == State::Down || m_state == State::Refused;
     m_state = to;
     m_outbox.connectionEnded();
-    if (!m_view.showsDownLook())
+    // Only the state says whether the look changes: the indicator shows it.
+    if (wasUp)
         m_view.playSignal();
-    m_view.showDownLook();
     m_session.awaitingAnswer = false;
     m_session.connected = false;
-    // Each tick while down says so again; the group line and the prompt
-    // change only when the connection goes.
-    if (!wasDown) {
-        m_c.groupLine.clear();
-        m_view.setPrompt(linktext::kPromptConnect);
-    } else if (m_view.underlyingPrompt() != linktext::kPromptConnect) {
-        m_view.setPrompt(linktext::kPromptConnect);
-    }
+    // Each tick while down says so again; the group line is emptied only
+    // when the connection goes.
+    m_view.showDown(wasUp, !wasDown);
     outboxChanged();
     if (reconnect)
         enableReconnect();
@@ -264,7 +257,7 @@ void Connection::refused() {
 
 void Connection::serverEnded() {
     closeSocket();
-    if (m_view.showsDownLook())
+    if (m_state != State::Up)
         m_view.playSignal(); // the server's end is always heard
     goDown(State::Down);
 }

@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 
-class QLabel;
 class QLineEdit;
 
 namespace velmora {
@@ -31,8 +30,8 @@ struct ConnectionSession {
 };
 
 // The connection to the competition server as one state machine. It owns
-// the reconnect and check ticks (on the timers service), the indicator's
-// look, the sound of a change and the connection's part of the prompt line;
+// the reconnect and check ticks (on the timers service), what the indicator
+// shows, the sound of a change and the connection's part of the prompt line;
 // the dispatch of arrivals tells it what the server said, and the link what
 // the outbox holds.
 //
@@ -49,7 +48,6 @@ public:
 
     struct Controls {
         QLineEdit &serverName;
-        QLabel &groupLine;
     };
 
     // Both ticks come once a second.

@@ -258,7 +258,6 @@ void Dispatch::showRequest(const QString &text, RequestForm form) {
         return;
     // A group that ran to the end of the read may go on in the next one.
     m_groupMayGoOn = fields.fieldCount() == 3;
-    m_view.setPrompt(linktext::kPromptEnterMark);
 
     // Ready to send; the judge is told.
     if (form == RequestForm::Answer)

@@ -5,24 +5,26 @@
 #include "platform/AppError.h"
 #include "platform/ClientSocket.h"
 #include "platform/Timers.h"
+#include "values/PromptLine.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace velmora {
 
-Link::Link(const LinkControls &c, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls,
-           const Clock &clock, const SteadyClock &steadyClock, Timers &timers, OutboxStore &store,
-           QObject *parent)
-    : QObject(parent), m_socket(socket), m_outbox(socket, m_session, store),
-      m_view(c.indicator, c.prompt, c.soundSwitch, calls),
-      m_connection({c.serverName, c.groupLine}, m_session, m_view, socket, boxes, m_outbox, steadyClock,
-                   timers),
+Link::Link(const LinkControls &c, PromptLine &prompt, ClientSocket &socket, MessageBoxes &boxes,
+           LinkCalls &calls, const Clock &clock, const SteadyClock &steadyClock, Timers &timers,
+           OutboxStore &store, QObject *parent)
+    : QObject(parent), m_socket(socket), m_prompt(prompt), m_outbox(socket, m_session, store),
+      m_view(c.indicator, c.prompt, prompt, c.soundSwitch, calls),
+      m_connection({c.serverName}, m_session, m_view, socket, boxes, m_outbox, steadyClock, timers),
       m_dispatch(m_view, socket, boxes, calls, m_connection, timers),
       m_sending({c.judgeName, c.toSecretary, c.toChiefJudge}, m_view, socket, boxes, calls, m_session,
                 m_outbox, clock),
       m_acknowledgementTimer(timers.create()) {
     m_connection.setAfterTick([this] { watchAcknowledgement(); });
+    // A mark may go after the judge has answered a question, later than its click.
+    m_sending.setAfterSend([this] { watchAcknowledgement(); });
     connect(&socket, &ClientSocket::DataArrival, this, [this] {
         passOver([this] { m_dispatch.takeArrival(); });
         watchAcknowledgement();
@@ -49,7 +51,7 @@ Link::Link(const LinkControls &c, ClientSocket &socket, MessageBoxes &boxes, Lin
 Link::~Link() = default;
 
 void Link::start() {
-    m_view.setPrompt(linktext::kPromptConnect);
+    m_prompt.connectionDown();
     m_outbox.takeLeftOver();
     m_connection.startChecking();
     m_connection.outboxChanged();

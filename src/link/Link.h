@@ -17,6 +17,7 @@ class Clock;
 class LinkCalls;
 class MessageBoxes;
 class OutboxStore;
+class PromptLine;
 class RepeatingTimer;
 class SteadyClock;
 class Timers;
@@ -28,9 +29,11 @@ class Timers;
 class Link : public QObject {
     Q_OBJECT
 public:
-    Link(const LinkControls &controls, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls,
-         const Clock &clock, const SteadyClock &steadyClock, Timers &timers, OutboxStore &store,
-         QObject *parent = nullptr);
+    // The prompt line is shared with the mark entry: the link says the
+    // connection's part of it and what waits to be sent.
+    Link(const LinkControls &controls, PromptLine &prompt, ClientSocket &socket, MessageBoxes &boxes,
+         LinkCalls &calls, const Clock &clock, const SteadyClock &steadyClock, Timers &timers,
+         OutboxStore &store, QObject *parent = nullptr);
     ~Link() override;
 
     Connection &connection() { return m_connection; }
@@ -61,6 +64,7 @@ private:
     void watchAcknowledgement();
 
     ClientSocket &m_socket;
+    PromptLine &m_prompt;
     ConnectionSession m_session;
     Outbox m_outbox;
     LinkView m_view;

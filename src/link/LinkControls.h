@@ -18,13 +18,12 @@ struct LinkControls {
     QPushButton &sendToSecretary;
     QPlainTextEdit &toChiefJudge;
     QPushButton &sendToChiefJudge;
-    // Mark page: the group line, emptied while the connection is not up (the
-    // request and the mark belong to the mark entry), and the send button
-    QLabel &groupLine;
+    // Mark page: the send button (the request, the mark and whether the page
+    // may send belong to the mark entry)
     QPushButton &sendButton;
     // Around the pages
     QLabel &indicator;
-    QLabel &prompt; // the status bar's prompt line
+    QLabel &prompt; // the status bar's prompt line, where what waits is announced
 };
 
 } // namespace velmora

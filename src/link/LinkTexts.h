@@ -1,5 +1,6 @@
 #pragma once
 
+#include "values/MarkTexts.h"
 #include "values/PromptTexts.h"
 
 #include <QString>
@@ -20,10 +21,11 @@ inline const QString kIndicatorDown = QStringLiteral("Соединение с с
 inline const QString kRefused = QStringLiteral("Соединение не установлено!");
 inline const QString kReceiveError = QStringLiteral("Ошибка приема данных. ");
 
-inline const QString kNotConnected = QStringLiteral("Соединение с сервером не установлено!");
-inline const QString kNoWorkstation = QStringLiteral("Не указано рабочее место судьи!");
-inline const QString kEnterMark = QStringLiteral("Введите оценку!");
-inline const QString kNoAthlete = QStringLiteral("Не получено имя спортсмена!");
+// The checks before a mark goes, under the names the link knows them by.
+inline const QString &kNotConnected = marktext::kNotConnected;
+inline const QString &kNoWorkstation = marktext::kNoWorkstation;
+inline const QString &kEnterMark = marktext::kEnterMark;
+inline const QString &kNoAthlete = marktext::kNoAthlete;
 inline const QString kEnterText = QStringLiteral("Введите текст сообщения!");
 inline const QString kSendNotConnected = QStringLiteral("Соединение не установлено! Установите соединение.");
 

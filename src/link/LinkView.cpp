@@ -3,6 +3,7 @@
 #include "LinkCalls.h"
 #include "LinkTexts.h"
 #include "platform/Announcement.h"
+#include "values/PromptLine.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -24,45 +25,29 @@ void LinkView::playSignal() {
         m_calls.PlayBeep();
 }
 
-void LinkView::showUpLook() {
-    if (m_indicator.text() != linktext::kIndicatorUp)
-        announce(m_indicator, linktext::kIndicatorUp);
+void LinkView::showUp() {
+    announce(m_indicator, linktext::kIndicatorUp);
     m_indicator.setText(linktext::kIndicatorUp);
     paintBackground(m_indicator, QColor(0, 128, 0));
+    m_calls.hideGroup();
+    m_prompt.connectionCameUp();
 }
 
-void LinkView::showDownLook() {
-    if (m_indicator.text() != linktext::kIndicatorDown)
+void LinkView::showDown(bool wasUp, bool justWent) {
+    if (wasUp)
         announce(m_indicator, linktext::kIndicatorDown);
     paintBackground(m_indicator, QColor(255, 0, 0));
     m_indicator.setText(linktext::kIndicatorDown);
-}
-
-bool LinkView::showsDownLook() const {
-    return m_indicator.text() == linktext::kIndicatorDown;
-}
-
-QString LinkView::prompt() const {
-    return m_prompt.text();
-}
-
-void LinkView::setPrompt(const QString &text) {
-    m_underlying = text;
-    showPrompt();
+    if (justWent)
+        m_calls.hideGroup();
+    m_prompt.connectionDown();
 }
 
 void LinkView::showWaiting(const QString &text) {
     if (text != m_waiting)
-        announce(m_prompt, text);
+        announce(m_promptLabel, text);
     m_waiting = text;
-    showPrompt();
-}
-
-void LinkView::showPrompt() {
-    // Before the link has said anything, the prompt keeps what the start put there.
-    if (m_waiting.isEmpty() && m_underlying.isNull())
-        return;
-    m_prompt.setText(m_waiting.isEmpty() ? m_underlying : m_waiting);
+    m_prompt.setWaiting(text);
 }
 
 } // namespace velmora

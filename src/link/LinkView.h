@@ -8,37 +8,37 @@ class QPushButton;
 namespace velmora {
 
 class LinkCalls;
+class PromptLine;
 
-// What the link shows on the window: the connection indicator, the prompt
-// line and the sound signal. The prompt line shows what waits to be sent,
-// when anything does, over whatever else the link would show there.
+// What the link shows on the window: the connection indicator, the
+// connection's part of the prompt line and what waits to be sent, and the
+// sound signal. The indicator only shows what the connection tells it; the
+// prompt line is shared with the mark entry, which says the request's part.
 class LinkView {
 public:
-    LinkView(QLabel &indicator, QLabel &prompt, QPushButton &soundSwitch, LinkCalls &calls)
-        : m_indicator(indicator), m_prompt(prompt), m_soundSwitch(soundSwitch), m_calls(calls) {}
+    LinkView(QLabel &indicator, QLabel &promptLabel, PromptLine &prompt, QPushButton &soundSwitch,
+             LinkCalls &calls)
+        : m_indicator(indicator), m_promptLabel(promptLabel), m_prompt(prompt), m_soundSwitch(soundSwitch),
+          m_calls(calls) {}
 
     // The sound signal, only with the sound switch on.
     void playSignal();
-    // The connection indicator's two looks, and whether it shows the down look.
-    void showUpLook();
-    void showDownLook();
-    bool showsDownLook() const;
-    // The prompt line as it stands.
-    QString prompt() const;
-    // What the prompt would say if nothing waited.
-    QString underlyingPrompt() const { return m_underlying; }
-    void setPrompt(const QString &text);
+    // The connection came up: the up look, announced; the group line emptied;
+    // the prompt waits for a request.
+    void showUp();
+    // The connection is down (each check while it is says so again): the down
+    // look, announced when it was up; the group line emptied when it has just
+    // gone; the prompt asks for a connection.
+    void showDown(bool wasUp, bool justWent);
     // What waits to be sent, said in the prompt line until it has gone; empty: nothing waits.
     void showWaiting(const QString &text);
 
 private:
-    void showPrompt();
-
     QLabel &m_indicator;
-    QLabel &m_prompt;
+    QLabel &m_promptLabel;
+    PromptLine &m_prompt;
     QPushButton &m_soundSwitch;
     LinkCalls &m_calls;
-    QString m_underlying;
     QString m_waiting;
 };
 

@@ -13,6 +13,8 @@
 #include "platform/MessageBoxes.h"
 #include "values/SentMark.h"
 
+#include <optional>
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -20,10 +22,10 @@ namespace velmora {
 
 void Sending::reportFailure(int number, const QString &description) {
     if (number == ClientSocket::kErrNotConnected)
-        m_boxes.warningNow(linktext::kSendNotConnected);
+        m_boxes.warning(linktext::kSendNotConnected);
     else
-        m_boxes.warningNow(QStringLiteral("Ошибка ") + QString::number(number) + QStringLiteral(", ") +
-                           description);
+        m_boxes.warning(QStringLiteral("Ошибка ") + QString::number(number) + QStringLiteral(", ") +
+                        description);
 }
 
 void Sending::trapped(const std::function<void()> &handler) {
@@ -48,25 +50,25 @@ void Sending::sendToChiefJudge() {
 }
 
 void Sending::sendMarkUntrapped() {
-    // A mark already went for this request.
-    if (m_calls.markSent() &&
-        !m_boxes.questionNow(QStringLiteral("Вы уже отправили оценку по ") + m_calls.requestAthlete() +
-                             QStringLiteral(". Хотите отправить повторно?")))
-        return;
+    // The judging area hands over the mark, checked and normalised (asking
+    // the judge where it must), or none; the link's own check is the
+    // connection's. What follows its questions runs once they are answered.
+    m_calls.finishMark([this] { return connectionReady(); },
+                       [this, life = std::weak_ptr<int>(m_life)](std::optional<SentMark> sent) {
+                           if (!life.expired() && sent)
+                               trapped([&] { sendFinished(*sent); });
+                       });
+}
 
-    if (!readyToSend())
-        return;
+bool Sending::connectionReady() {
+    if (!m_session.connected) {
+        m_boxes.warning(linktext::kNotConnected);
+        return false;
+    }
+    return true;
+}
 
-    // The last normalisation. It may ask whether a mark above 100 is meant
-    // and empty the box on No, and a lone comma becomes ",,00": neither is a
-    // mark, so nothing is sent or stored and the judge may key the mark again.
-    // While its question is open the server may also have switched the sport
-    // (no workstation chosen any more), ended the connection or named another
-    // athlete (the box emptied): the checks run once more on what now stands.
-    m_calls.FormatSendText();
-    if (!readyToSend())
-        return;
-
+void Sending::sendFinished(SentMark sent) {
     // A connection that dropped since the last check takes no mark: nothing
     // is stored, and the mark stays in its box.
     if (m_socket.State() != ClientSocket::sckConnected) {
@@ -76,7 +78,6 @@ void Sending::sendMarkUntrapped() {
 
     // The mark as it goes, once: the wire message, the outbox and the journal
     // all take this value. Its group is that of the request it answers.
-    SentMark sent = m_calls.markToSend();
     sent.moment = m_clock.now();
     const QString message = wire::markMessage(sent.workstationIndex, sent.mark, sent.judgeName, sent.athlete,
                                               sent.workstationName);
@@ -85,50 +86,32 @@ void Sending::sendMarkUntrapped() {
     // again whenever the connection comes back.
     const Outbox::GivenMark given = m_outbox.sendMark(sent, message);
 
-    // The mark is given: it goes by itself from now on, and a second click
-    // asks before sending it again.
-    m_calls.markWentOut();
-    m_view.setPrompt(linktext::kPromptWaiting);
-    // A mark missing from the journal stays in sight.
-    if (given.kept.record >= 0)
-        m_calls.markStored();
-    // What could not be kept is said at once, naming the mark.
+    // The mark is given: it goes by itself from now on.
+    m_calls.markGone(given.kept.record >= 0);
+    if (m_afterSend)
+        m_afterSend();
+    // What could not be kept is said at once, naming the mark; a failure of
+    // the write after it.
+    std::optional<AppError> failure = given.failure;
+    auto reportWrite = [this, life = std::weak_ptr<int>(m_life), failure] {
+        if (!life.expired() && failure)
+            reportFailure(failure->number(), failure->description());
+    };
     if (!given.kept.failure.isEmpty())
-        m_boxes.warningNow(outboxtext::keepFailure({true, sent.athlete, sent.mark}, given.kept.record >= 0,
-                                                   given.kept.failure));
-    if (given.failure)
-        reportFailure(given.failure->number(), given.failure->description());
-}
-
-bool Sending::readyToSend() {
-    const bool markKeyed = m_calls.markKeyed();
-    if (!m_session.connected) {
-        m_boxes.warningNow(linktext::kNotConnected);
-        return false;
-    }
-    if (m_calls.chosenWorkstation() == -1) {
-        m_boxes.warningNow(linktext::kNoWorkstation);
-        m_calls.showWorkstationChoice();
-        return false;
-    }
-    if (!markKeyed) {
-        m_boxes.warningNow(linktext::kEnterMark);
-        return false;
-    }
-    if (m_calls.requestAthlete().isEmpty()) {
-        m_boxes.warningNow(linktext::kNoAthlete);
-        return false;
-    }
-    return true;
+        m_boxes.warning(outboxtext::keepFailure({true, sent.athlete, sent.mark}, given.kept.record >= 0,
+                                                given.kept.failure),
+                        reportWrite);
+    else
+        reportWrite();
 }
 
 void Sending::sendText(QPlainTextEdit &box, const QString &keyword) {
     if (!m_session.connected) {
-        m_boxes.warningNow(linktext::kNotConnected);
+        m_boxes.warning(linktext::kNotConnected);
         return;
     }
     if (box.toPlainText().isEmpty()) {
-        m_boxes.warningNow(linktext::kEnterText);
+        m_boxes.warning(linktext::kEnterText);
         return;
     }
     // A connection that has just dropped sends nothing and keeps the text.
@@ -141,7 +124,7 @@ void Sending::sendText(QPlainTextEdit &box, const QString &keyword) {
     box.clear();
     m_view.playSignal();
     if (!keepFailure.isEmpty())
-        m_boxes.warningNow(outboxtext::keepFailure({false, {}, text}, false, keepFailure));
+        m_boxes.warning(outboxtext::keepFailure({false, {}, text}, false, keepFailure));
 }
 
 } // namespace velmora

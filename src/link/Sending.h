@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -13,6 +14,7 @@ class Clock;
 class LinkCalls;
 class Outbox;
 struct ConnectionSession;
+struct SentMark;
 class LinkView;
 class MessageBoxes;
 
@@ -32,9 +34,13 @@ public:
           m_outbox(outbox), m_clock(clock) {}
 
     // The send buttons' handlers; each reports its failure in a warning box.
+    // A mark goes once the judging area has finished it, which may be after
+    // the judge has answered its questions.
     void sendMark();
     void sendToSecretary();
     void sendToChiefJudge();
+    // Called each time a mark has been given to the outbox.
+    void setAfterSend(std::function<void()> afterSend) { m_afterSend = std::move(afterSend); }
 
 private:
     void sendMarkUntrapped();
@@ -42,9 +48,10 @@ private:
     // The send handlers' trap: the text for a failure.
     void reportFailure(int number, const QString &description);
     void trapped(const std::function<void()> &handler);
-    // The checks before a mark goes: connection, workstation, mark, athlete.
-    // Shows the first one that fails and returns false.
-    bool readyToSend();
+    // The link's own check before a mark goes: the connection counts as up.
+    bool connectionReady();
+    // The finished mark goes: kept, then written.
+    void sendFinished(SentMark sent);
 
     Controls m_c;
     LinkView &m_view;
@@ -54,6 +61,9 @@ private:
     const ConnectionSession &m_session;
     Outbox &m_outbox;
     const Clock &m_clock;
+    std::function<void()> m_afterSend;
+    // Continuations that run after a box see whether the link still lives.
+    std::shared_ptr<int> m_life = std::make_shared<int>();
 };
 
 } // namespace velmora

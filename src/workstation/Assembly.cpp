@@ -1,6 +1,6 @@
 #include "Assembly.h"
 
-#include "MarkEntryCalls.h"
+#include "LinkCallsOfJudging.h"
 #include "WindowControls.h"
 
 #include "form/WindowScaling.h"
@@ -25,6 +25,7 @@
 #include "platform/Sound.h"
 #include "platform/SteadyClock.h"
 #include "updates/Updates.h"
+#include "values/PromptLine.h"
 #include "values/WindowPages.h"
 
 #include <QCoreApplication>
@@ -35,28 +36,6 @@
 namespace velmora {
 
 namespace {
-
-// What the link calls in the other areas.
-class LinkCallsOfAssembly : public MarkEntryCalls {
-public:
-    explicit LinkCallsOfAssembly(Assembly &workstation) : m_workstation(workstation) {}
-    void FormatSendText() override { m_workstation.judging()->FormatSendText(); }
-    void PlayBeep() override { m_workstation.PlayBeep(); }
-    int chosenSport() const override { return m_workstation.judging()->chosenSport(); }
-    int chosenWorkstation() const override { return m_workstation.judging()->chosenWorkstation(); }
-    QString chosenWorkstationName() const override {
-        return m_workstation.judging()->chosenWorkstationName();
-    }
-    bool chooseSport(int index) override { return m_workstation.judging()->chooseSport(index); }
-    void showWorkstationChoice() override { m_workstation.judging()->showWorkstationChoice(); }
-
-    SentMark markToSend() const override { return m_workstation.judging()->markToSend(); }
-
-private:
-    MarkEntry &markEntry() const override { return m_workstation.judging()->markEntry(); }
-
-    Assembly &m_workstation;
-};
 
 // The link's outbox kept in the journal's file. The outbox passes over the
 // store's failures: what waits still waits in memory, and the close warning
@@ -86,20 +65,24 @@ Assembly::Assembly(frmClient &form, Services &services, QObject *parent)
     m_scaling = std::make_unique<WindowScaling>(form, *form.mnuCheckUpdates, *form.mnuExit);
     connect(&m_form, &frmClient::resized, m_scaling.get(), &WindowScaling::followWindowSize);
 
-    m_judging = std::make_unique<Judging>(judgingControlsOf(form), *services.boxes);
+    // One prompt line for both areas: the link says the connection's part, the mark entry the request's.
+    m_prompt = std::make_unique<PromptLine>([&form](const QString &text) { form.setPrompt(text); });
+    // Nothing can be sent before a request has come: the mark entry says so from the start.
+    m_judging = std::make_unique<Judging>(judgingControlsOf(form), *m_prompt, *services.boxes);
     connect(&m_form, &frmClient::sportChosen, m_judging.get(), &Judging::FillJudges);
     connect(&m_form, &frmClient::workstationChosen, m_judging.get(), &Judging::showChosenWorkstation);
-    connect(&m_form, &frmClient::markHookFocused, m_judging.get(), &Judging::FormatSendText);
+    connect(&m_form, &frmClient::markHookFocused, m_judging.get(), [this] { m_judging->FormatSendText(); });
     m_journal = std::make_unique<Journal>(journalControlsOf(form), *services.boxes, *services.clock,
                                           *services.timers, services.programFolder);
     connect(&m_form, &frmClient::journalFilterChosen, m_journal.get(), &Journal::refillJournal);
     m_export = std::make_unique<SpreadsheetExport>(exportControlsOf(form), *services.boxes, *services.clock,
                                                    *services.launcher, services.documentsFolder,
                                                    services.programFolder);
-    m_linkCalls = std::make_unique<LinkCallsOfAssembly>(*this);
+    m_linkCalls = std::make_unique<LinkCallsOfJudging>(*m_judging, [this] { PlayBeep(); });
     m_outboxStore = std::make_unique<OutboxStoreOfJournal>(*m_journal);
-    m_link = std::make_unique<Link>(linkControlsOf(form), *services.socket, *services.boxes, *m_linkCalls,
-                                    *services.clock, *services.steadyClock, *services.timers, *m_outboxStore);
+    m_link = std::make_unique<Link>(linkControlsOf(form), *m_prompt, *services.socket, *services.boxes,
+                                    *m_linkCalls, *services.clock, *services.steadyClock, *services.timers,
+                                    *m_outboxStore);
     // A server that refused the workstation may take it with another choice.
     connect(&m_form, &frmClient::sportChosen, m_link.get(), &Link::settingsChanged);
     connect(&m_form, &frmClient::workstationChosen, m_link.get(), &Link::settingsChanged);
@@ -208,7 +191,7 @@ bool Assembly::start() {
     m_updates->checkUpdatesWhenShown();
 
     // Nothing can be sent before a request has come.
-    f.Command1->setEnabled(false);
+    m_judging->markEntry().disableSending();
     return true;
 }
 

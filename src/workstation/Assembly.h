@@ -12,6 +12,7 @@ class Judging;
 class Link;
 class LinkCalls;
 class OutboxStore;
+class PromptLine;
 class Journal;
 class SpreadsheetExport;
 class Updates;
@@ -79,6 +80,7 @@ private:
     bool m_ending = false;
     // The start sequence is setting the sound switch from the settings.
     bool m_loadingSettings = false;
+    std::unique_ptr<PromptLine> m_prompt;
     std::unique_ptr<Judging> m_judging;
     std::unique_ptr<LinkCalls> m_linkCalls;
     std::unique_ptr<OutboxStore> m_outboxStore;

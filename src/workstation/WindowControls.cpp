@@ -6,13 +6,13 @@ namespace velmora {
 
 JudgingControls judgingControlsOf(frmClient &f) {
     auto showPage = [&pages = *f.SSTab1](WindowPage page) { pages.setCurrentIndex(page); };
-    return {*f.Combo2,   *f.Combo1,  *f.Label5,  *f.txtOutput, *f.Label10, f.promptLine(), *f.txtSend,
+    return {*f.Combo2,   *f.Combo1,  *f.Label5,  *f.txtOutput, *f.Label10, *f.txtSend,
             *f.Command1, f.Command3, f.Command7, *f.Text1,     *f.Text2,   showPage};
 }
 
 LinkControls linkControlsOf(frmClient &f) {
-    return {*f.Text1,    *f.Text2,   *f.Check1,   *f.Text3,  *f.Command5,   *f.Text4,
-            *f.Command8, *f.Label10, *f.Command1, *f.Label6, f.promptLine()};
+    return {*f.Text1, *f.Text2,    *f.Check1,   *f.Text3,  *f.Command5,
+            *f.Text4, *f.Command8, *f.Command1, *f.Label6, f.promptLine()};
 }
 
 JournalControls journalControlsOf(frmClient &f) {

@@ -3,6 +3,7 @@
 #include "judging/Catalogue.h"
 #include "judging/Judging.h"
 #include "judging/MarkRules.h"
+#include "values/PromptLine.h"
 #include "values/WindowPages.h"
 #include "workstation/WindowControls.h"
 
@@ -25,12 +26,13 @@ const QString kEnterMark = QStringLiteral("Введите и отправьте 
 struct Fixture {
     TestEnvironment env;
     frmClient form;
-    Judging judging{judgingControlsOf(form), env.boxes};
+    PromptLine prompt{[this](const QString &text) { form.setPrompt(text); }};
+    Judging judging{judgingControlsOf(form), prompt, env.boxes};
 
     Fixture() {
         QObject::connect(&form, &frmClient::sportChosen, &judging, &Judging::FillJudges);
         QObject::connect(&form, &frmClient::workstationChosen, &judging, &Judging::showChosenWorkstation);
-        QObject::connect(&form, &frmClient::markHookFocused, &judging, &Judging::FormatSendText);
+        QObject::connect(&form, &frmClient::markHookFocused, &judging, [this] { judging.FormatSendText(); });
     }
 
     // The sport list as the start sequence fills it.
@@ -38,15 +40,28 @@ struct Fixture {
         form.Combo2->addItems(catalogue::sports());
         form.setListIndex(form.Combo2, 0);
     }
+    // The judge keys a mark into the mark box (the box reports it as typed).
+    void keyMark(const QString &text) {
+        form.txtSend->setText(text);
+        emit form.txtSend->textEdited(text);
+    }
     void chooseWorkstation(int sport, int workstation) {
         form.setListIndex(form.Combo2, sport);
         form.setListIndex(form.Combo1, workstation);
     }
-    // Runs the normalisation on a keyed text and returns the box after it.
+    // Runs the normalisation on a keyed text and returns the box once it is
+    // done (its question answered).
     QString format(const QString &keyed) {
-        form.txtSend->setText(keyed);
-        judging.FormatSendText();
+        keyMark(keyed);
+        normalise();
         return form.txtSend->text();
+    }
+    // Runs the normalisation; true once it is done.
+    bool normalise() {
+        bool done = false;
+        judging.FormatSendText([&done] { done = true; });
+        env.boxes.settle();
+        return done;
     }
     void typeText(const QString &text) {
         for (QChar c : text) {
@@ -102,6 +117,7 @@ private slots:
     void secondRun_data();
     void secondRun();
     void questionTextAndKind();
+    void answerAppliesToTheBoxAsItStands_data();
     void answerAppliesToTheBoxAsItStands();
     void noStackedQuestion();
     void valueGreaterThan10_data();
@@ -121,6 +137,8 @@ private slots:
     void enterKey_data();
     void enterKey();
     void focusHooks();
+    void pressThatBringsTheQuestion_data();
+    void pressThatBringsTheQuestion();
     void returnFromMessageBoxDoesNotRerun();
 
     // Copy and paste buttons
@@ -281,7 +299,7 @@ void tst_Judging::fillJudgesClearsTheChoice() {
 
     // A mark in progress: clearing the choice from code runs none of the
     // workstation choice's steps.
-    f.form.txtSend->setText(QStringLiteral("9,5"));
+    f.keyMark(QStringLiteral("9,5"));
     f.judging.markEntry().markWentOut();
     const int pointsBefore = f.form.Label5->font().pointSize();
 
@@ -345,7 +363,7 @@ void tst_Judging::choosingWorkstation() {
         f.form.Label10->clear();
     }
     f.form.setListIndex(f.form.Combo2, sport);
-    f.form.txtSend->setText(QStringLiteral("95"));
+    f.keyMark(QStringLiteral("95"));
     f.judging.markEntry().markWentOut();
     QVERIFY(!f.form.Command1->isEnabled());
 
@@ -366,7 +384,7 @@ void tst_Judging::judgeChoosesWorkstation() {
     Fixture f;
     f.fillSports();
     f.form.setListIndex(f.form.Combo2, 0);
-    f.form.txtSend->setText(QStringLiteral("7"));
+    f.keyMark(QStringLiteral("7"));
     f.form.Combo1->setCurrentIndex(1);
     emit f.form.Combo1->activated(1);
     QCOMPARE(f.form.Label5->text(), QStringLiteral("DA1DA2 (DB3DB4)"));
@@ -465,7 +483,7 @@ void tst_Judging::secondRun() {
     const bool asksAgain = asks && !result.isEmpty();
     if (asksAgain)
         f.env.boxes.expectQuestion(true, marks::kOver100Question);
-    f.judging.FormatSendText();
+    QVERIFY(f.normalise());
     const QString again = result == QStringLiteral(",,00") ? QString() : result;
     QCOMPARE(f.form.txtSend->text(), again);
     QVERIFY(f.env.boxes.allShown());
@@ -481,20 +499,53 @@ void tst_Judging::questionTextAndKind() {
     QCOMPARE(f.env.boxes.shown().first().text, QStringLiteral("Ваша оценка действительно больше 100?"));
 }
 
-void tst_Judging::answerAppliesToTheBoxAsItStands() {
-    // A request for a new athlete handled while the question is open empties
-    // the box; the late Yes must not bring the old mark back.
-    Fixture f;
-    f.env.boxes.expectQuestion(true);
-    f.env.boxes.whileShown = [&] { f.form.txtSend->clear(); };
-    QCOMPARE(f.format(QStringLiteral("100,5")), QString());
+void tst_Judging::answerAppliesToTheBoxAsItStands_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("meanwhile"); // the mark a message leaves while the question is open
+    QTest::addColumn<QString>("after");
+    QTest::addRow("Yes, the mark emptied") << true << QString() << QString();
+    QTest::addRow("No, the mark emptied") << false << QString() << QString();
+    QTest::addRow("Yes, nothing changed") << true << QStringLiteral("100,5") << QStringLiteral("100,50");
+    QTest::addRow("No, nothing changed") << false << QStringLiteral("100,5") << QString();
 }
 
+// A request for a new athlete or the server's notice, handled while the
+// question is open, empties the mark; the late answer applies to the mark as
+// it stands then and never brings the old one back. What waited for the
+// normalisation runs after the answer.
+void tst_Judging::answerAppliesToTheBoxAsItStands() {
+    QFETCH(bool, yes);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, after);
+    Fixture f;
+    f.env.boxes.holdAnswers();
+    f.env.boxes.expectQuestion(yes, marks::kOver100Question);
+    f.keyMark(QStringLiteral("100,5"));
+    QString seen = QStringLiteral("not yet");
+    f.judging.FormatSendText([&] { seen = f.judging.markEntry().mark(); });
+    QCOMPARE(f.env.boxes.openTexts(), QStringList{marks::kOver100Question});
+    QCOMPARE(seen, QStringLiteral("not yet"));
+    f.judging.markEntry().setMark(meanwhile);
+    QVERIFY(f.env.boxes.answerNext());
+    QCOMPARE(seen, after);
+    QCOMPARE(f.form.txtSend->text(), after);
+}
+
+// A normalisation asked for while the question is open (a focus hook, the
+// send) asks no second question: it waits for the answer and goes on from there.
 void tst_Judging::noStackedQuestion() {
     Fixture f;
+    f.env.boxes.holdAnswers();
     f.env.boxes.expectQuestion(true);
-    f.env.boxes.whileShown = [&] { f.judging.FormatSendText(); };
-    QCOMPARE(f.format(QStringLiteral("100,5")), QStringLiteral("100,50"));
+    f.keyMark(QStringLiteral("100,5"));
+    QStringList order;
+    f.judging.FormatSendText([&] { order << QStringLiteral("first ") + f.judging.markEntry().mark(); });
+    f.judging.FormatSendText([&] { order << QStringLiteral("second ") + f.judging.markEntry().mark(); });
+    f.judging.FormatSendText();
+    QCOMPARE(f.env.boxes.openTexts().size(), 1);
+    QVERIFY(order.isEmpty());
+    f.env.boxes.settle();
+    QCOMPARE(order, QStringList({QStringLiteral("first 100,50"), QStringLiteral("second 100,50")}));
     QCOMPARE(f.env.boxes.shown().size(), 1);
 }
 
@@ -571,7 +622,7 @@ void tst_Judging::keypad() {
     QFETCH(QList<int>, keys);
     QFETCH(QString, after);
     Fixture f;
-    f.form.txtSend->setText(before);
+    f.keyMark(before);
     for (int key : keys)
         f.form.Command3[static_cast<size_t>(key)]->click();
     QCOMPARE(f.form.txtSend->text(), after);
@@ -644,19 +695,22 @@ void tst_Judging::typingIntoMarkBox() {
     QFETCH(QString, typed);
     QFETCH(QString, after);
     Fixture f;
-    f.form.txtSend->setText(before);
+    f.keyMark(before);
     f.typeText(typed);
     QCOMPARE(f.form.txtSend->text(), after);
+    // What the box took is the mark: the mapped comma too.
+    QCOMPARE(f.judging.markEntry().mark(), after);
 }
 
 void tst_Judging::composedInput() {
     // Text committed by an input method passes the same filter as typed keys.
     Fixture f;
-    f.form.txtSend->setText(QStringLiteral("1"));
+    f.keyMark(QStringLiteral("1"));
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("2ю5 x.7"));
     QApplication::sendEvent(f.form.txtSend, &commit);
     QCOMPARE(f.form.txtSend->text(), QStringLiteral("12,57"));
+    QCOMPARE(f.judging.markEntry().mark(), QStringLiteral("12,57"));
 }
 
 void tst_Judging::editingKeysStillWork() {
@@ -669,6 +723,7 @@ void tst_Judging::editingKeysStillWork() {
     QCOMPARE(box->text(), QStringLiteral("195"));
     QTest::keyClick(box, Qt::Key_Delete);
     QCOMPARE(box->text(), QStringLiteral("15"));
+    QCOMPARE(f.judging.markEntry().mark(), QStringLiteral("15"));
     QTest::keyClick(box, Qt::Key_End);
     QTest::keyClick(box, Qt::Key_Backspace);
     QCOMPARE(box->text(), QStringLiteral("1"));
@@ -721,7 +776,8 @@ void tst_Judging::enterKey() {
     Fixture f;
     f.form.SSTab1->setCurrentIndex(MarkPage);
     QVERIFY(f.showActive());
-    f.form.Command1->setEnabled(sendEnabled);
+    if (sendEnabled)
+        f.judging.markEntry().enableSending();
     f.form.txtSend->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), f.form.txtSend);
     QTest::keyClicks(f.form.txtSend, QStringLiteral("95"));
@@ -743,27 +799,72 @@ void tst_Judging::focusHooks() {
     Fixture f;
     f.form.SSTab1->setCurrentIndex(MarkPage);
     QVERIFY(f.showActive());
-    f.form.Command1->setEnabled(true);
+    f.judging.markEntry().enableSending();
 
     f.form.txtSend->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), f.form.txtSend);
-    f.form.txtSend->setText(QStringLiteral("5"));
+    f.keyMark(QStringLiteral("5"));
     f.form.Command1->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), f.form.Command1);
     QCOMPARE(f.form.txtSend->text(), QStringLiteral("5,00"));
 
     f.form.txtSend->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), f.form.txtSend);
-    f.form.txtSend->setText(QStringLiteral("95"));
+    f.keyMark(QStringLiteral("95"));
     f.form.txtOutput->setFocus(Qt::MouseFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), f.form.txtOutput);
     QCOMPARE(f.form.txtSend->text(), QStringLiteral("9,50"));
 
     // Moving into the mark box itself normalises nothing.
-    f.form.txtSend->setText(QStringLiteral("12"));
+    f.keyMark(QStringLiteral("12"));
     f.form.txtSend->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), f.form.txtSend);
     QCOMPARE(f.form.txtSend->text(), QStringLiteral("12"));
+}
+
+void tst_Judging::pressThatBringsTheQuestion_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<int>("clicks");
+    QTest::addRow("Yes") << true << QString() << 1;
+    QTest::addRow("No") << false << QString() << 1;
+    QTest::addRow("the mark emptied meanwhile") << true << QStringLiteral("emptied") << 1;
+    QTest::addRow("the page may no longer send") << true << QStringLiteral("sent") << 0;
+}
+
+// A press on the send button whose focus hook asks the over-100 question
+// never reaches the button: its click is made once the question is answered,
+// on the page as it stands then (the send's own checks say what is missing).
+void tst_Judging::pressThatBringsTheQuestion() {
+    QFETCH(bool, yes);
+    QFETCH(QString, meanwhile);
+    QFETCH(int, clicks);
+    Fixture f;
+    f.form.SSTab1->setCurrentIndex(MarkPage);
+    QVERIFY(f.showActive());
+    f.judging.markEntry().enableSending();
+    f.form.txtSend->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), f.form.txtSend);
+    f.keyMark(QStringLiteral("100,5"));
+    QSignalSpy clicked(f.form.Command1, &QPushButton::clicked);
+    f.env.boxes.holdAnswers();
+    f.env.boxes.expectQuestion(yes, marks::kOver100Question);
+    QTest::mousePress(f.form.Command1, Qt::LeftButton);
+    QCOMPARE(f.env.boxes.openTexts(), QStringList{marks::kOver100Question});
+    QVERIFY(!f.form.Command1->isDown());
+    QTest::mouseRelease(f.form.Command1, Qt::LeftButton);
+    QCOMPARE(clicked.size(), 0);
+    if (meanwhile == QStringLiteral("emptied"))
+        f.judging.markEntry().emptyMark();
+    else if (meanwhile == QStringLiteral("sent"))
+        f.judging.markEntry().markWentOut();
+    QVERIFY(f.env.boxes.answerNext());
+    QCOMPARE(clicked.size(), clicks);
+    // The next press is the judge's own again.
+    f.judging.markEntry().enableSending();
+    f.keyMark(QStringLiteral("5"));
+    QTest::mouseClick(f.form.Command1, Qt::LeftButton);
+    QCOMPARE(clicked.size(), clicks + 1);
 }
 
 void tst_Judging::returnFromMessageBoxDoesNotRerun() {
@@ -772,9 +873,10 @@ void tst_Judging::returnFromMessageBoxDoesNotRerun() {
     QPushButton *yesButton = new QPushButton(QStringLiteral("Да"), &box);
 
     // The judge moves to the send button; the question is asked once.
-    f.form.txtSend->setText(QStringLiteral("100,5"));
+    f.keyMark(QStringLiteral("100,5"));
     f.env.boxes.expectQuestion(true, marks::kOver100Question);
     emit qApp->focusChanged(f.form.txtSend, f.form.Command1);
+    f.env.boxes.settle();
     QCOMPARE(f.form.txtSend->text(), QStringLiteral("100,50"));
 
     // The box closes and the focus comes back to the send button: no second
@@ -784,7 +886,7 @@ void tst_Judging::returnFromMessageBoxDoesNotRerun() {
     QCOMPARE(f.env.boxes.shown().size(), 1);
 
     // The same holds for a plain mark: returning does not touch the box.
-    f.form.txtSend->setText(QStringLiteral("5"));
+    f.keyMark(QStringLiteral("5"));
     emit qApp->focusChanged(yesButton, f.form.Command1);
     QCOMPARE(f.form.txtSend->text(), QStringLiteral("5"));
 }

@@ -6,8 +6,8 @@
 
 #include "FakeClientSocket.h"
 #include "Fakes.h"
+#include "JudgingOverWindow.h"
 #include "TestEnvironment.h"
-#include "WindowChoiceStandIn.h"
 #include "form/frmClient.h"
 #include "judging/Catalogue.h"
 #include "link/Connection.h"
@@ -104,16 +104,17 @@ struct MemoryOutboxStore : OutboxStore {
     }
 };
 
-// The other areas as the link calls them: stand-ins that record their calls.
-struct LinkFixture : WindowChoiceStandIn {
+// The link over a main window, with the real judging area over its mark
+// page and lists; the sound is counted.
+struct LinkFixture {
     TestEnvironment env;
     ScriptedSocket socket;
     frmClient form;
+    int beeps = 0;
+    JudgingOverWindow area{form, env.boxes, [this] { ++beeps; }};
+    PromptLine &prompt = area.prompt;
     std::unique_ptr<Link> link;
 
-    int beeps = 0;
-    int formatCalls = 0;
-    std::function<void()> format; // what the normalisation does; nothing by default
     FakeSteadyClock steady;
     MemoryOutboxStore store{socket};
     QStringList &saved = store.saved;
@@ -121,25 +122,18 @@ struct LinkFixture : WindowChoiceStandIn {
     QStringList &sentAtSave = store.sentAtSave;
     std::optional<AppError> &saveError = store.saveError;
 
-    void FormatSendText() override {
-        ++formatCalls;
-        if (format)
-            format();
-    }
-    void PlayBeep() override { ++beeps; }
-    // The base keeps a reference to the window, used only once it is built.
-    LinkFixture() : WindowChoiceStandIn(form) {
+    LinkFixture() {
         env.services.socket = &socket;
-        useWorkstationListStandIn(form);
-        buildMarkEntry();
         form.Combo2->addItems(catalogue::sports());
         form.setListIndex(form.Combo2, 0);
         form.Check1->setChecked(true);
-        form.Command1->setEnabled(false);
-        link = std::make_unique<Link>(linkControlsOf(form), socket, env.boxes, *this, env.clock, steady,
-                                      env.timers, store);
+        link = std::make_unique<Link>(linkControlsOf(form), prompt, socket, env.boxes, area.calls, env.clock,
+                                      steady, env.timers, store);
         link->start();
     }
+
+    MarkEntry &entry() { return area.entry(); }
+    void keyMark(const QString &text) { area.keyMark(text); }
 
     Connection &lifecycle() { return link->connection(); }
     Connection &connection() { return link->connection(); }

@@ -2,6 +2,7 @@
 // incoming message, sending marks and messages.
 
 #include "LinkFixture.h"
+#include "judging/MarkRules.h"
 #include "link/OutboxTexts.h"
 #include "values/WindowPages.h"
 
@@ -22,6 +23,7 @@ const QColor kGreen(0, 128, 0);
 const QColor kRed(255, 0, 0);
 const QString kRequestBox = QStringLiteral("Запрос от Секретаря\r\rПрошу прислать оценки ");
 const QString kKeepAliveAnswer = LinkFixture::kKeepAliveAnswer;
+const QString &kOver100Question = marks::kOver100Question;
 
 } // namespace
 
@@ -89,6 +91,8 @@ private slots:
     void writesApart();
     void markEntryFollowsTheRequest_data();
     void markEntryFollowsTheRequest();
+    void promptLine_data();
+    void promptLine();
 
     // Sending a mark
     void sendsTheMark();
@@ -96,6 +100,8 @@ private slots:
     void sendChecksInOrder();
     void repeatQuestion_data();
     void repeatQuestion();
+    void whileTheRepeatQuestionIsOpen_data();
+    void whileTheRepeatQuestionIsOpen();
     void normalisationLeavingNoMarkSendsNothing_data();
     void normalisationLeavingNoMarkSendsNothing();
     void serverChangesWhileTheNormalisationAsks_data();
@@ -314,7 +320,7 @@ void TestLink::checkGoesDownKeepingTheAthlete() {
     LinkFixture fx;
     fx.requestShown();
     fx.lifecycle().CheckConnection();
-    fx.form.txtSend->setText(QStringLiteral("9,5"));
+    fx.keyMark(QStringLiteral("9,5"));
     fx.entry().markWentOut();
     fx.beeps = 0;
     fx.socket.state = ClientSocket::sckClosed; // the connection dropped
@@ -497,7 +503,7 @@ void TestLink::markWhileAwaitingTheAnswerIsNotSent() {
     fx.socket.state = ClientSocket::sckConnected;
     fx.lifecycle().CheckConnection();
     fx.socket.sent.clear();
-    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.keyMark(QStringLiteral("9,50"));
     fx.env.boxes.expectWarning(kNotConnected);
     fx.sending().sendMark();
     QVERIFY(fx.env.boxes.allShown());
@@ -661,7 +667,7 @@ void TestLink::acceptanceWithARequestResetsTheRepeatGuard() {
     fx.lifecycle().ConnectToServer();
     fx.socket.state = ClientSocket::sckConnected;
     fx.entry().markWentOut();
-    fx.form.txtSend->setText(QStringLiteral("5"));
+    fx.keyMark(QStringLiteral("5"));
     bool enabledDuringBox = false;
     fx.env.boxes.whileShown = [&] { enabledDuringBox = fx.form.Command1->isEnabled(); };
     fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Петров Пётр"));
@@ -678,7 +684,7 @@ void TestLink::acceptanceWithARequestResetsTheRepeatGuard() {
     // A request for a new athlete is a new mark, however it came.
     QVERIFY(!fx.entry().markSent());
     fx.form.setListIndex(fx.form.Combo1, 6);
-    fx.form.txtSend->setText(QStringLiteral("9,00"));
+    fx.keyMark(QStringLiteral("9,00"));
     fx.sending().sendMark();
     QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark6|9,00||Петров Пётр|E1|"));
 }
@@ -820,7 +826,7 @@ void TestLink::markRejected() {
 void TestLink::getEmptiesTheMarkBox() {
     LinkFixture fx;
     fx.requestShown();
-    fx.form.txtSend->setText(QStringLiteral("9,"));
+    fx.keyMark(QStringLiteral("9,"));
     fx.socket.arrive(QStringLiteral("get"));
     QVERIFY(fx.form.txtSend->text().isEmpty());
     QCOMPARE(fx.beeps, 1);
@@ -830,7 +836,7 @@ void TestLink::getEmptiesTheMarkBox() {
 void TestLink::keepAliveAnswerDoesNothing() {
     LinkFixture fx;
     fx.requestShown();
-    fx.form.txtSend->setText(QStringLiteral("9"));
+    fx.keyMark(QStringLiteral("9"));
     fx.socket.arrive(QStringLiteral("NotReplayNotReplay"));
     QCOMPARE(fx.beeps, 0);
     QCOMPARE(fx.form.txtSend->text(), QStringLiteral("9"));
@@ -840,7 +846,7 @@ void TestLink::keepAliveAnswerDoesNothing() {
 void TestLink::unknownMessageDoesNothing() {
     LinkFixture fx;
     fx.requestShown();
-    fx.form.txtSend->setText(QStringLiteral("9"));
+    fx.keyMark(QStringLiteral("9"));
     for (const QString &text : {QStringLiteral("hello"), QStringLiteral("OK"), QStringLiteral("Member"),
                                 QStringLiteral("SrvCancel"), QStringLiteral("Get")})
         fx.socket.arrive(text);
@@ -860,7 +866,7 @@ void TestLink::requestForANewAthlete() {
     fx.connectAccepted();
     fx.form.setListIndex(fx.form.Combo1, 2);
     fx.entry().markWentOut();
-    fx.form.txtSend->setText(QStringLiteral("7"));
+    fx.keyMark(QStringLiteral("7"));
     bool enabledDuringBox = true;
     bool markSentDuringBox = false;
     QString athleteDuringBox;
@@ -869,7 +875,6 @@ void TestLink::requestForANewAthlete() {
         markSentDuringBox = fx.entry().markSent();
         athleteDuringBox = fx.form.txtOutput->text();
     };
-    fx.form.Command1->setEnabled(false);
     fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Кузнецова Анна"));
     fx.socket.arrive(QStringLiteral("memberКузнецова Анна|0|  Группа 2  "));
     QVERIFY(fx.env.boxes.allShown());
@@ -891,7 +896,7 @@ void TestLink::requestForTheAthleteShown() {
     LinkFixture fx;
     fx.requestShown();
     fx.entry().markWentOut();
-    fx.form.txtSend->setText(QStringLiteral("8,5"));
+    fx.keyMark(QStringLiteral("8,5"));
     fx.socket.arrive(QStringLiteral("memberИванова Мария|0|Другая группа"));
     QCOMPARE(fx.beeps, 0);
     QCOMPARE(fx.env.boxes.shown().size(), 0);
@@ -959,9 +964,8 @@ void TestLink::requestThatCannotBeCompleted() {
     QFETCH(int, sport);
     LinkFixture fx;
     fx.requestShown(QStringLiteral("Прежний"));
-    fx.form.txtSend->setText(QStringLiteral("9,5"));
+    fx.keyMark(QStringLiteral("9,5"));
     fx.entry().markWentOut();
-    fx.form.Command1->setEnabled(false);
     fx.env.boxes.expectWarning(kReceiveError + error);
     fx.socket.arrive(message);
     // One without its fields waits a while for their rest.
@@ -977,7 +981,7 @@ void TestLink::requestThatCannotBeCompleted() {
     QVERIFY(fx.link->session().connected);
     // The next mark still goes out for the athlete and the group of the request shown.
     fx.form.setListIndex(fx.form.Combo1, 6);
-    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.keyMark(QStringLiteral("9,50"));
     fx.sending().sendMark();
     QCOMPARE(fx.savedMarks.size(), 1);
     QCOMPARE(fx.savedMarks.last().athlete, QStringLiteral("Прежний"));
@@ -1037,7 +1041,7 @@ void TestLink::veryLongAthleteNameIsKeptWhole() {
     QCOMPARE(fx.form.txtOutput->text(), athlete);
     fx.socket.arrive(request);
     QCOMPARE(fx.env.boxes.shown().size(), 1);
-    fx.form.txtSend->setText(QStringLiteral("9,00"));
+    fx.keyMark(QStringLiteral("9,00"));
     fx.sending().sendMark();
     QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark6|9,00||") + athlete + QStringLiteral("|E1|"));
 }
@@ -1167,7 +1171,7 @@ void TestLink::nothingIsGluedOntoTheGroupAfterTheHold() {
     QVERIFY(!fx.dispatch().holding());
     fx.socket.arrive(QStringLiteral("орки Б"));
     QCOMPARE(fx.form.Label10->text(), QStringLiteral("Юни. "));
-    fx.form.txtSend->setText(QStringLiteral("9,00"));
+    fx.keyMark(QStringLiteral("9,00"));
     fx.sending().sendMark();
     QCOMPARE(fx.savedMarks.size(), 1);
     QCOMPARE(fx.savedMarks.last().group, QStringLiteral("Юни. "));
@@ -1313,7 +1317,7 @@ void TestLink::writesApart() {
     if (group.isEmpty())
         return;
     QCOMPARE(fx.form.Label10->text(), group + QStringLiteral(". "));
-    fx.form.txtSend->setText(QStringLiteral("9,00"));
+    fx.keyMark(QStringLiteral("9,00"));
     fx.sending().sendMark();
     QCOMPARE(fx.savedMarks.size(), 1);
     const QStringList requests = boxes.filter(kRequestBox);
@@ -1323,6 +1327,33 @@ void TestLink::writesApart() {
 
 // The mark entry owns the request and the mark: what the page shows, and what
 // the next mark carries, after each step.
+namespace {
+
+// What the server and the judge do, a step at a time: "arrive:TEXT", "key:MARK",
+// "page:N", "choose:WORKSTATION", "send", "drop" (the connection is cut and the
+// check finds it), "reconnect" (a new connection, accepted).
+void runSteps(LinkFixture &fx, const QStringList &steps) {
+    for (const QString &step : steps) {
+        const QString arg = step.section(QLatin1Char(':'), 1);
+        if (step.startsWith(QStringLiteral("arrive:")))
+            fx.socket.arrive(arg);
+        else if (step.startsWith(QStringLiteral("key:")))
+            fx.keyMark(arg);
+        else if (step.startsWith(QStringLiteral("page:")))
+            fx.form.SSTab1->setCurrentIndex(arg.toInt());
+        else if (step.startsWith(QStringLiteral("choose:")))
+            fx.form.setListIndex(fx.form.Combo1, arg.toInt());
+        else if (step == QStringLiteral("send"))
+            fx.sending().sendMark();
+        else if (step == QStringLiteral("drop"))
+            fx.dropConnection();
+        else if (step == QStringLiteral("reconnect"))
+            fx.reconnect(QStringLiteral("OK") + kKeepAliveAnswer);
+    }
+}
+
+} // namespace
+
 void TestLink::markEntryFollowsTheRequest_data() {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("athlete");
@@ -1396,23 +1427,7 @@ void TestLink::markEntryFollowsTheRequest() {
     fx.connectAccepted();
     fx.form.setListIndex(fx.form.Combo1, 6);
     fx.env.boxes.answerEverything(false);
-    for (const QString &step : steps) {
-        const QString arg = step.section(QLatin1Char(':'), 1);
-        if (step.startsWith(QStringLiteral("arrive:")))
-            fx.socket.arrive(arg);
-        else if (step.startsWith(QStringLiteral("key:")))
-            fx.form.txtSend->setText(arg);
-        else if (step.startsWith(QStringLiteral("page:")))
-            fx.form.SSTab1->setCurrentIndex(arg.toInt());
-        else if (step.startsWith(QStringLiteral("choose:")))
-            fx.form.setListIndex(fx.form.Combo1, arg.toInt());
-        else if (step == QStringLiteral("send"))
-            fx.sending().sendMark();
-        else if (step == QStringLiteral("drop"))
-            fx.dropConnection();
-        else if (step == QStringLiteral("reconnect"))
-            fx.reconnect(QStringLiteral("OK") + kKeepAliveAnswer);
-    }
+    runSteps(fx, steps);
     QCOMPARE(fx.form.txtOutput->text(), athlete);
     QCOMPARE(fx.form.Label10->text(), groupLine);
     QCOMPARE(fx.form.txtSend->text(), mark);
@@ -1425,18 +1440,87 @@ void TestLink::markEntryFollowsTheRequest() {
     QCOMPARE(storedNow, stored);
 }
 
+// The prompt line over what the connection, the request and the judge did:
+// what it says at once, and what it says through the check ticks after.
+void TestLink::promptLine_data() {
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<QString>("throughTicks");
+    const QString request = QStringLiteral("arrive:memberАнна|0|Группа 1NotReplay");
+    const QString next = QStringLiteral("arrive:memberБэлла|0|Группа 2NotReplay");
+    const QString same = QStringLiteral("arrive:memberАнна|0|Группа 1NotReplay");
+    // connection down
+    QTest::addRow("down, nothing") << false << QStringList{} << kPromptConnect << kPromptConnect;
+    QTest::addRow("down, a workstation chosen")
+        << false << QStringList{"choose:7"} << kPromptConnect << kPromptConnect;
+    QTest::addRow("cut after a request")
+        << true << QStringList{request, "drop"} << kPromptConnect << kPromptConnect;
+    // The choice asks for the request's mark at once, even with the
+    // connection lost; the next check says the connection is down.
+    QTest::addRow("cut after a request, a workstation chosen")
+        << true << QStringList{request, "drop", "choose:7"} << kPromptEnterMark << kPromptConnect;
+    QTest::addRow("the server's end after a request")
+        << true << QStringList{request, "arrive:SrvCanceled"} << kPromptConnect << kPromptConnect;
+    // connection up
+    QTest::addRow("up, no request") << true << QStringList{} << kPromptWaiting << kPromptWaiting;
+    QTest::addRow("up, no request, a workstation chosen")
+        << true << QStringList{"choose:7"} << kPromptWaiting << kPromptWaiting;
+    QTest::addRow("a request") << true << QStringList{request} << kPromptEnterMark << kPromptEnterMark;
+    QTest::addRow("a request, a mark keyed")
+        << true << QStringList{request, "key:9,50"} << kPromptEnterMark << kPromptEnterMark;
+    QTest::addRow("a request, no mark keyed, send")
+        << true << QStringList{request, "send"} << kPromptEnterMark << kPromptEnterMark;
+    QTest::addRow("a request, its mark sent")
+        << true << QStringList{request, "key:9,50", "send"} << kPromptWaiting << kPromptWaiting;
+    QTest::addRow("mark sent, another workstation chosen")
+        << true << QStringList{request, "key:9,50", "send", "choose:7"} << kPromptEnterMark
+        << kPromptEnterMark;
+    QTest::addRow("mark sent, the same athlete asked again")
+        << true << QStringList{request, "key:9,50", "send", same} << kPromptWaiting << kPromptWaiting;
+    QTest::addRow("mark sent, the next athlete")
+        << true << QStringList{request, "key:9,50", "send", next} << kPromptEnterMark << kPromptEnterMark;
+    QTest::addRow("the server's notice")
+        << true << QStringList{request, "arrive:get"} << kPromptEnterMark << kPromptEnterMark;
+    // A new connection has asked for nothing yet.
+    QTest::addRow("a request, then a new connection")
+        << true << QStringList{request, "drop", "reconnect"} << kPromptWaiting << kPromptWaiting;
+    QTest::addRow("a new connection, a workstation chosen")
+        << true << QStringList{request, "drop", "reconnect", "choose:7"} << kPromptEnterMark
+        << kPromptEnterMark;
+}
+
+void TestLink::promptLine() {
+    QFETCH(bool, connected);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, now);
+    QFETCH(QString, throughTicks);
+    LinkFixture fx;
+    // From the start, before any check, the line asks for a connection.
+    QCOMPARE(fx.form.prompt(), kPromptConnect);
+    if (connected)
+        fx.connectAccepted();
+    fx.lifecycle().CheckConnection();
+    fx.form.setListIndex(fx.form.Combo1, 6);
+    fx.env.boxes.answerEverything(false);
+    runSteps(fx, steps);
+    QCOMPARE(fx.form.prompt(), now);
+    for (int tick = 0; tick < 3; ++tick) {
+        fx.lifecycle().CheckConnection();
+        QCOMPARE(fx.form.prompt(), throughTicks);
+    }
+}
+
 // --- Sending a mark -------------------------------------------------------------
 
 void TestLink::sendsTheMark() {
     LinkFixture fx;
     fx.requestShown(QStringLiteral("Иванова Мария"), 6);
     fx.form.Text2->setText(QStringLiteral("Соколова Е.В."));
-    fx.form.txtSend->setText(QStringLiteral("95"));
-    fx.format = [&] { fx.form.txtSend->setText(QStringLiteral("9,50")); };
-    fx.sending().sendMark();
+    fx.keyMark(QStringLiteral("95"));
+    fx.sending().sendMark(); // normalised as it goes
     const QString expected = QStringLiteral("mark6|9,50|Соколова Е.В.|Иванова Мария|E1|");
     QCOMPARE(fx.socket.sent.last(), expected);
-    QCOMPARE(fx.formatCalls, 1);
     QCOMPARE(fx.saved, QStringList{QStringLiteral("9,50")});
     QVERIFY(!fx.sentAtSave.contains(expected)); // on disk before it went
     QVERIFY(fx.form.txtSend->text().isEmpty());
@@ -1491,16 +1575,17 @@ void TestLink::sendChecksInOrder() {
         fx.connectAccepted();
     fx.form.setListIndex(fx.form.Combo1, workstation);
     fx.entry().showRequest({athlete, 0, QStringLiteral("Г")});
-    fx.form.txtSend->setText(mark);
+    fx.keyMark(mark);
     fx.form.SSTab1->setCurrentIndex(MarkPage);
-    fx.form.Command1->setEnabled(true);
+    fx.entry().enableSending();
     const int sentBefore = static_cast<int>(fx.socket.sent.size());
     fx.env.boxes.expectWarning(warning);
     fx.sending().sendMark();
+    fx.env.boxes.settle(); // what follows the warning
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.socket.sent.size(), sentBefore);
     QVERIFY(fx.saved.isEmpty());
-    QCOMPARE(fx.formatCalls, 0);
+    // Not normalised: the mark stays as keyed, but for a ",,00" that is none.
     QCOMPARE(fx.form.txtSend->text(), markAfter);
     QCOMPARE(fx.form.SSTab1->currentIndex(), page);
     QVERIFY(fx.form.Command1->isEnabled());
@@ -1517,15 +1602,16 @@ void TestLink::repeatQuestion() {
     QFETCH(bool, yes);
     LinkFixture fx;
     fx.requestShown(QStringLiteral("Лебедева"), 0);
-    fx.form.txtSend->setText(QStringLiteral("8,00"));
+    fx.keyMark(QStringLiteral("8,00"));
     fx.sending().sendMark();
     QCOMPARE(fx.saved.size(), 1);
-    fx.form.Command1->setEnabled(true);
-    fx.form.txtSend->setText(QStringLiteral("8,50"));
+    fx.entry().enableSending();
+    fx.keyMark(QStringLiteral("8,50"));
     const auto sent = fx.socket.sent.size();
     fx.env.boxes.expectQuestion(
         yes, QStringLiteral("Вы уже отправили оценку по Лебедева. Хотите отправить повторно?"));
     fx.sending().sendMark();
+    fx.env.boxes.settle();
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.socket.sent.size(), sent + (yes ? 1 : 0));
     QCOMPARE(fx.saved.size(), yes ? 2 : 1);
@@ -1535,23 +1621,70 @@ void TestLink::repeatQuestion() {
         QCOMPARE(fx.form.txtSend->text(), QStringLiteral("8,50"));
 }
 
+// What happens while the question before a second mark is open is handled
+// at once; after Yes the send goes on from what stands then.
+void TestLink::whileTheRepeatQuestionIsOpen_data() {
+    QTest::addColumn<QStringList>("meanwhile");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QStringList>("boxes"); // after the question
+    QTest::addColumn<int>("stored");
+    QTest::addRow("nothing, Yes") << QStringList{} << true << QStringList{} << 2;
+    QTest::addRow("nothing, No") << QStringList{} << false << QStringList{} << 1;
+    QTest::addRow("another athlete requested, Yes")
+        << QStringList{QStringLiteral("arrive:memberПетрова Анна|0|ЮниорыNotReplay")} << true
+        << QStringList{kRequestBox + QStringLiteral("Петрова Анна"), kEnterMark} << 1;
+    QTest::addRow("the server ended the connection, Yes")
+        << QStringList{QStringLiteral("arrive:SrvCanceled")} << true << QStringList{kNotConnected} << 1;
+    QTest::addRow("the connection cut, Yes")
+        << QStringList{QStringLiteral("drop")} << true << QStringList{kNotConnected} << 1;
+    QTest::addRow("the connection cut, No")
+        << QStringList{QStringLiteral("drop")} << false << QStringList{} << 1;
+}
+
+void TestLink::whileTheRepeatQuestionIsOpen() {
+    QFETCH(QStringList, meanwhile);
+    QFETCH(bool, yes);
+    QFETCH(QStringList, boxes);
+    QFETCH(int, stored);
+    LinkFixture fx;
+    fx.requestShown(QStringLiteral("Лебедева"), 0);
+    fx.keyMark(QStringLiteral("8,00"));
+    fx.sending().sendMark();
+    fx.keyMark(QStringLiteral("8,50"));
+    fx.env.boxes.holdAnswers();
+    fx.env.boxes.expectQuestion(
+        yes, QStringLiteral("Вы уже отправили оценку по Лебедева. Хотите отправить повторно?"));
+    for (const QString &text : boxes)
+        fx.env.boxes.expectWarning(text);
+    fx.sending().sendMark();
+    QCOMPARE(fx.env.boxes.openBoxes(), 1);
+    runSteps(fx, meanwhile);
+    fx.env.boxes.settle();
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(fx.saved.size(), stored);
+    if (stored == 2)
+        QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark0|8,50||Лебедева|DB1DB2|"));
+}
+
 void TestLink::normalisationLeavingNoMarkSendsNothing_data() {
     QTest::addColumn<QString>("keyed");
-    QTest::addColumn<QString>("normalised");
-    QTest::addRow("No to the question above 100 empties the box") << QStringLiteral("100,5") << QString();
-    QTest::addRow("a lone comma becomes ,,00") << QStringLiteral(",") << QStringLiteral(",,00");
+    QTest::addColumn<bool>("asks");
+    QTest::addRow("No to the question above 100 empties the box") << QStringLiteral("100,5") << true;
+    QTest::addRow("a lone comma becomes ,,00") << QStringLiteral(",") << false;
 }
 
 void TestLink::normalisationLeavingNoMarkSendsNothing() {
     QFETCH(QString, keyed);
-    QFETCH(QString, normalised);
+    QFETCH(bool, asks);
     LinkFixture fx;
     fx.requestShown();
-    fx.form.txtSend->setText(keyed);
-    fx.format = [&] { fx.form.txtSend->setText(normalised); };
+    fx.keyMark(keyed);
     const auto sent = fx.socket.sent.size();
+    if (asks)
+        fx.env.boxes.expectQuestion(false, kOver100Question);
     fx.env.boxes.expectWarning(kEnterMark);
     fx.sending().sendMark();
+    fx.env.boxes.settle();
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.socket.sent.size(), sent);
     QVERIFY(fx.saved.isEmpty());
@@ -1560,46 +1693,67 @@ void TestLink::normalisationLeavingNoMarkSendsNothing() {
     QVERIFY(fx.form.Command1->isEnabled());
     QCOMPARE(fx.form.prompt(), kPromptEnterMark);
     // The judge keys the mark again and it goes.
-    fx.format = nullptr;
-    fx.form.txtSend->setText(QStringLiteral("9,00"));
+    fx.keyMark(QStringLiteral("9,00"));
     fx.sending().sendMark();
     QCOMPARE(fx.saved, QStringList{QStringLiteral("9,00")});
 }
 
-// The last normalisation may ask a question; what the server sends meanwhile
-// is handled, and the mark goes only if it still may.
+// The last normalisation may ask a question. What happens while it is open
+// is handled at once, and what follows the answer runs on what stands then:
+// the checks run again, and the mark goes only if it still may.
 void TestLink::serverChangesWhileTheNormalisationAsks_data() {
-    QTest::addColumn<QString>("arrival");
-    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QStringList>("meanwhile");
+    QTest::addColumn<QStringList>("boxes"); // after the question
     QTest::addColumn<QString>("athlete");
+    QTest::addColumn<bool>("goes");
+    QTest::addRow("nothing") << QStringList{} << QStringList{} << QStringLiteral("Иванова Мария") << true;
     QTest::addRow("the sport switched: no workstation chosen")
-        << QStringLiteral("memberИванова Мария|4|Юниоры") << QStringList{kNoWorkstation}
-        << QStringLiteral("Иванова Мария");
-    QTest::addRow("another athlete requested: the box emptied")
-        << QStringLiteral("memberПетрова Анна|0|Юниоры")
+        << QStringList{QStringLiteral("arrive:memberИванова Мария|4|Юниоры")} << QStringList{kNoWorkstation}
+        << QStringLiteral("Иванова Мария") << false;
+    QTest::addRow("another athlete requested: the mark emptied")
+        << QStringList{QStringLiteral("arrive:memberПетрова Анна|0|Юниоры")}
         << QStringList{kRequestBox + QStringLiteral("Петрова Анна"), kEnterMark}
-        << QStringLiteral("Петрова Анна");
-    QTest::addRow("the server ended the connection")
-        << QStringLiteral("SrvCanceled") << QStringList{kNotConnected} << QString();
+        << QStringLiteral("Петрова Анна") << false;
+    QTest::addRow("the server's notice: the mark emptied")
+        << QStringList{QStringLiteral("arrive:get")} << QStringList{kEnterMark}
+        << QStringLiteral("Иванова Мария") << false;
+    QTest::addRow("a message: the mark still goes")
+        << QStringList{QStringLiteral("arrive:msgГотовностьNotReplay")}
+        << QStringList{QStringLiteral("Готовность")} << QStringLiteral("Иванова Мария") << true;
+    QTest::addRow("the server ended the connection") << QStringList{QStringLiteral("arrive:SrvCanceled")}
+                                                     << QStringList{kNotConnected} << QString() << false;
+    QTest::addRow("the connection cut") << QStringList{QStringLiteral("drop")} << QStringList{kNotConnected}
+                                        << QStringLiteral("Иванова Мария") << false;
 }
 
 void TestLink::serverChangesWhileTheNormalisationAsks() {
-    QFETCH(QString, arrival);
+    QFETCH(QStringList, meanwhile);
     QFETCH(QStringList, boxes);
     QFETCH(QString, athlete);
+    QFETCH(bool, goes);
     LinkFixture fx;
     fx.requestShown(QStringLiteral("Иванова Мария"), 6);
-    fx.form.txtSend->setText(QStringLiteral("9,50"));
-    fx.format = [&] { fx.socket.arrive(arrival); };
+    fx.keyMark(QStringLiteral("100,5"));
+    fx.env.boxes.holdAnswers();
+    fx.env.boxes.expectQuestion(true, kOver100Question);
     for (const QString &text : boxes)
-        fx.env.boxes.expectWarning(text);
+        fx.env.boxes.expect(text == kNotConnected || text == kNoWorkstation || text == kEnterMark ||
+                                    text.startsWith(kRequestBox)
+                                ? BoxKind::Warning
+                                : BoxKind::Information,
+                            BoxAnswer::Ok, text);
     const auto sent = fx.socket.sent.size();
     fx.sending().sendMark();
+    QCOMPARE(fx.env.boxes.openTexts(), QStringList{kOver100Question});
+    runSteps(fx, meanwhile);
+    fx.env.boxes.settle();
     QVERIFY(fx.env.boxes.allShown());
-    QCOMPARE(fx.socket.sent.size(), sent);
-    QVERIFY(fx.saved.isEmpty());
-    QVERIFY(!fx.entry().markSent());
     QCOMPARE(fx.form.txtOutput->text(), athlete);
+    QCOMPARE(fx.entry().markSent(), goes);
+    QCOMPARE(fx.socket.sent.size(), sent + (goes ? 1 : 0));
+    QCOMPARE(fx.saved, goes ? QStringList{QStringLiteral("100,50")} : QStringList{});
+    if (goes)
+        QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark6|100,50||Иванова Мария|E1|"));
 }
 
 void TestLink::failedSendKeepsTheMark_data() {
@@ -1624,7 +1778,7 @@ void TestLink::failedSendKeepsTheMark() {
     QFETCH(QString, warning);
     LinkFixture fx;
     fx.requestShown();
-    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.keyMark(QStringLiteral("9,50"));
     if (socketDown)
         fx.socket.state = ClientSocket::sckClosed;
     else
@@ -1678,7 +1832,7 @@ void TestLink::failedStoreStillCountsTheMarkAsSent() {
     LinkFixture fx;
     fx.socket.acknowledged = 0; // the server's machine has not confirmed it yet
     fx.requestShown();
-    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.keyMark(QStringLiteral("9,50"));
     (recordStored ? fx.store.keepError : fx.saveError) = AppError(3044, QStringLiteral("database is locked"));
     fx.env.boxes.expectWarning(warning);
     fx.sending().sendMark();
@@ -1719,7 +1873,7 @@ void TestLink::acknowledgedIsNeverSentAgain() {
     LinkFixture fx;
     fx.socket.acknowledged = 0;
     fx.requestShown();
-    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.keyMark(QStringLiteral("9,50"));
     fx.sending().sendMark();
     QCOMPARE(fx.link->outbox().size(), 1);
     fx.socket.acknowledgeAll();
@@ -1755,7 +1909,7 @@ void TestLink::cutConnectionSendsAgainOnce() {
     fx.socket.acknowledged = 0; // the cable is cut: nothing sent is acknowledged
     fx.requestShown();
     if (what == 0) {
-        fx.form.txtSend->setText(QStringLiteral("9,50"));
+        fx.keyMark(QStringLiteral("9,50"));
         fx.sending().sendMark();
     } else {
         QPlainTextEdit &box = what == 1 ? *fx.form.Text3 : *fx.form.Text4;
@@ -1812,7 +1966,7 @@ void TestLink::outboxGoesBeforeQueuedArrivals() {
     LinkFixture fx;
     fx.socket.acknowledged = 0;
     fx.requestShown();
-    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.keyMark(QStringLiteral("9,50"));
     fx.sending().sendMark();
     fx.dropConnection();
 
@@ -1834,11 +1988,11 @@ void TestLink::silentServerGetsWhatWaitsFirst() {
     LinkFixture fx;
     fx.socket.acknowledged = 0; // the cable is cut: nothing sent is acknowledged
     fx.requestShown(QStringLiteral("Первая Анна"));
-    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.keyMark(QStringLiteral("9,50"));
     fx.sending().sendMark();
     fx.entry().showRequest({QStringLiteral("Вторая Вера"), 0, QStringLiteral("Г")});
     fx.entry().openMark();
-    fx.form.txtSend->setText(QStringLiteral("9,25"));
+    fx.keyMark(QStringLiteral("9,25"));
     fx.sending().sendMark();
     fx.dropConnection();
     QCOMPARE(fx.form.prompt(), kPromptMarkWaits);
@@ -1860,7 +2014,7 @@ void TestLink::silentServerGetsWhatWaitsFirst() {
     // The judge's next mark goes behind them.
     fx.entry().showRequest({QStringLiteral("Третья Галя"), 0, QStringLiteral("Г")});
     fx.entry().openMark();
-    fx.form.txtSend->setText(QStringLiteral("9,00"));
+    fx.keyMark(QStringLiteral("9,00"));
     fx.sending().sendMark();
     QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark6|9,00||Третья Галя|E1|"));
     QCOMPARE(fx.socket.sent.filter(QStringLiteral("mark")).size(), 5);
@@ -1930,7 +2084,7 @@ void TestLink::markForAnotherServerIsAskedAbout() {
     LinkFixture fx;
     fx.socket.acknowledged = 0;
     fx.requestShown();
-    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.keyMark(QStringLiteral("9,50"));
     fx.sending().sendMark();
     fx.dropConnection();
     fx.socket.acknowledged.reset();
@@ -2074,7 +2228,7 @@ void TestLink::acknowledgedBeforeTheServerEndedIsNotSentAgain() {
     LinkFixture fx;
     fx.socket.acknowledged = 0;
     fx.requestShown();
-    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.keyMark(QStringLiteral("9,50"));
     fx.sending().sendMark();
     fx.socket.acknowledgeAll();
     fx.socket.arrive(QStringLiteral("SrvCanceled"));
@@ -2090,7 +2244,7 @@ void TestLink::resendBehindOtherBytesIsAcknowledgedByItsOwnEnd() {
     LinkFixture fx;
     fx.socket.acknowledged = 0;
     fx.requestShown();
-    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.keyMark(QStringLiteral("9,50"));
     fx.sending().sendMark();
     fx.dropConnection();
     fx.lifecycle().ConnectToServer();
@@ -2328,7 +2482,7 @@ void TestLink::randomInputNeitherCrashesNorHangs() {
     fx.form.setListIndex(fx.form.Combo1, 1);
     fx.socket.arrive(QStringLiteral("memberПоследняя|0|Финал"));
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Последняя"));
-    fx.form.txtSend->setText(QStringLiteral("9,10"));
+    fx.keyMark(QStringLiteral("9,10"));
     fx.sending().sendMark();
     QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark1|9,10||Последняя|DA1DA2 (DB3DB4)|"));
 }
@@ -2442,7 +2596,7 @@ void TestLink::burstWhileBoxesAreOpen() {
     nesting.nest(nullptr);
     if (dropWhileQueued)
         fx.reconnect();
-    fx.form.txtSend->setText(QStringLiteral("9,00"));
+    fx.keyMark(QStringLiteral("9,00"));
     fx.sending().sendMark();
     QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark6|9,00||") + athlete + QStringLiteral("|E1|"));
 }

@@ -474,6 +474,7 @@ void AccessibilityTest::boxesLetTabGo() {
     } else if (auto *line = qobject_cast<QLineEdit *>(w); line && !line->isReadOnly()) {
         // A mark as the normalisation leaves it when the athlete box takes the focus.
         line->setText(box == QLatin1String("txtSend") ? QStringLiteral("9,50") : QStringLiteral("Иванова"));
+        emit line->textEdited(line->text()); // as the judge's typing reports it
     }
     const QString before = text();
 
