@@ -8,6 +8,7 @@
 #include "platform/InputHold.h"
 #include "platform/Launcher.h"
 #include "platform/MessageBoxes.h"
+#include "platform/Timers.h"
 #include "platform/XlsxWorkbook.h"
 
 #include <QAbstractItemView>
@@ -43,14 +44,19 @@ struct SpreadsheetExport::Job {
 };
 
 SpreadsheetExport::SpreadsheetExport(const ExportControls &controls, MessageBoxes &boxes, const Clock &clock,
-                                     Launcher &launcher, QString documentsFolder, QString programFolder,
-                                     QObject *parent)
+                                     Timers &timers, Launcher &launcher, QString documentsFolder,
+                                     QString programFolder, QObject *parent)
     : QObject(parent), m_controls(controls), m_boxes(boxes), m_clock(clock), m_launcher(launcher),
-      m_documentsFolder(std::move(documentsFolder)), m_programFolder(std::move(programFolder)) {
+      m_documentsFolder(std::move(documentsFolder)), m_programFolder(std::move(programFolder)),
+      m_nextStep(timers.create()) {
     connect(&m_controls.exportButton, &QPushButton::clicked, this, [this] { toExcel(); });
-    m_nextBatch.setSingleShot(true);
-    m_nextBatch.setInterval(0);
-    connect(&m_nextBatch, &QTimer::timeout, this, [this] { trapped([this] { writeBatch(); }); });
+}
+
+void SpreadsheetExport::next(void (SpreadsheetExport::*step)()) {
+    m_nextStep->start(std::chrono::milliseconds(0), [this, step] {
+        m_nextStep->stop();
+        trapped([this, step] { (this->*step)(); });
+    });
 }
 
 // An export under way goes with the program: its partial workbook is removed.
@@ -104,7 +110,7 @@ void SpreadsheetExport::toExcel() {
         m_wait->showCentred();
         m_inputHold = std::make_unique<InputHold>();
         // The window paints before the first row is read.
-        QTimer::singleShot(0, this, [this] { trapped([this] { beginJob(); }); });
+        next(&SpreadsheetExport::beginJob);
     });
 }
 
@@ -138,7 +144,7 @@ void SpreadsheetExport::beginJob() {
         job.book.writeText(0, c, text, job.title);
         job.widest[static_cast<size_t>(c)] = textPixels(text) + kFilterButtonPx;
     }
-    m_nextBatch.start();
+    next(&SpreadsheetExport::writeBatch);
 }
 
 void SpreadsheetExport::writeBatch() {
@@ -174,7 +180,7 @@ void SpreadsheetExport::writeBatch() {
             return; // abandoned from a listener
     }
     if (job.next <= job.rows)
-        m_nextBatch.start(); // the event loop runs, then the next batch
+        next(&SpreadsheetExport::writeBatch); // the event loop runs, then the next batch
     else
         completeJob();
 }
@@ -198,7 +204,7 @@ void SpreadsheetExport::completeJob() {
 }
 
 void SpreadsheetExport::endJob() {
-    m_nextBatch.stop();
+    m_nextStep->stop();
     m_job.reset();
     m_inputHold.reset();
     if (m_wait) {
@@ -215,7 +221,7 @@ void SpreadsheetExport::abandon() {
 
 void SpreadsheetExport::fail(const std::exception &failure) {
     // Nothing half written stays behind, and the judge can answer the box.
-    m_nextBatch.stop();
+    m_nextStep->stop();
     m_job.reset();
     m_inputHold.reset();
     // The export's messages put "." between the number and the description.

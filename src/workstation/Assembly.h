@@ -13,6 +13,7 @@ class Link;
 class LinkCalls;
 class OutboxStore;
 class Journal;
+class JournalStore;
 class SpreadsheetExport;
 class Updates;
 class WindowScaling;
@@ -54,7 +55,8 @@ public:
 
     Judging *judging() const { return m_judging.get(); }
     Link *link() const { return m_link.get(); }
-    Journal *journal() const { return m_journal.get(); }
+    // The journal's store: its records, rows and what waits for the server.
+    JournalStore *journal() const { return m_journalStore.get(); }
     Updates *updates() const { return m_updates.get(); }
 
 private:
@@ -81,6 +83,7 @@ private:
     bool m_loadingSettings = false;
     std::unique_ptr<Judging> m_judging;
     std::unique_ptr<LinkCalls> m_linkCalls;
+    std::unique_ptr<JournalStore> m_journalStore;
     std::unique_ptr<OutboxStore> m_outboxStore;
     std::unique_ptr<Link> m_link;
     std::unique_ptr<Journal> m_journal;
