@@ -129,14 +129,19 @@ void Journal::deleteListed() {
 }
 
 void Journal::askToDelete(const QString &question, const QList<int> &rows) {
-    // The question names the records listed now; while its box is open a mark
-    // may be stored, the view refilled or sorted. The answer deletes those
-    // records, found again among the rows listed then: a record stored
-    // meanwhile never goes, and a record no longer listed (deleted by another
-    // program, say) is not looked for.
-    std::vector<qint64> records = m_store.model().recordsOf(rows);
-    if (m_boxes.question(question))
-        deleteRecords(records);
+    // The question names the records listed now. While its box is open the
+    // rows may change: a mark stored (every record listed again), the file
+    // read afresh, the view refilled or sorted. The rule: a Yes deletes the
+    // records the question named that are listed when the judge answers,
+    // found again by their keys wherever their rows are then; a record that
+    // came meanwhile never goes, and a named record no longer listed (another
+    // filter, deleted elsewhere) stays. A No deletes nothing.
+    // The page may go while the box is open (the program ending): the
+    // answer then deletes nothing.
+    m_boxes.ask(question, [page = QPointer<Journal>(this), records = m_store.model().recordsOf(rows)](bool yes) {
+        if (yes && page)
+            page->deleteRecords(records);
+    });
 }
 
 void Journal::deleteRecords(const std::vector<qint64> &records) {

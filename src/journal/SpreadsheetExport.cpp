@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <array>
@@ -96,22 +97,35 @@ template <typename F> void SpreadsheetExport::trapped(F &&step) {
 void SpreadsheetExport::toExcel() {
     if (m_running)
         return; // a click that came before the judge's input was held
+    // From the click on, until the export has ended: a second click starts nothing.
     m_running = true;
-    trapped([this] {
-        if (m_controls.view.model()->rowCount() == 0) {
-            m_boxes.warning(kNothingToExport);
-            return endJob();
-        }
-        if (!m_boxes.question(QStringLiteral("Выгрузить таблицу в Excel?")) || !m_running)
-            return endJob();
-
-        m_wait = std::make_unique<frmWait>(m_programFolder, &m_controls.window);
-        m_wait->showDocumentTitle(QStringLiteral("Выгрузка в Excel"));
-        m_wait->showCentred();
-        m_inputHold = std::make_unique<InputHold>();
-        // The window paints before the first row is read.
-        next(&SpreadsheetExport::beginJob);
+    const QPointer<SpreadsheetExport> self(this);
+    if (m_controls.view.model()->rowCount() == 0) {
+        m_boxes.warning(kNothingToExport, [self] {
+            if (self)
+                self->endJob();
+        });
+        return;
+    }
+    // The export is the answer's continuation. While the box is open the
+    // program may be told to end (abandon): then the export never starts. The
+    // rows are counted afresh when the writing begins.
+    m_boxes.ask(QStringLiteral("Выгрузить таблицу в Excel?"), [self](bool yes) {
+        if (!self)
+            return;
+        if (!yes || !self->m_running)
+            return self->endJob();
+        self->trapped([&] { self->startWriting(); });
     });
+}
+
+void SpreadsheetExport::startWriting() {
+    m_wait = std::make_unique<frmWait>(m_programFolder, &m_controls.window);
+    m_wait->showDocumentTitle(QStringLiteral("Выгрузка в Excel"));
+    m_wait->showCentred();
+    m_inputHold = std::make_unique<InputHold>();
+    // The window paints before the first row is read.
+    next(&SpreadsheetExport::beginJob);
 }
 
 void SpreadsheetExport::beginJob() {
@@ -225,17 +239,20 @@ void SpreadsheetExport::fail(const std::exception &failure) {
     m_job.reset();
     m_inputHold.reset();
     // The export's messages put "." between the number and the description.
-    m_boxes.critical(failureText(failure, u"."));
-    // The progress window goes after the message.
-    endJob();
-    // The judge's window comes back to the front.
-    QWidget &window = m_controls.window;
-    if (window.isVisible()) {
-        if (window.isMinimized())
-            window.showNormal();
-        window.raise();
-        window.activateWindow();
-    }
+    // The progress window goes once the judge has closed the message, and the
+    // judge's window comes back to the front.
+    m_boxes.critical(failureText(failure, u"."), [self = QPointer<SpreadsheetExport>(this)] {
+        if (!self)
+            return;
+        self->endJob();
+        QWidget &window = self->m_controls.window;
+        if (window.isVisible()) {
+            if (window.isMinimized())
+                window.showNormal();
+            window.raise();
+            window.activateWindow();
+        }
+    });
 }
 
 } // namespace velmora

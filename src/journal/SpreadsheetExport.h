@@ -49,7 +49,8 @@ public:
     // program, and `finished` follows.
     void toExcel();
 
-    // True from the judge's Yes until the export has ended.
+    // True from the click until the export has ended (its question and
+    // messages answered).
     bool running() const { return m_running; }
     // The program must end: the export under way stops, its partial workbook
     // is removed and the progress window closes; nothing is reported.
@@ -72,6 +73,8 @@ private:
     struct Job;
 
     QString newWorkbookPath() const;
+    // The judge said Yes: the progress window, the held input, then the rows.
+    void startWriting();
     void beginJob();
     void writeBatch();
     void completeJob();

@@ -167,6 +167,8 @@ private slots:
     void unreadableAnimationFiles();
     void emptyViewOnlyWarns();
     void noToTheQuestionDoesNothing();
+    void whileTheQuestionIsOpen_data();
+    void whileTheQuestionIsOpen();
     void everyExportIsANewFile();
     void judgeToldWhereTheFileIsWhenNothingOpensIt();
     void unwritableDocumentsFolder_data();
@@ -698,13 +700,19 @@ void tst_export::unreadableAnimationFiles() {
 
 void tst_export::emptyViewOnlyWarns() {
     Fixture f;
-    bool windowShown = false;
-    f.env.boxes.whileShown = [&] { windowShown = windowShown || f.exporter->progressWindow(); };
+    f.env.boxes.holdAnswers();
     f.env.boxes.expectWarning(kNothing);
-    QVERIFY(f.exportAll());
+    f.exporter->toExcel();
+    QCOMPARE(f.env.boxes.openTexts(), QStringList{kNothing});
+    QVERIFY(!f.exporter->progressWindow());
+    // A second click while the warning is open starts nothing.
+    f.exportButton->click();
+    QCOMPARE(f.env.boxes.shown().size(), 1);
+    QVERIFY(f.env.boxes.answerNext());
+    QVERIFY(!f.exporter->running());
+    QVERIFY(!f.env.timers.anyRunning());
     QVERIFY(f.env.boxes.allShown());
     QCOMPARE(f.env.boxes.shown().size(), 1);
-    QVERIFY(!windowShown);
     QVERIFY(f.env.launcher.opened.isEmpty());
     QVERIFY(f.documentsFiles().isEmpty());
 }
@@ -721,6 +729,71 @@ void tst_export::noToTheQuestionDoesNothing() {
     QVERIFY(f.documentsFiles().isEmpty());
     QVERIFY(!f.exporter->running());
     QVERIFY(!InputHold::active());
+}
+
+void tst_export::whileTheQuestionIsOpen_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<int>("written"); // rows in the workbook; -1: no workbook
+    QTest::addColumn<QStringList>("boxes");
+    const QStringList question{kQuestion};
+    for (const bool yes : {true, false}) {
+        const char *answer = yes ? "yes" : "no";
+        QTest::addRow("nothing, %s", answer) << "" << yes << (yes ? 2 : -1) << question;
+        // The rows are read when the writing begins: as they stand then.
+        QTest::addRow("a mark stored, %s", answer) << "store" << yes << (yes ? 3 : -1) << question;
+        QTest::addRow("a second click, %s", answer) << "click" << yes << (yes ? 2 : -1) << question;
+        QTest::addRow("every row deleted, %s", answer)
+            << "empty" << yes << -1 << (yes ? QStringList{kQuestion, kNothing} : question);
+        // The program is ending: nothing starts.
+        QTest::addRow("abandoned, %s", answer) << "abandon" << yes << -1 << question;
+    }
+}
+
+// The question's box stays open while the listed rows change, the judge
+// clicks again or the program is told to end; the answer then starts the
+// export on the rows as they stand, or nothing.
+void tst_export::whileTheQuestionIsOpen() {
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, yes);
+    QFETCH(int, written);
+    QFETCH(QStringList, boxes);
+    Fixture f;
+    f.add(sampleRows().at(0));
+    f.add(sampleRows().at(1));
+    QSignalSpy finished(f.exporter.get(), &SpreadsheetExport::finished);
+    f.env.boxes.holdAnswers();
+    f.env.boxes.expectQuestion(yes, kQuestion);
+    if (meanwhile == "empty" && yes)
+        f.env.boxes.expectWarning(kNothing);
+    f.exporter->toExcel();
+    QCOMPARE(f.env.boxes.openTexts(), QStringList{kQuestion});
+    QVERIFY(!f.exporter->progressWindow());
+    QVERIFY(!InputHold::active()); // the judge answers the box
+    if (meanwhile == "store")
+        f.add(sampleRows().at(2));
+    else if (meanwhile == "click")
+        f.exportButton->click();
+    else if (meanwhile == "empty")
+        f.rows().removeRows(0, f.rows().rowCount());
+    else if (meanwhile == "abandon")
+        f.exporter->abandon();
+    QVERIFY(f.env.boxes.answerNext());
+    QVERIFY(f.runToTheEnd());
+    f.env.boxes.settle();
+    QVERIFY(f.env.boxes.allShown());
+    QCOMPARE(f.env.boxes.texts(), boxes);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!f.exporter->progressWindow());
+    QVERIFY(!InputHold::active());
+    if (written < 0) {
+        QVERIFY(f.documentsFiles().isEmpty());
+        QVERIFY(f.env.launcher.opened.isEmpty());
+        return;
+    }
+    QCOMPARE(f.documentsFiles().size(), 1);
+    const QJsonObject book = readBack(f.exporter->lastWorkbook());
+    QCOMPARE(book["max_row"].toInt(), written + 1);
 }
 
 void tst_export::everyExportIsANewFile() {
@@ -775,20 +848,24 @@ void tst_export::unwritableDocumentsFolder() {
     f.exporter = f.exportTo(folder);
     f.add(sampleRows().first());
 
-    bool windowOpenDuringMessage = false;
-    bool inputHeldDuringMessage = true;
-    f.env.boxes.whileShown = [&] {
-        windowOpenDuringMessage = f.exporter->progressWindow() != nullptr;
-        inputHeldDuringMessage = InputHold::active();
-    };
     f.env.boxes.expectQuestion(true);
-    f.env.boxes.expectCritical(QStringLiteral("Ошибка %1.Путь не найден: %2")
-                                   .arg(kPathNotFoundError)
-                                   .arg(QDir::toNativeSeparators(folder)));
-    QVERIFY(f.exportAll());
+    const QString message = QStringLiteral("Ошибка %1.Путь не найден: %2")
+                                .arg(kPathNotFoundError)
+                                .arg(QDir::toNativeSeparators(folder));
+    f.env.boxes.expectCritical(message);
+    f.env.boxes.holdAnswers();
+    f.exporter->toExcel();
+    QVERIFY(f.env.boxes.answerNext()); // Yes
+    while (f.env.boxes.openBoxes() == 0)
+        QVERIFY(f.env.timers.fire());
+    // While the message is open: the progress window stays, the judge's input is not held.
+    QCOMPARE(f.env.boxes.openTexts(), QStringList{message});
+    QVERIFY(f.exporter->progressWindow() != nullptr);
+    QVERIFY(!InputHold::active()); // the judge can answer it
+    QVERIFY(f.exporter->running());
+    QVERIFY(f.env.boxes.answerNext());
+    QVERIFY(!f.exporter->running());
     QVERIFY(f.env.boxes.allShown());
-    QVERIFY(windowOpenDuringMessage);
-    QVERIFY(!inputHeldDuringMessage); // the judge can answer it
     QVERIFY(!f.exporter->progressWindow());
     QVERIFY(f.exporter->lastWorkbook().isEmpty());
     QVERIFY(f.env.launcher.opened.isEmpty());

@@ -1105,6 +1105,7 @@ void TestJournal::emptyMarkNeverShowsButStaysInFilters() {
     s.choose(s.lists[1], 0);
     s.env.boxes.expectQuestion(true, QStringLiteral("Удалить все записи из таблицы?"));
     s.deleteAll.trigger();
+    s.env.boxes.settle(); // the judge answers
     QCOMPARE(s.rows(), 0);
     QCOMPARE(Db(s.results()).rows("SELECT RESTABLE_MEMBER FROM RESTABLE ORDER BY ID"),
              (QStringList{"Пустая", "Нулевая"}));
@@ -1267,6 +1268,7 @@ void TestJournal::changesDuringTheRead() {
             s.choose(s.lists[1], 1);
             s.env.boxes.expectQuestion(true, QStringLiteral("Удалить все записи из таблицы?"));
             s.deleteAll.trigger();
+            s.env.boxes.settle(); // the judge answers
             QVERIFY(s.env.boxes.allShown());
             s.choose(s.lists[1], 0);
         } else {
@@ -1566,6 +1568,7 @@ void TestJournal::deleteSelectedQuestions() {
 
     s.env.boxes.expectQuestion(true, question);
     s.deleteOne.trigger();
+    s.env.boxes.settle(); // the judge answers
     QVERIFY(s.env.boxes.allShown());
     QCOMPARE(s.rows(), total - selected);
     Db db(s.results());
@@ -1585,8 +1588,10 @@ void TestJournal::deleteAnsweredNoKeepsEverything() {
     s.view()->selectAll();
     s.env.boxes.expectQuestion(false, "Удалить 2 записи?");
     s.deleteOne.trigger();
+    s.env.boxes.settle(); // the judge answers
     s.env.boxes.expectQuestion(false, "Удалить все записи из таблицы?");
     s.deleteAll.trigger();
+    s.env.boxes.settle(); // the judge answers
     QVERIFY(s.env.boxes.allShown());
     QCOMPARE(s.rows(), 2);
     QCOMPARE(Db(s.results()).rows("SELECT COUNT(*) FROM RESTABLE"), QStringList{"2"});
@@ -1602,6 +1607,7 @@ void TestJournal::deleteAllOnlyListedRows() {
     QCOMPARE(s.rows(), 2);
     s.env.boxes.expectQuestion(true, "Удалить все записи из таблицы?");
     s.deleteAll.trigger();
+    s.env.boxes.settle(); // the judge answers
     QCOMPARE(s.rows(), 0);
     s.choose(s.lists[1], 0);
     QCOMPARE(s.column(2), QStringList{"Вера"});
@@ -1611,26 +1617,39 @@ void TestJournal::deleteWhileTheQuestionIsOpen_data() {
     QTest::addColumn<QString>("filter"); // the athlete listed, or "" for every record
     QTest::addColumn<bool>("all");       // "Очистить таблицу", or the first two rows selected
     QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("yes");
     QTest::addColumn<QStringList>("left"); // the file's records, in key order
+    const QStringList every{"Анна 9,00", "Вера 8,00", "Анна 7,00", "Галя 6,00"};
     const QStringList allButFirstTwo{"Анна 9,00", "Вера 8,00"};
-    QTest::addRow("selected, a mark stored")
-        << "" << false << "store" << (allButFirstTwo + QStringList{"Дина 5,00"});
-    QTest::addRow("selected, the view sorted") << "" << false << "sort" << allButFirstTwo;
-    QTest::addRow("selected, nothing") << "" << false << "" << allButFirstTwo;
-    QTest::addRow("one athlete's, a mark stored")
-        << "Анна" << true << "store" << QStringList{"Вера 8,00", "Галя 6,00", "Дина 5,00"};
-    QTest::addRow("one athlete's, every record listed")
-        << "Анна" << true << "every" << QStringList{"Вера 8,00", "Галя 6,00"};
-    QTest::addRow("every record, a mark stored") << "" << true << "store" << QStringList{"Дина 5,00"};
-    QTest::addRow("every record, nothing") << "" << true << "" << QStringList{};
+    const QStringList dina{"Дина 5,00"};
+    // Yes: what goes is what the question named, found again among the rows
+    // listed when the judge answers.
+    QTest::addRow("selected, nothing, yes") << "" << false << "" << true << allButFirstTwo;
+    QTest::addRow("selected, a mark stored, yes") << "" << false << "store" << true << allButFirstTwo + dina;
+    QTest::addRow("selected, the view sorted, yes") << "" << false << "sort" << true << allButFirstTwo;
+    QTest::addRow("selected, read afresh, yes") << "" << false << "elsewhere" << true << allButFirstTwo + dina;
+    QTest::addRow("one athlete's, a mark stored, yes")
+        << "Анна" << true << "store" << true << QStringList{"Вера 8,00", "Галя 6,00", "Дина 5,00"};
+    QTest::addRow("one athlete's, every record listed, yes")
+        << "Анна" << true << "every" << true << QStringList{"Вера 8,00", "Галя 6,00"};
+    QTest::addRow("one athlete's, another listed, yes") << "Анна" << true << "other" << true << every;
+    QTest::addRow("every record, nothing, yes") << "" << true << "" << true << QStringList{};
+    QTest::addRow("every record, a mark stored, yes") << "" << true << "store" << true << dina;
+    QTest::addRow("every record, read afresh, yes") << "" << true << "elsewhere" << true << dina;
+    // No: nothing goes, whatever came meanwhile.
+    QTest::addRow("selected, a mark stored, no") << "" << false << "store" << false << every + dina;
+    QTest::addRow("every record, nothing, no") << "" << true << "" << false << every;
+    QTest::addRow("every record, read afresh, no") << "" << true << "elsewhere" << false << every + dina;
 }
 
-// The question's box lets a mark be stored, the view be sorted or refilled
-// while it is open; what goes is what was listed when the judge was asked.
+// The question's box stays open while a mark is stored, the view is sorted
+// or refilled; the judge's answer then deletes the records the question
+// named that are listed at that moment, and nothing else.
 void TestJournal::deleteWhileTheQuestionIsOpen() {
     QFETCH(QString, filter);
     QFETCH(bool, all);
     QFETCH(QString, meanwhile);
+    QFETCH(bool, yes);
     QFETCH(QStringList, left);
     Station s;
     s.start();
@@ -1641,24 +1660,37 @@ void TestJournal::deleteWhileTheQuestionIsOpen() {
     s.save("Галя", "6,00", QDateTime(day, QTime(12, 0)));
     if (!filter.isEmpty())
         s.choose(s.lists[1], s.lists[1]->findText(filter));
-    s.env.boxes.nest([&] {
-        if (meanwhile == "store")
-            s.save("Дина", "5,00", QDateTime(day, QTime(13, 0)));
-        else if (meanwhile == "sort")
-            emit s.view()->header()->sectionClicked(2);
-        else if (meanwhile == "every")
-            s.choose(s.lists[1], 0);
-    });
+    s.env.boxes.holdAnswers();
     if (all) {
-        s.env.boxes.expectQuestion(true, "Удалить все записи из таблицы?");
+        s.env.boxes.expectQuestion(yes, "Удалить все записи из таблицы?");
         s.deleteAll.trigger();
     } else {
         s.select(0); // Галя 6,00
         s.select(1); // Анна 7,00
-        s.env.boxes.expectQuestion(true, "Удалить 2 записи?");
+        s.env.boxes.expectQuestion(yes, "Удалить 2 записи?");
         s.deleteOne.trigger();
     }
-    s.env.boxes.nest(nullptr);
+    // The box is open, nothing is deleted yet.
+    QCOMPARE(s.env.boxes.openBoxes(), 1);
+    QCOMPARE(Db(s.results()).rows("SELECT COUNT(*) FROM RESTABLE"), QStringList{"4"});
+    if (meanwhile == "store") {
+        s.save("Дина", "5,00", QDateTime(day, QTime(13, 0)));
+    } else if (meanwhile == "sort") {
+        emit s.view()->header()->sectionClicked(2);
+    } else if (meanwhile == "every") {
+        s.store->choose({0, 0});
+    } else if (meanwhile == "other") {
+        s.store->choose({0, static_cast<int>(s.store->filters().athletes().entries().indexOf("Вера")) + 1});
+    } else if (meanwhile == "elsewhere") {
+        // Another program stores a record; the refill reads the file afresh.
+        QVERIFY(Db(s.results()).exec(
+            "INSERT INTO RESTABLE (RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL, "
+            "RESTABLE_DATETIME) VALUES ('14.12.2024', 'E1', 'Дина', '5,00', '2024-12-14 13:00:00.000')"));
+        s.store->FillDates();
+        s.readToTheEnd();
+    }
+    s.env.boxes.answerNext();
+    QCOMPARE(s.env.boxes.openBoxes(), 0);
     QVERIFY(s.env.boxes.allShown());
     QCOMPARE(Db(s.results()).rows("SELECT RESTABLE_MEMBER || ' ' || RESTABLE_BALL FROM RESTABLE ORDER BY ID"),
              left);
@@ -1684,6 +1716,7 @@ void TestJournal::deleteLargeKeys() {
     s.select(1);
     s.env.boxes.expectQuestion(true, "Удалить 2 записи?");
     s.deleteOne.trigger();
+    s.env.boxes.settle(); // the judge answers
     QCOMPARE(s.column(7), QStringList{"32767"});
     QCOMPARE(Db(s.results()).rows("SELECT ID FROM RESTABLE"), QStringList{"32767"});
 }
@@ -1698,6 +1731,7 @@ void TestJournal::deleteFailureIsReported() {
     s.env.boxes.expectQuestion(true, "Удалить 2 записи?");
     s.env.boxes.expectWarning();
     s.deleteOne.trigger();
+    s.env.boxes.settle(); // the judge answers
     QVERIFY(s.env.boxes.allShown());
     QVERIFY2(s.env.boxes.lastText().startsWith(QStringLiteral("Ошибка 1, не удалось удалить записи")),
              qPrintable(s.env.boxes.lastText()));
