@@ -305,9 +305,15 @@ int measure(const QString &folder) {
         for (int r = 0; r < rows->rowCount(); r += 2)
             every.select(rows->index(r, 0), rows->index(r, ColumnCount - 1));
         form.ListView1->selectionModel()->select(every, QItemSelectionModel::Select);
-        halves << timedMs([&] { page.deleteSelected(); });
+        halves << timedMs([&] {
+            page.deleteSelected();
+            boxes.settle();
+        });
         restore();
-        clears << timedMs([&] { page.deleteListed(); });
+        clears << timedMs([&] {
+            page.deleteListed();
+            boxes.settle();
+        });
     }
     std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", bare, median(shown),
                 median(fills), median(holds), median(filters), slowestSort, storeUnsorted, storeSorted,

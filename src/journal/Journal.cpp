@@ -138,10 +138,12 @@ void Journal::askToDelete(const QString &question, const QList<int> &rows) {
     // filter, deleted elsewhere) stays. A No deletes nothing.
     // The page may go while the box is open (the program ending): the
     // answer then deletes nothing.
-    m_boxes.ask(question, [page = QPointer<Journal>(this), records = m_store.model().recordsOf(rows)](bool yes) {
-        if (yes && page)
-            page->deleteRecords(records);
-    });
+    m_boxes.ask(question,
+                [page = QPointer<Journal>(this), records = m_store.model().recordsOf(rows)](bool yes) {
+                    Journal *journal = page.data();
+                    if (yes && journal != nullptr)
+                        journal->deleteRecords(records);
+                });
 }
 
 void Journal::deleteRecords(const std::vector<qint64> &records) {

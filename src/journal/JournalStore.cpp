@@ -281,7 +281,8 @@ void JournalStore::FillTable() {
     if (heldRecordsStale())
         readAfresh();
     // A list without an entry chosen counts as a filter on the empty text.
-    m_model.setFilter(m_filters.days().filterAt(m_choice.day), m_filters.athletes().filterAt(m_choice.athlete));
+    m_model.setFilter(m_filters.days().filterAt(m_choice.day),
+                      m_filters.athletes().filterAt(m_choice.athlete));
 }
 
 void JournalStore::choose(JournalChoice choice) {

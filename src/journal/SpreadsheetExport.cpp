@@ -99,24 +99,29 @@ void SpreadsheetExport::toExcel() {
         return; // a click that came before the judge's input was held
     // From the click on, until the export has ended: a second click starts nothing.
     m_running = true;
+    // The exporter may go while a box is open (the program ending): its
+    // continuation then does nothing.
     const QPointer<SpreadsheetExport> self(this);
     if (m_controls.view.model()->rowCount() == 0) {
         m_boxes.warning(kNothingToExport, [self] {
-            if (self)
-                self->endJob();
+            if (SpreadsheetExport *exporter = self.data())
+                exporter->endJob();
         });
         return;
     }
-    // The export is the answer's continuation. While the box is open the
-    // program may be told to end (abandon): then the export never starts. The
-    // rows are counted afresh when the writing begins.
     m_boxes.ask(QStringLiteral("Выгрузить таблицу в Excel?"), [self](bool yes) {
-        if (!self)
-            return;
-        if (!yes || !self->m_running)
-            return self->endJob();
-        self->trapped([&] { self->startWriting(); });
+        if (SpreadsheetExport *exporter = self.data())
+            exporter->answered(yes);
     });
+}
+
+void SpreadsheetExport::answered(bool yes) {
+    // The export is the answer's continuation. While the box was open the
+    // program may have been told to end (abandon): then the export never
+    // starts. The rows are counted afresh when the writing begins.
+    if (!yes || !m_running)
+        return endJob();
+    trapped([this] { startWriting(); });
 }
 
 void SpreadsheetExport::startWriting() {
@@ -242,17 +247,20 @@ void SpreadsheetExport::fail(const std::exception &failure) {
     // The progress window goes once the judge has closed the message, and the
     // judge's window comes back to the front.
     m_boxes.critical(failureText(failure, u"."), [self = QPointer<SpreadsheetExport>(this)] {
-        if (!self)
-            return;
-        self->endJob();
-        QWidget &window = self->m_controls.window;
-        if (window.isVisible()) {
-            if (window.isMinimized())
-                window.showNormal();
-            window.raise();
-            window.activateWindow();
-        }
+        if (SpreadsheetExport *exporter = self.data())
+            exporter->failureShown();
     });
+}
+
+void SpreadsheetExport::failureShown() {
+    endJob();
+    QWidget &window = m_controls.window;
+    if (window.isVisible()) {
+        if (window.isMinimized())
+            window.showNormal();
+        window.raise();
+        window.activateWindow();
+    }
 }
 
 } // namespace velmora

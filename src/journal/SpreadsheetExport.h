@@ -73,6 +73,8 @@ private:
     struct Job;
 
     QString newWorkbookPath() const;
+    // The judge answered the question.
+    void answered(bool yes);
     // The judge said Yes: the progress window, the held input, then the rows.
     void startWriting();
     void beginJob();
@@ -80,6 +82,8 @@ private:
     void completeJob();
     void endJob();
     void fail(const std::exception &failure);
+    // The judge closed the failure's message.
+    void failureShown();
     // Runs `step` from the event loop once it has turned (the window paints,
     // timers and arrivals run); a failure of it ends the export.
     void next(void (SpreadsheetExport::*step)());

@@ -722,6 +722,7 @@ void tst_export::noToTheQuestionDoesNothing() {
     f.add(sampleRows().first());
     f.env.boxes.expectQuestion(false, kQuestion);
     f.exportButton->click(); // the button's Click calls the export
+    QVERIFY(f.runToTheEnd());
     QVERIFY(f.env.boxes.allShown());
     QCOMPARE(f.env.boxes.shown().size(), 1);
     QVERIFY(!f.exporter->progressWindow());

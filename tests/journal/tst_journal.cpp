@@ -116,7 +116,7 @@ struct Station {
     QMenu rowMenu{&window};
     QAction deleteOne{QStringLiteral("Удалить запись")};
     QAction deleteAll{QStringLiteral("Очистить таблицу")};
-    const QList<QIcon> arrows{QIcon(), QIcon(QPixmap(8, 8)), QIcon(QPixmap(9, 9))};
+    const QList<QIcon> sortArrows{QIcon(), QIcon(QPixmap(8, 8)), QIcon(QPixmap(9, 9))};
     std::unique_ptr<JournalStore> store;
     std::unique_ptr<Journal> page;
 
@@ -124,6 +124,7 @@ struct Station {
         listed->setSelectionMode(QAbstractItemView::ExtendedSelection);
         listed->setSelectionBehavior(QAbstractItemView::SelectRows);
         listed->setGeometry(0, 0, 600, 300);
+        listed->header()->setMinimumSectionSize(0); // as the window has it: "ID" and "SortKey" take no room
         rowMenu.addAction(&deleteOne);
         rowMenu.addAction(&deleteAll);
         remake();
@@ -135,9 +136,9 @@ struct Station {
     // The area made afresh (after its program folder changed, say).
     void remake() {
         page.reset();
-        store = std::make_unique<JournalStore>(arrows, env.clock, env.timers, env.services.programFolder);
+        store = std::make_unique<JournalStore>(sortArrows, env.clock, env.timers, env.services.programFolder);
         page = std::make_unique<Journal>(
-            JournalControls{*lists[0], *lists[1], *listed, rowMenu, deleteOne, deleteAll, arrows}, *store,
+            JournalControls{*lists[0], *lists[1], *listed, rowMenu, deleteOne, deleteAll, sortArrows}, *store,
             env.boxes);
         for (QComboBox *list : lists)
             QObject::connect(list, &QComboBox::activated, page.get(), &Journal::refillJournal);
@@ -202,9 +203,9 @@ struct Station {
                 view()->model()->headerData(c, Qt::Horizontal, Qt::DecorationRole).value<QIcon>();
             if (icon.isNull())
                 continue;
-            const int which = icon.cacheKey() == arrows.value(1).cacheKey()   ? 1
-                              : icon.cacheKey() == arrows.value(2).cacheKey() ? 2
-                                                                              : 0;
+            const int which = icon.cacheKey() == sortArrows.value(1).cacheKey()   ? 1
+                              : icon.cacheKey() == sortArrows.value(2).cacheKey() ? 2
+                                                                                  : 0;
             shown << QStringLiteral("%1:%2").arg(c).arg(which);
         }
         return shown;
@@ -1627,7 +1628,8 @@ void TestJournal::deleteWhileTheQuestionIsOpen_data() {
     QTest::addRow("selected, nothing, yes") << "" << false << "" << true << allButFirstTwo;
     QTest::addRow("selected, a mark stored, yes") << "" << false << "store" << true << allButFirstTwo + dina;
     QTest::addRow("selected, the view sorted, yes") << "" << false << "sort" << true << allButFirstTwo;
-    QTest::addRow("selected, read afresh, yes") << "" << false << "elsewhere" << true << allButFirstTwo + dina;
+    QTest::addRow("selected, read afresh, yes")
+        << "" << false << "elsewhere" << true << allButFirstTwo + dina;
     QTest::addRow("one athlete's, a mark stored, yes")
         << "Анна" << true << "store" << true << QStringList{"Вера 8,00", "Галя 6,00", "Дина 5,00"};
     QTest::addRow("one athlete's, every record listed, yes")
@@ -1683,9 +1685,11 @@ void TestJournal::deleteWhileTheQuestionIsOpen() {
         s.store->choose({0, static_cast<int>(s.store->filters().athletes().entries().indexOf("Вера")) + 1});
     } else if (meanwhile == "elsewhere") {
         // Another program stores a record; the refill reads the file afresh.
-        QVERIFY(Db(s.results()).exec(
-            "INSERT INTO RESTABLE (RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL, "
-            "RESTABLE_DATETIME) VALUES ('14.12.2024', 'E1', 'Дина', '5,00', '2024-12-14 13:00:00.000')"));
+        QVERIFY(
+            Db(s.results())
+                .exec("INSERT INTO RESTABLE (RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL, "
+                      "RESTABLE_DATETIME) VALUES ('14.12.2024', 'E1', 'Дина', '5,00', '2024-12-14 "
+                      "13:00:00.000')"));
         s.store->FillDates();
         s.readToTheEnd();
     }
