@@ -266,6 +266,7 @@ private slots:
     void changesDuringTheRead_data();
     void changesDuringTheRead();
     void fileChangedElsewhereIsReadAfresh();
+    void storeWithoutAPage();
 
     // Sorting.
     void sorting();
@@ -1299,6 +1300,42 @@ void TestJournal::fileChangedElsewhereIsReadAfresh() {
     s.choose(s.lists[1], 0);
     QCOMPARE(s.column(Member), (QStringList{"Вера", "Анна"}));
     QVERIFY(s.env.boxes.shown().isEmpty());
+}
+
+// The store on its own, no widget anywhere: the choice made in the lists is
+// held there alone, and the page, when there is one, only shows it.
+void TestJournal::storeWithoutAPage() {
+    TestEnvironment env;
+    makeResults(env.path(kResultsFileName),
+                {record("14.12.2024", "Анна", "9,00", "2024-12-14 09:00:00.000"),
+                 record("13.12.2024", "Вера", "8,00", "2024-12-13 10:00:00.000")});
+    JournalStore store({}, env.clock, env.timers, env.services.programFolder);
+    QSignalSpy shown(&store, &JournalStore::choiceShown);
+    QVERIFY(!store.prepareResults());
+    store.openResults();
+    store.FillDates();
+    QCOMPARE(store.choice(), (JournalChoice{0, 0}));
+    QCOMPARE(store.model().rowCount(), 2);
+    // "13.12.2024" and "Вера": the rows they let through.
+    store.choose({2, 2});
+    QCOMPARE(store.model().rowCount(), 1);
+    QCOMPARE(store.model().text(0, Member), QStringLiteral("Вера"));
+    // Another choice that lets nothing through.
+    store.choose({1, 2});
+    QCOMPARE(store.model().rowCount(), 0);
+    // A stored mark: every record listed, "Все" chosen in both lists.
+    shown.clear();
+    store.SaveResults(
+        sentMark("E1", "Галя", "7,00", "Судья", "Юниоры. ", QDateTime(QDate(2024, 12, 15), QTime(9, 0))));
+    QCOMPARE(store.choice(), (JournalChoice{0, 0}));
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(store.model().rowCount(), 3);
+    // Every record deleted: the table is empty, and FillDates leaves no entry chosen.
+    QList<int> rows{0, 1, 2};
+    store.removeRows(rows);
+    store.FillDates();
+    QCOMPARE(store.choice(), (JournalChoice{-1, -1}));
+    QCOMPARE(Db(env.path(kResultsFileName)).rows("SELECT COUNT(*) FROM RESTABLE"), QStringList{"0"});
 }
 
 void TestJournal::sorting() {
