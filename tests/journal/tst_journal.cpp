@@ -267,6 +267,7 @@ private slots:
     void changesDuringTheRead();
     void fileChangedElsewhereIsReadAfresh();
     void storeWithoutAPage();
+    void readAfreshDuringTheRead();
 
     // Sorting.
     void sorting();
@@ -1336,6 +1337,29 @@ void TestJournal::storeWithoutAPage() {
     store.FillDates();
     QCOMPARE(store.choice(), (JournalChoice{-1, -1}));
     QCOMPARE(Db(env.path(kResultsFileName)).rows("SELECT COUNT(*) FROM RESTABLE"), QStringList{"0"});
+}
+
+// The file changed by another program while it is read in slices: the
+// refill reads it afresh at once, and the slices of the earlier read stop.
+void TestJournal::readAfreshDuringTheRead() {
+    Station s;
+    makeResults(s.results(), season(300));
+    s.store->setSliceTime(std::chrono::nanoseconds(0));
+    QSignalSpy done(s.store.get(), &JournalStore::everythingRead);
+    s.startReading();
+    QVERIFY(s.store->reading());
+    QVERIFY(s.env.timers.fire());
+    QVERIFY(
+        Db(s.results())
+            .exec(
+                "INSERT INTO RESTABLE (RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL, "
+                "RESTABLE_DATETIME) VALUES ('14.12.2024', 'E1', 'Дина', '5,00', '2024-12-14 13:00:00.000')"));
+    s.store->setSliceTime(std::chrono::seconds(10)); // the new read takes every record at once
+    s.store->FillTable();
+    QVERIFY(!s.store->reading());
+    QVERIFY(!s.env.timers.anyRunning());
+    QCOMPARE(done.size(), 1);
+    QCOMPARE(s.rows(), 300 - 18 + 1);
 }
 
 void TestJournal::sorting() {
