@@ -95,7 +95,8 @@ int main(int argc, char *argv[]) {
     SystemClock wallClock;
 
     frmClient form;
-    SpreadsheetExport exporter(exportControlsOf(form), boxes, wallClock, launcher,
+    QtTimers timers;
+    SpreadsheetExport exporter(exportControlsOf(form), boxes, wallClock, timers, launcher,
                                folder.filePath(QStringLiteral("Documents")),
                                QStringLiteral(VELMORA_PROGRAM_DIR)); // with FrontPage.avi
 

@@ -179,7 +179,7 @@ struct StartFigures {
 
 // The start sequence's journal steps, then the event loop until every record
 // is held. A zero timer beside the read measures how long the event loop was held.
-StartFigures startJournal(Journal &journal) {
+StartFigures startJournal(JournalStore &journal) {
     StartFigures f;
     QElapsedTimer timer;
     timer.start();
@@ -192,7 +192,7 @@ StartFigures startJournal(Journal &journal) {
     f.shown = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     if (journal.reading()) {
         QEventLoop loop;
-        QObject::connect(&journal, &Journal::everythingRead, &loop, &QEventLoop::quit);
+        QObject::connect(&journal, &JournalStore::everythingRead, &loop, &QEventLoop::quit);
         QTimer beside;
         QElapsedTimer sinceTick;
         sinceTick.start();
@@ -222,11 +222,12 @@ int measure(const QString &folder) {
     form.resize(1000, 700);
     form.SSTab1->setCurrentIndex(JournalPage);
     form.show();
-    Journal journal(journalControlsOf(form), boxes, clock, timers, folder);
-    QObject::connect(&form, &frmClient::journalFilterChosen, &journal, &Journal::refillJournal);
+    JournalStore journal(form.ImageList1, clock, timers, folder);
+    Journal page(journalControlsOf(form), journal, boxes);
+    QObject::connect(&form, &frmClient::journalFilterChosen, &page, &Journal::refillJournal);
     QCoreApplication::processEvents();
 
-    journal.CheckBases();
+    page.CheckBases();
     const double bare = bareScanMs(results);
     QList<double> shown;
     QList<double> fills;
@@ -304,9 +305,15 @@ int measure(const QString &folder) {
         for (int r = 0; r < rows->rowCount(); r += 2)
             every.select(rows->index(r, 0), rows->index(r, ColumnCount - 1));
         form.ListView1->selectionModel()->select(every, QItemSelectionModel::Select);
-        halves << timedMs([&] { journal.deleteSelected(); });
+        halves << timedMs([&] {
+            page.deleteSelected();
+            boxes.settle();
+        });
         restore();
-        clears << timedMs([&] { journal.deleteListed(); });
+        clears << timedMs([&] {
+            page.deleteListed();
+            boxes.settle();
+        });
     }
     std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", bare, median(shown),
                 median(fills), median(holds), median(filters), slowestSort, storeUnsorted, storeSorted,

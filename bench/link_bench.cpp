@@ -26,6 +26,7 @@
 #include "platform/TcpClientSocket.h"
 #include "platform/Windows1251.h"
 #include "values/WindowPages.h"
+#include "workstation/OutboxStoreOfJournal.h"
 #include "workstation/WindowControls.h"
 
 #include <QApplication>
@@ -60,22 +61,6 @@ template <typename Done> bool waitFor(Done done, qint64 limitMs = 5000) {
     }
     return true;
 }
-
-// The journal keeps what waits, as the program's assembly has it.
-class JournalStore : public OutboxStore {
-public:
-    explicit JournalStore(Journal &journal) : m_journal(journal) {}
-    qint64 keep(const OutboxEntry &entry) override { return m_journal.keepWaiting(entry); }
-    KeptMark keepMark(const OutboxEntry &entry, const SentMark &mark) override {
-        return m_journal.SaveResults(mark, entry);
-    }
-    void release(qint64 key) override { m_journal.releaseWaiting(key); }
-    void giveUp(qint64 key) override { m_journal.giveUpWaiting(key); }
-    QList<OutboxEntry> leftOver() override { return m_journal.leftOverWaiting(); }
-
-private:
-    Journal &m_journal;
-};
 
 // The engine alone: one mark's record and its waiting entry committed in one
 // transaction, with the journal's durability, on a file of its own. Returns
@@ -152,9 +137,11 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "cannot make a journal\n");
         return 1;
     }
-    Journal journal(journalControlsOf(form), boxes, wallClock, timers, folder.path());
+    // The journal's store and its page, and the outbox kept through the store, as the assembly has them.
+    JournalStore journal(form.ImageList1, wallClock, timers, folder.path());
+    Journal page(journalControlsOf(form), journal, boxes);
     journal.openResults();
-    JournalStore store(journal);
+    OutboxStoreOfJournal store(journal);
     Link link(linkControlsOf(form), area.prompt, socket, boxes, area.calls, wallClock, systemSteadyClock(),
               timers, store);
     form.Combo2->addItems(catalogue::sports());

@@ -8,12 +8,14 @@
 #include "platform/InputHold.h"
 #include "platform/Launcher.h"
 #include "platform/MessageBoxes.h"
+#include "platform/Timers.h"
 #include "platform/XlsxWorkbook.h"
 
 #include <QAbstractItemView>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <array>
@@ -43,14 +45,19 @@ struct SpreadsheetExport::Job {
 };
 
 SpreadsheetExport::SpreadsheetExport(const ExportControls &controls, MessageBoxes &boxes, const Clock &clock,
-                                     Launcher &launcher, QString documentsFolder, QString programFolder,
-                                     QObject *parent)
+                                     Timers &timers, Launcher &launcher, QString documentsFolder,
+                                     QString programFolder, QObject *parent)
     : QObject(parent), m_controls(controls), m_boxes(boxes), m_clock(clock), m_launcher(launcher),
-      m_documentsFolder(std::move(documentsFolder)), m_programFolder(std::move(programFolder)) {
+      m_documentsFolder(std::move(documentsFolder)), m_programFolder(std::move(programFolder)),
+      m_nextStep(timers.create()) {
     connect(&m_controls.exportButton, &QPushButton::clicked, this, [this] { toExcel(); });
-    m_nextBatch.setSingleShot(true);
-    m_nextBatch.setInterval(0);
-    connect(&m_nextBatch, &QTimer::timeout, this, [this] { trapped([this] { writeBatch(); }); });
+}
+
+void SpreadsheetExport::next(void (SpreadsheetExport::*step)()) {
+    m_nextStep->start(std::chrono::milliseconds(0), [this, step] {
+        m_nextStep->stop();
+        trapped([this, step] { (this->*step)(); });
+    });
 }
 
 // An export under way goes with the program: its partial workbook is removed.
@@ -90,22 +97,40 @@ template <typename F> void SpreadsheetExport::trapped(F &&step) {
 void SpreadsheetExport::toExcel() {
     if (m_running)
         return; // a click that came before the judge's input was held
+    // From the click on, until the export has ended: a second click starts nothing.
     m_running = true;
-    trapped([this] {
-        if (m_controls.view.model()->rowCount() == 0) {
-            m_boxes.warningNow(kNothingToExport);
-            return endJob();
-        }
-        if (!m_boxes.questionNow(QStringLiteral("Выгрузить таблицу в Excel?")) || !m_running)
-            return endJob();
-
-        m_wait = std::make_unique<frmWait>(m_programFolder, &m_controls.window);
-        m_wait->showDocumentTitle(QStringLiteral("Выгрузка в Excel"));
-        m_wait->showCentred();
-        m_inputHold = std::make_unique<InputHold>();
-        // The window paints before the first row is read.
-        QTimer::singleShot(0, this, [this] { trapped([this] { beginJob(); }); });
+    // The exporter may go while a box is open (the program ending): its
+    // continuation then does nothing.
+    const QPointer<SpreadsheetExport> self(this);
+    if (m_controls.view.model()->rowCount() == 0) {
+        m_boxes.warning(kNothingToExport, [self] {
+            if (SpreadsheetExport *exporter = self.data())
+                exporter->endJob();
+        });
+        return;
+    }
+    m_boxes.ask(QStringLiteral("Выгрузить таблицу в Excel?"), [self](bool yes) {
+        if (SpreadsheetExport *exporter = self.data())
+            exporter->answered(yes);
     });
+}
+
+void SpreadsheetExport::answered(bool yes) {
+    // The export is the answer's continuation. While the box was open the
+    // program may have been told to end (abandon): then the export never
+    // starts. The rows are counted afresh when the writing begins.
+    if (!yes || !m_running)
+        return endJob();
+    trapped([this] { startWriting(); });
+}
+
+void SpreadsheetExport::startWriting() {
+    m_wait = std::make_unique<frmWait>(m_programFolder, &m_controls.window);
+    m_wait->showDocumentTitle(QStringLiteral("Выгрузка в Excel"));
+    m_wait->showCentred();
+    m_inputHold = std::make_unique<InputHold>();
+    // The window paints before the first row is read.
+    next(&SpreadsheetExport::beginJob);
 }
 
 void SpreadsheetExport::beginJob() {
@@ -115,7 +140,7 @@ void SpreadsheetExport::beginJob() {
     const int rows = view.rowCount();
     if (rows == 0) {
         endJob();
-        m_boxes.warningNow(kNothingToExport);
+        m_boxes.warning(kNothingToExport);
         return;
     }
     m_wait->showRowCount(rows);
@@ -138,7 +163,7 @@ void SpreadsheetExport::beginJob() {
         job.book.writeText(0, c, text, job.title);
         job.widest[static_cast<size_t>(c)] = textPixels(text) + kFilterButtonPx;
     }
-    m_nextBatch.start();
+    next(&SpreadsheetExport::writeBatch);
 }
 
 void SpreadsheetExport::writeBatch() {
@@ -174,7 +199,7 @@ void SpreadsheetExport::writeBatch() {
             return; // abandoned from a listener
     }
     if (job.next <= job.rows)
-        m_nextBatch.start(); // the event loop runs, then the next batch
+        next(&SpreadsheetExport::writeBatch); // the event loop runs, then the next batch
     else
         completeJob();
 }
@@ -192,14 +217,13 @@ void SpreadsheetExport::completeJob() {
     // The judge's input comes back before anything is asked of the judge.
     endJob();
     if (!m_launcher.openDocument(path)) {
-        m_boxes.informationNow(
-            QStringLiteral("Документ сохранён в файле\r") + QDir::toNativeSeparators(path) +
-            QStringLiteral("\rОткройте его программой для работы с электронными таблицами."));
+        m_boxes.information(QStringLiteral("Документ сохранён в файле\r") + QDir::toNativeSeparators(path) +
+                            QStringLiteral("\rОткройте его программой для работы с электронными таблицами."));
     }
 }
 
 void SpreadsheetExport::endJob() {
-    m_nextBatch.stop();
+    m_nextStep->stop();
     m_job.reset();
     m_inputHold.reset();
     if (m_wait) {
@@ -216,14 +240,20 @@ void SpreadsheetExport::abandon() {
 
 void SpreadsheetExport::fail(const std::exception &failure) {
     // Nothing half written stays behind, and the judge can answer the box.
-    m_nextBatch.stop();
+    m_nextStep->stop();
     m_job.reset();
     m_inputHold.reset();
     // The export's messages put "." between the number and the description.
-    m_boxes.criticalNow(failureText(failure, u"."));
-    // The progress window goes after the message.
+    // The progress window goes once the judge has closed the message, and the
+    // judge's window comes back to the front.
+    m_boxes.critical(failureText(failure, u"."), [self = QPointer<SpreadsheetExport>(this)] {
+        if (SpreadsheetExport *exporter = self.data())
+            exporter->failureShown();
+    });
+}
+
+void SpreadsheetExport::failureShown() {
     endJob();
-    // The judge's window comes back to the front.
     QWidget &window = m_controls.window;
     if (window.isVisible()) {
         if (window.isMinimized())

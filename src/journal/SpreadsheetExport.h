@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -16,6 +15,8 @@ namespace velmora {
 class Clock;
 class Launcher;
 class MessageBoxes;
+class RepeatingTimer;
+class Timers;
 class InputHold;
 class frmWait;
 
@@ -37,7 +38,7 @@ public:
     // Rows written between two returns to the event loop.
     static constexpr int kRowsPerBatch = 100;
 
-    SpreadsheetExport(const ExportControls &controls, MessageBoxes &boxes, const Clock &clock,
+    SpreadsheetExport(const ExportControls &controls, MessageBoxes &boxes, const Clock &clock, Timers &timers,
                       Launcher &launcher, QString documentsFolder, QString programFolder,
                       QObject *parent = nullptr);
     ~SpreadsheetExport() override;
@@ -48,7 +49,8 @@ public:
     // program, and `finished` follows.
     void toExcel();
 
-    // True from the judge's Yes until the export has ended.
+    // True from the click until the export has ended (its question and
+    // messages answered).
     bool running() const { return m_running; }
     // The program must end: the export under way stops, its partial workbook
     // is removed and the progress window closes; nothing is reported.
@@ -71,11 +73,20 @@ private:
     struct Job;
 
     QString newWorkbookPath() const;
+    // The judge answered the question.
+    void answered(bool yes);
+    // The judge said Yes: the progress window, the held input, then the rows.
+    void startWriting();
     void beginJob();
     void writeBatch();
     void completeJob();
     void endJob();
     void fail(const std::exception &failure);
+    // The judge closed the failure's message.
+    void failureShown();
+    // Runs `step` from the event loop once it has turned (the window paints,
+    // timers and arrivals run); a failure of it ends the export.
+    void next(void (SpreadsheetExport::*step)());
     template <typename F> void trapped(F &&step);
 
     ExportControls m_controls;
@@ -87,7 +98,7 @@ private:
     std::unique_ptr<frmWait> m_wait;
     std::unique_ptr<InputHold> m_inputHold;
     std::unique_ptr<Job> m_job;
-    QTimer m_nextBatch;
+    std::unique_ptr<RepeatingTimer> m_nextStep; // the next batch, or the first
     QString m_lastWorkbook;
     bool m_running = false;
 };

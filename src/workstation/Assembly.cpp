@@ -1,6 +1,7 @@
 #include "Assembly.h"
 
 #include "LinkCallsOfJudging.h"
+#include "OutboxStoreOfJournal.h"
 #include "WindowControls.h"
 
 #include "form/WindowScaling.h"
@@ -13,7 +14,6 @@
 #include "link/Link.h"
 #include "link/LinkCalls.h"
 #include "link/LinkTexts.h"
-#include "link/OutboxStore.h"
 #include "platform/Announcement.h"
 #include "platform/AppError.h"
 #include "platform/BuildSettings.h"
@@ -35,28 +35,6 @@
 
 namespace velmora {
 
-namespace {
-
-// The link's outbox kept in the journal's file. The outbox passes over the
-// store's failures: what waits still waits in memory, and the close warning
-// counts it.
-class OutboxStoreOfJournal : public OutboxStore {
-public:
-    explicit OutboxStoreOfJournal(Journal &journal) : m_journal(journal) {}
-    qint64 keep(const OutboxEntry &entry) override { return m_journal.keepWaiting(entry); }
-    KeptMark keepMark(const OutboxEntry &entry, const SentMark &mark) override {
-        return m_journal.SaveResults(mark, entry);
-    }
-    void release(qint64 key) override { m_journal.releaseWaiting(key); }
-    void giveUp(qint64 key) override { m_journal.giveUpWaiting(key); }
-    QList<OutboxEntry> leftOver() override { return m_journal.leftOverWaiting(); }
-
-private:
-    Journal &m_journal;
-};
-
-} // namespace
-
 Assembly::Assembly(frmClient &form, Services &services, QObject *parent)
     : QObject(parent), m_form(form), m_services(services), m_version(programVersion()) {
     connect(&m_form, &frmClient::closeRequested, this, &Assembly::unload);
@@ -72,14 +50,15 @@ Assembly::Assembly(frmClient &form, Services &services, QObject *parent)
     connect(&m_form, &frmClient::sportChosen, m_judging.get(), &Judging::FillJudges);
     connect(&m_form, &frmClient::workstationChosen, m_judging.get(), &Judging::showChosenWorkstation);
     connect(&m_form, &frmClient::markHookFocused, m_judging.get(), [this] { m_judging->FormatSendText(); });
-    m_journal = std::make_unique<Journal>(journalControlsOf(form), *services.boxes, *services.clock,
-                                          *services.timers, services.programFolder);
+    m_journalStore = std::make_unique<JournalStore>(form.ImageList1, *services.clock, *services.timers,
+                                                    services.programFolder);
+    m_journal = std::make_unique<Journal>(journalControlsOf(form), *m_journalStore, *services.boxes);
     connect(&m_form, &frmClient::journalFilterChosen, m_journal.get(), &Journal::refillJournal);
     m_export = std::make_unique<SpreadsheetExport>(exportControlsOf(form), *services.boxes, *services.clock,
-                                                   *services.launcher, services.documentsFolder,
-                                                   services.programFolder);
+                                                   *services.timers, *services.launcher,
+                                                   services.documentsFolder, services.programFolder);
     m_linkCalls = std::make_unique<LinkCallsOfJudging>(*m_judging, [this] { PlayBeep(); });
-    m_outboxStore = std::make_unique<OutboxStoreOfJournal>(*m_journal);
+    m_outboxStore = std::make_unique<OutboxStoreOfJournal>(*m_journalStore);
     m_link = std::make_unique<Link>(linkControlsOf(form), *m_prompt, *services.socket, *services.boxes,
                                     *m_linkCalls, *services.clock, *services.steadyClock, *services.timers,
                                     *m_outboxStore);
@@ -145,7 +124,7 @@ bool Assembly::start() {
 
     // The results database, prepared before anything reads or stores a mark.
     m_journal->CheckBases();
-    m_journal->openResults();
+    m_journalStore->openResults();
 
     // The competition server always listens on the same port.
     m_services.socket->setRemotePort(1001);
@@ -164,10 +143,10 @@ bool Assembly::start() {
 
     // Filter lists and view of sent marks; a journal that cannot be read
     // leaves them empty rather than holding up the start.
-    m_journal->setFillingAtStart(true);
-    passOver([this] { m_journal->FillDates(); });
-    passOver([this] { m_journal->FillTable(); });
-    m_journal->setFillingAtStart(false);
+    m_journalStore->setFillingAtStart(true);
+    passOver([this] { m_journalStore->FillDates(); });
+    passOver([this] { m_journalStore->FillTable(); });
+    m_journalStore->setFillingAtStart(false);
 
     // The message after an update has been installed.
     if (m_services.arguments == QStringList{QStringLiteral("U")}) {
@@ -185,7 +164,7 @@ bool Assembly::start() {
     m_link->start();
 
     // The first column's header carries the arrow of the descending order.
-    m_journal->showStartArrow();
+    m_journalStore->showStartArrow();
 
     // The window comes first: a site that does not answer never keeps it away.
     m_updates->checkUpdatesWhenShown();

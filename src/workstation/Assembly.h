@@ -14,6 +14,7 @@ class LinkCalls;
 class OutboxStore;
 class PromptLine;
 class Journal;
+class JournalStore;
 class SpreadsheetExport;
 class Updates;
 class WindowScaling;
@@ -55,7 +56,8 @@ public:
 
     Judging *judging() const { return m_judging.get(); }
     Link *link() const { return m_link.get(); }
-    Journal *journal() const { return m_journal.get(); }
+    // The journal's store: its records, rows and what waits for the server.
+    JournalStore *journal() const { return m_journalStore.get(); }
     Updates *updates() const { return m_updates.get(); }
 
 private:
@@ -83,6 +85,7 @@ private:
     std::unique_ptr<PromptLine> m_prompt;
     std::unique_ptr<Judging> m_judging;
     std::unique_ptr<LinkCalls> m_linkCalls;
+    std::unique_ptr<JournalStore> m_journalStore;
     std::unique_ptr<OutboxStore> m_outboxStore;
     std::unique_ptr<Link> m_link;
     std::unique_ptr<Journal> m_journal;

@@ -2,7 +2,6 @@
 // back by an independent reader), the progress window and the failures.
 
 #include "TestEnvironment.h"
-#include "form/frmClient.h"
 #include "journal/ExportRules.h"
 #include "journal/JournalModel.h"
 #include "journal/JournalRules.h"
@@ -11,7 +10,6 @@
 #include "platform/AppError.h"
 #include "platform/InputHold.h"
 #include "platform/XlsxWorkbook.h"
-#include "workstation/WindowControls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +26,7 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <xlsxwriter.h>
 
 using namespace velmora;
@@ -59,22 +58,38 @@ QString column(int c) {
     return QString(QChar(u'A' + c));
 }
 
-// The main window, an exporter and a documents folder of their own.
+// The export on controls of its own (a window, its export button and the
+// listed rows' view), its exporter and a documents folder of their own.
 struct Fixture {
     TestEnvironment env;
-    frmClient form;
+    QWidget window;
+    QPushButton *exportButton = new QPushButton(QStringLiteral("Выгрузить"), &window);
+    QTreeView *view = new QTreeView(&window);
     QString documents = env.path(QStringLiteral("Documents"));
     std::unique_ptr<SpreadsheetExport> exporter = exportTo(documents);
 
     // An exporter that writes to `folder`.
     std::unique_ptr<SpreadsheetExport> exportTo(const QString &folder) {
-        return std::make_unique<SpreadsheetExport>(exportControlsOf(form), env.boxes, env.clock, env.launcher,
-                                                   folder, env.services.programFolder);
+        return std::make_unique<SpreadsheetExport>(ExportControls{*exportButton, *view, window}, env.boxes,
+                                                   env.clock, env.timers, env.launcher, folder,
+                                                   env.services.programFolder);
     }
-    // Starts an export and lets the event loop run it to its end; false when it does not end.
+    // Lets the export take its steps until it has ended: each step is one
+    // timeout of its timer, and a box's answer comes on a turn of the event
+    // loop. False when it does not end.
+    bool runToTheEnd() {
+        for (int turns = 0; exporter->running(); ++turns) {
+            if (turns > 100000)
+                return false;
+            if (!env.timers.fire())
+                QTest::qWait(0);
+        }
+        return true;
+    }
+    // Starts an export and runs it to its end; false when it does not end.
     bool exportAll() {
         exporter->toExcel();
-        return QTest::qWaitFor([this] { return !exporter->running(); }, 20000);
+        return runToTheEnd();
     }
     // The rows stand in a model of the test's own under the view's header;
     // the mark is stored with a comma as the journal stores it.
@@ -83,9 +98,10 @@ struct Fixture {
         for (int c = 0; c < ColumnCount; ++c)
             listed.setHorizontalHeaderItem(
                 c, new QStandardItem(kJournalColumns[static_cast<size_t>(c)].titleText()));
-        form.ListView1->setModel(&listed);
+        view->setModel(&listed);
+        window.resize(600, 400);
     }
-    ~Fixture() { form.ListView1->setModel(nullptr); }
+    ~Fixture() { view->setModel(nullptr); }
     QStandardItemModel &rows() { return listed; }
     void add(const Row &row) {
         QList<QStandardItem *> items;
@@ -143,12 +159,16 @@ private slots:
     void timersRunDuringTheExport();
     void judgesInputIsHeldDuringTheExport();
     void abandonedExportLeavesNothing();
+    void everyRowReachesTheWorkbook_data();
+    void everyRowReachesTheWorkbook();
     void progressWindowLayout();
     void animationPlaysInALoopAndIsOptional();
     void unreadableAnimationFiles_data();
     void unreadableAnimationFiles();
     void emptyViewOnlyWarns();
     void noToTheQuestionDoesNothing();
+    void whileTheQuestionIsOpen_data();
+    void whileTheQuestionIsOpen();
     void everyExportIsANewFile();
     void judgeToldWhereTheFileIsWhenNothingOpensIt();
     void unwritableDocumentsFolder_data();
@@ -422,10 +442,10 @@ void tst_export::sortedViewExportsItsRowsInItsOrder() {
 
 void tst_export::progressWindowDuringTheExport() {
     Fixture f;
-    f.form.resize(600, 700);
-    f.form.move(100, 50);
-    f.form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+    f.window.resize(600, 700);
+    f.window.move(100, 50);
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
     for (int i = 0; i < 8; ++i)
         f.add({"14.12.2024", "E1", "Спортсмен", "9.00", "Судья", "Группа", "14.12.2024 10:00:00", "1", "1"});
 
@@ -448,7 +468,7 @@ void tst_export::progressWindowDuringTheExport() {
             QVERIFY(wait->windowFlags().testFlag(Qt::FramelessWindowHint));
             QCOMPARE(wait->windowType(), Qt::Tool); // no task-bar entry
             QCOMPARE(wait->cursor().shape(), Qt::WaitCursor);
-            QCOMPARE(wait->frameGeometry().center(), f.form.frameGeometry().center());
+            QCOMPARE(wait->frameGeometry().center(), f.window.frameGeometry().center());
         }
     });
     f.env.boxes.expectQuestion(true);
@@ -461,53 +481,61 @@ void tst_export::progressWindowDuringTheExport() {
 }
 
 void tst_export::timersRunDuringTheExport() {
-    // The export is written a batch of rows at a time: between two batches the
-    // event loop runs (the animation's timer, the window's painting, arrivals).
+    // The export is written a batch of rows at a time: each batch is a step
+    // of its own from the event loop, so that between two batches the loop
+    // runs (the animation's timer, the window's painting, arrivals).
     Fixture f;
-    f.form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.form));
     const int rows = 2 * SpreadsheetExport::kRowsPerBatch + 10;
     for (int i = 0; i < rows; ++i)
         f.add({"14.12.2024", "E1", "Спортсмен", "9.00", "Судья", "Группа", "14.12.2024 10:00:00", "1", "1"});
-    bool fired = false;
-    int firedBy = 0;
-    connect(f.exporter.get(), &SpreadsheetExport::rowExported, this, [&](int row, int) {
-        if (row == 1)
-            QTimer::singleShot(0, this, [&] { fired = true; });
-        if (fired && firedBy == 0)
-            firedBy = row;
-    });
+    int written = 0;
+    connect(f.exporter.get(), &SpreadsheetExport::rowExported, this, [&](int row, int) { written = row; });
     f.env.boxes.expectQuestion(true);
     f.exporter->toExcel();
+    QTRY_VERIFY(f.env.boxes.allShown() && f.env.boxes.openBoxes() == 0);
     QVERIFY(f.exporter->running()); // the export goes on after the click has returned
-    QVERIFY(!fired);
-    QTRY_VERIFY(!f.exporter->running());
-    QVERIFY(fired);
-    QCOMPARE(firedBy, SpreadsheetExport::kRowsPerBatch + 1);
+    // The rows written by each step: the progress window paints before the first.
+    QList<int> steps;
+    while (f.exporter->running()) {
+        const int before = written;
+        QVERIFY(f.env.timers.fire());
+        steps << written - before;
+    }
+    QCOMPARE(steps, (QList<int>{0, SpreadsheetExport::kRowsPerBatch, SpreadsheetExport::kRowsPerBatch, 10}));
     QVERIFY(QFile::exists(f.exporter->lastWorkbook()));
 }
 
 void tst_export::judgesInputIsHeldDuringTheExport() {
-    // Keys and clicks on the main window do nothing while the rows are
+    // Keys and clicks on the judge's window do nothing while the rows are
     // written: the listed rows stay what they were when the export began.
+    // The export is stopped between its steps (no step runs until the test
+    // fires it), so the clicks land while it is under way, whatever its size.
     Fixture f;
-    f.form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
     for (int i = 0; i < SpreadsheetExport::kRowsPerBatch + 1; ++i)
         f.add(sampleRows().first());
-    bool clickedMeanwhile = false;
-    QPushButton probe(QStringLiteral("probe"), &f.form);
+    int clicks = 0;
+    QPushButton probe(QStringLiteral("probe"), &f.window);
+    probe.setGeometry(10, 10, 80, 30);
     probe.show();
-    connect(&probe, &QPushButton::clicked, this, [&] { clickedMeanwhile = true; });
-    connect(f.exporter.get(), &SpreadsheetExport::rowExported, this, [&](int row, int) {
-        if (row == 1)
-            QTimer::singleShot(0, this, [&] { QTest::mouseClick(&probe, Qt::LeftButton); });
-    });
+    connect(&probe, &QPushButton::clicked, this, [&] { ++clicks; });
     f.env.boxes.expectQuestion(true);
-    QVERIFY(f.exportAll());
-    QVERIFY(!clickedMeanwhile);
+    f.exporter->toExcel();
+    QTRY_VERIFY(f.env.boxes.allShown() && f.env.boxes.openBoxes() == 0);
+    // Before the first row, between two batches, and before the workbook is
+    // finished: each time the click does nothing.
+    for (int step = 0; step < 3; ++step) {
+        QVERIFY2(f.exporter->running() && InputHold::active(), qPrintable(QString::number(step)));
+        QTest::mouseClick(&probe, Qt::LeftButton);
+        QTest::keyClick(&probe, Qt::Key_Space);
+        QCOMPARE(clicks, 0);
+        QVERIFY(f.env.timers.fire());
+    }
+    QVERIFY(f.runToTheEnd());
+    QVERIFY(!InputHold::active());
     QTest::mouseClick(&probe, Qt::LeftButton); // and afterwards as before
-    QVERIFY(clickedMeanwhile);
+    QCOMPARE(clicks, 1);
 }
 
 void tst_export::abandonedExportLeavesNothing() {
@@ -516,14 +544,17 @@ void tst_export::abandonedExportLeavesNothing() {
     Fixture f;
     for (int i = 0; i < 3 * SpreadsheetExport::kRowsPerBatch; ++i)
         f.add(sampleRows().first());
-    connect(f.exporter.get(), &SpreadsheetExport::rowExported, this, [&](int row, int) {
-        if (row == SpreadsheetExport::kRowsPerBatch + 1)
-            QTimer::singleShot(0, f.exporter.get(), &SpreadsheetExport::abandon);
-    });
+    int written = 0;
+    connect(f.exporter.get(), &SpreadsheetExport::rowExported, this, [&](int row, int) { written = row; });
     QSignalSpy finished(f.exporter.get(), &SpreadsheetExport::finished);
     f.env.boxes.expectQuestion(true);
     f.exporter->toExcel();
-    QVERIFY(QTest::qWaitFor([&] { return !f.exporter->running(); }, 20000));
+    QTRY_VERIFY(f.env.boxes.allShown() && f.env.boxes.openBoxes() == 0);
+    while (written <= SpreadsheetExport::kRowsPerBatch)
+        QVERIFY(f.env.timers.fire());
+    f.exporter->abandon();
+    QVERIFY(!f.exporter->running());
+    QVERIFY(!f.env.timers.anyRunning()); // no step of it is left to run
     QCOMPARE(finished.count(), 1);
     QVERIFY(f.documentsFiles().isEmpty());
     QVERIFY(f.exporter->lastWorkbook().isEmpty());
@@ -531,6 +562,37 @@ void tst_export::abandonedExportLeavesNothing() {
     QVERIFY(!f.exporter->progressWindow());
     QVERIFY(!InputHold::active());
     QCOMPARE(f.env.boxes.shown().size(), 1);
+}
+
+void tst_export::everyRowReachesTheWorkbook_data() {
+    QTest::addColumn<int>("rows");
+    const int batch = SpreadsheetExport::kRowsPerBatch;
+    QTest::addRow("one row") << 1;
+    QTest::addRow("one batch") << batch;
+    QTest::addRow("a batch and one row") << batch + 1;
+    QTest::addRow("two batches and one row") << 2 * batch + 1;
+    QTest::addRow("three batches less one row") << 3 * batch - 1;
+}
+
+// Whatever the number of rows, every one reaches the workbook, the last
+// batch's too, each in its place.
+void tst_export::everyRowReachesTheWorkbook() {
+    QFETCH(int, rows);
+    Fixture f;
+    for (int i = 1; i <= rows; ++i)
+        f.add({"14.12.2024", "E1", QStringLiteral("Спортсмен %1").arg(i), "9.00", "Судья", "Группа",
+               "14.12.2024 10:00:00", QString::number(i), "1"});
+    f.env.boxes.expectQuestion(true);
+    QVERIFY(f.exportAll());
+    const QJsonObject book = readBack(f.exporter->lastWorkbook());
+    QVERIFY2(!book.isEmpty(), "the workbook could not be read back");
+    QCOMPARE(book["max_row"].toInt(), rows + 1);
+    QCOMPARE(book["autofilter"].toString(), QStringLiteral("A1:G%1").arg(rows + 1));
+    const QJsonObject cells = book["cells"].toObject();
+    for (int i = 1; i <= rows; ++i) {
+        const QString where = QStringLiteral("C%1").arg(i + 1);
+        QCOMPARE(cells[where].toObject()["value"].toString(), QStringLiteral("Спортсмен %1").arg(i));
+    }
 }
 
 void tst_export::progressWindowLayout() {
@@ -638,13 +700,19 @@ void tst_export::unreadableAnimationFiles() {
 
 void tst_export::emptyViewOnlyWarns() {
     Fixture f;
-    bool windowShown = false;
-    f.env.boxes.whileShown = [&] { windowShown = windowShown || f.exporter->progressWindow(); };
+    f.env.boxes.holdAnswers();
     f.env.boxes.expectWarning(kNothing);
-    QVERIFY(f.exportAll());
+    f.exporter->toExcel();
+    QCOMPARE(f.env.boxes.openTexts(), QStringList{kNothing});
+    QVERIFY(!f.exporter->progressWindow());
+    // A second click while the warning is open starts nothing.
+    f.exportButton->click();
+    QCOMPARE(f.env.boxes.shown().size(), 1);
+    QVERIFY(f.env.boxes.answerNext());
+    QVERIFY(!f.exporter->running());
+    QVERIFY(!f.env.timers.anyRunning());
     QVERIFY(f.env.boxes.allShown());
     QCOMPARE(f.env.boxes.shown().size(), 1);
-    QVERIFY(!windowShown);
     QVERIFY(f.env.launcher.opened.isEmpty());
     QVERIFY(f.documentsFiles().isEmpty());
 }
@@ -653,7 +721,8 @@ void tst_export::noToTheQuestionDoesNothing() {
     Fixture f;
     f.add(sampleRows().first());
     f.env.boxes.expectQuestion(false, kQuestion);
-    f.form.Command4->click(); // the button's Click calls the export
+    f.exportButton->click(); // the button's Click calls the export
+    QVERIFY(f.runToTheEnd());
     QVERIFY(f.env.boxes.allShown());
     QCOMPARE(f.env.boxes.shown().size(), 1);
     QVERIFY(!f.exporter->progressWindow());
@@ -661,6 +730,71 @@ void tst_export::noToTheQuestionDoesNothing() {
     QVERIFY(f.documentsFiles().isEmpty());
     QVERIFY(!f.exporter->running());
     QVERIFY(!InputHold::active());
+}
+
+void tst_export::whileTheQuestionIsOpen_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<int>("written"); // rows in the workbook; -1: no workbook
+    QTest::addColumn<QStringList>("boxes");
+    const QStringList question{kQuestion};
+    for (const bool yes : {true, false}) {
+        const char *answer = yes ? "yes" : "no";
+        QTest::addRow("nothing, %s", answer) << "" << yes << (yes ? 2 : -1) << question;
+        // The rows are read when the writing begins: as they stand then.
+        QTest::addRow("a mark stored, %s", answer) << "store" << yes << (yes ? 3 : -1) << question;
+        QTest::addRow("a second click, %s", answer) << "click" << yes << (yes ? 2 : -1) << question;
+        QTest::addRow("every row deleted, %s", answer)
+            << "empty" << yes << -1 << (yes ? QStringList{kQuestion, kNothing} : question);
+        // The program is ending: nothing starts.
+        QTest::addRow("abandoned, %s", answer) << "abandon" << yes << -1 << question;
+    }
+}
+
+// The question's box stays open while the listed rows change, the judge
+// clicks again or the program is told to end; the answer then starts the
+// export on the rows as they stand, or nothing.
+void tst_export::whileTheQuestionIsOpen() {
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, yes);
+    QFETCH(int, written);
+    QFETCH(QStringList, boxes);
+    Fixture f;
+    f.add(sampleRows().at(0));
+    f.add(sampleRows().at(1));
+    QSignalSpy finished(f.exporter.get(), &SpreadsheetExport::finished);
+    f.env.boxes.holdAnswers();
+    f.env.boxes.expectQuestion(yes, kQuestion);
+    if (meanwhile == "empty" && yes)
+        f.env.boxes.expectWarning(kNothing);
+    f.exporter->toExcel();
+    QCOMPARE(f.env.boxes.openTexts(), QStringList{kQuestion});
+    QVERIFY(!f.exporter->progressWindow());
+    QVERIFY(!InputHold::active()); // the judge answers the box
+    if (meanwhile == "store")
+        f.add(sampleRows().at(2));
+    else if (meanwhile == "click")
+        f.exportButton->click();
+    else if (meanwhile == "empty")
+        f.rows().removeRows(0, f.rows().rowCount());
+    else if (meanwhile == "abandon")
+        f.exporter->abandon();
+    QVERIFY(f.env.boxes.answerNext());
+    QVERIFY(f.runToTheEnd());
+    f.env.boxes.settle();
+    QVERIFY(f.env.boxes.allShown());
+    QCOMPARE(f.env.boxes.texts(), boxes);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!f.exporter->progressWindow());
+    QVERIFY(!InputHold::active());
+    if (written < 0) {
+        QVERIFY(f.documentsFiles().isEmpty());
+        QVERIFY(f.env.launcher.opened.isEmpty());
+        return;
+    }
+    QCOMPARE(f.documentsFiles().size(), 1);
+    const QJsonObject book = readBack(f.exporter->lastWorkbook());
+    QCOMPARE(book["max_row"].toInt(), written + 1);
 }
 
 void tst_export::everyExportIsANewFile() {
@@ -705,8 +839,8 @@ void tst_export::unwritableDocumentsFolder_data() {
 void tst_export::unwritableDocumentsFolder() {
     QFETCH(QString, below);
     Fixture f;
-    f.form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
     const QString blocker = f.env.path(QStringLiteral("blocker"));
     QFile file(blocker);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -715,27 +849,31 @@ void tst_export::unwritableDocumentsFolder() {
     f.exporter = f.exportTo(folder);
     f.add(sampleRows().first());
 
-    bool windowOpenDuringMessage = false;
-    bool inputHeldDuringMessage = true;
-    f.env.boxes.whileShown = [&] {
-        windowOpenDuringMessage = f.exporter->progressWindow() != nullptr;
-        inputHeldDuringMessage = InputHold::active();
-    };
     f.env.boxes.expectQuestion(true);
-    f.env.boxes.expectCritical(QStringLiteral("Ошибка %1.Путь не найден: %2")
-                                   .arg(kPathNotFoundError)
-                                   .arg(QDir::toNativeSeparators(folder)));
-    QVERIFY(f.exportAll());
+    const QString message = QStringLiteral("Ошибка %1.Путь не найден: %2")
+                                .arg(kPathNotFoundError)
+                                .arg(QDir::toNativeSeparators(folder));
+    f.env.boxes.expectCritical(message);
+    f.env.boxes.holdAnswers();
+    f.exporter->toExcel();
+    QVERIFY(f.env.boxes.answerNext()); // Yes
+    while (f.env.boxes.openBoxes() == 0)
+        QVERIFY(f.env.timers.fire());
+    // While the message is open: the progress window stays, the judge's input is not held.
+    QCOMPARE(f.env.boxes.openTexts(), QStringList{message});
+    QVERIFY(f.exporter->progressWindow() != nullptr);
+    QVERIFY(!InputHold::active()); // the judge can answer it
+    QVERIFY(f.exporter->running());
+    QVERIFY(f.env.boxes.answerNext());
+    QVERIFY(!f.exporter->running());
     QVERIFY(f.env.boxes.allShown());
-    QVERIFY(windowOpenDuringMessage);
-    QVERIFY(!inputHeldDuringMessage); // the judge can answer it
     QVERIFY(!f.exporter->progressWindow());
     QVERIFY(f.exporter->lastWorkbook().isEmpty());
     QVERIFY(f.env.launcher.opened.isEmpty());
     QCOMPARE(QDir(f.env.folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
              QStringList{QStringLiteral("blocker")});
-    QVERIFY(f.form.isVisible());
-    QTRY_COMPARE(QApplication::activeWindow(), &f.form);
+    QVERIFY(f.window.isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), &f.window);
 }
 
 void tst_export::failedWriteLeavesNothingBehind() {

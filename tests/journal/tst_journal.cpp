@@ -2,20 +2,23 @@
 // storing a sent mark, the filter lists, the view, sorting and deletion.
 #include "ResultsDb.h"
 #include "TestEnvironment.h"
-#include "form/frmClient.h"
 #include "journal/Journal.h"
+#include "journal/JournalStore.h"
 #include "journal/ResultsFile.h"
 #include "platform/AppError.h"
 #include "values/SentMark.h"
 #include "values/Twips.h"
-#include "workstation/WindowControls.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMenu>
+#include <QPixmap>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -26,6 +29,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <array>
 #include <memory>
 #include <tuple>
 #include <unistd.h>
@@ -101,31 +105,62 @@ Record record(const QString &date, const QString &athlete, const QString &mark, 
             QStringLiteral("Группа. ")};
 }
 
-// The main window with the journal around a temporary program folder, wired
-// as the workstation wires it.
+// The journal area on controls of its own around a temporary program folder:
+// its store, and its page on two lists, a view, a popup menu and its two
+// actions, wired as the workstation wires them.
 struct Station {
     TestEnvironment env;
-    frmClient form;
-    std::unique_ptr<Journal> journal = makeJournal();
+    QWidget window;
+    std::array<QComboBox *, 2> lists{new QComboBox(&window), new QComboBox(&window)};
+    QTreeView *listed = new QTreeView(&window);
+    QMenu rowMenu{&window};
+    QAction deleteOne{QStringLiteral("Удалить запись")};
+    QAction deleteAll{QStringLiteral("Очистить таблицу")};
+    const QList<QIcon> sortArrows{QIcon(), QIcon(QPixmap(8, 8)), QIcon(QPixmap(9, 9))};
+    std::unique_ptr<JournalStore> store;
+    std::unique_ptr<Journal> page;
 
-    std::unique_ptr<Journal> makeJournal() {
-        auto made = std::make_unique<Journal>(journalControlsOf(form), env.boxes, env.clock, env.timers,
-                                              env.services.programFolder);
-        QObject::connect(&form, &frmClient::journalFilterChosen, made.get(), &Journal::refillJournal);
-        return made;
+    Station() {
+        listed->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        listed->setSelectionBehavior(QAbstractItemView::SelectRows);
+        listed->setGeometry(0, 0, 600, 300);
+        listed->header()->setMinimumSectionSize(0); // as the window has it: "ID" and "SortKey" take no room
+        rowMenu.addAction(&deleteOne);
+        rowMenu.addAction(&deleteAll);
+        remake();
+    }
+    ~Station() {
+        page.reset();
+        store.reset();
+    }
+    // The area made afresh (after its program folder changed, say).
+    void remake() {
+        page.reset();
+        store = std::make_unique<JournalStore>(sortArrows, env.clock, env.timers, env.services.programFolder);
+        page = std::make_unique<Journal>(
+            JournalControls{*lists[0], *lists[1], *listed, rowMenu, deleteOne, deleteAll, sortArrows}, *store,
+            env.boxes);
+        for (QComboBox *list : lists)
+            QObject::connect(list, &QComboBox::activated, page.get(), &Journal::refillJournal);
+    }
+    // The judge chooses an entry of a list.
+    void choose(QComboBox *list, int index) {
+        list->setCurrentIndex(index);
+        if (list->currentIndex() >= 0)
+            emit list->activated(index);
     }
 
     QString results() const { return env.path(kResultsFileName); }
     QString templ() const { return env.path(kTemplateFileName); }
     // The start sequence's journal steps, the read then left to its slices.
     void startReading() {
-        journal->CheckBases();
-        journal->openResults();
-        journal->setFillingAtStart(true);
-        journal->FillDates();
-        journal->FillTable();
-        journal->setFillingAtStart(false);
-        journal->showStartArrow();
+        page->CheckBases();
+        store->openResults();
+        store->setFillingAtStart(true);
+        store->FillDates();
+        store->FillTable();
+        store->setFillingAtStart(false);
+        store->showStartArrow();
     }
     void start() {
         startReading();
@@ -133,10 +168,10 @@ struct Station {
     }
     // The slices of the read that are left, each as the event loop would run it.
     void readToTheEnd() {
-        while (journal->reading())
+        while (store->reading())
             QVERIFY(env.timers.fire());
     }
-    QTreeView *view() const { return form.ListView1; }
+    QTreeView *view() const { return listed; }
     int rows() const { return view()->model()->rowCount(); }
     QString text(int row, int c) const { return view()->model()->index(row, c).data().toString(); }
     QStringList column(int c) const {
@@ -157,8 +192,8 @@ struct Station {
         return texts;
     }
     void save(const QString &athlete, const QString &mark, const QDateTime &moment) {
-        journal->SaveResults(sentMark(QStringLiteral("E1"), athlete, mark, QStringLiteral("Судья"),
-                                      QStringLiteral("Юниоры. "), moment));
+        store->SaveResults(sentMark(QStringLiteral("E1"), athlete, mark, QStringLiteral("Судья"),
+                                    QStringLiteral("Юниоры. "), moment));
     }
     // Which header shows which arrow: "c:1" / "c:2" for each header with a picture.
     QStringList arrows() const {
@@ -168,9 +203,9 @@ struct Station {
                 view()->model()->headerData(c, Qt::Horizontal, Qt::DecorationRole).value<QIcon>();
             if (icon.isNull())
                 continue;
-            const int which = icon.cacheKey() == form.ImageList1.value(1).cacheKey()   ? 1
-                              : icon.cacheKey() == form.ImageList1.value(2).cacheKey() ? 2
-                                                                                       : 0;
+            const int which = icon.cacheKey() == sortArrows.value(1).cacheKey()   ? 1
+                              : icon.cacheKey() == sortArrows.value(2).cacheKey() ? 2
+                                                                                  : 0;
             shown << QStringLiteral("%1:%2").arg(c).arg(which);
         }
         return shown;
@@ -231,6 +266,8 @@ private slots:
     void changesDuringTheRead_data();
     void changesDuringTheRead();
     void fileChangedElsewhereIsReadAfresh();
+    void storeWithoutAPage();
+    void readAfreshDuringTheRead();
 
     // Sorting.
     void sorting();
@@ -422,7 +459,7 @@ void TestJournal::prepareCarriesWhatWaits() {
     // of the entries, given up or not, as never acknowledged.
     s.start();
     QStringList left;
-    for (const OutboxEntry &entry : s.journal->leftOverWaiting())
+    for (const OutboxEntry &entry : s.store->leftOverWaiting())
         left << QStringLiteral("%1:%2").arg(entry.key).arg(entry.record);
     QCOMPARE(left, offered);
     QStringList looks;
@@ -653,7 +690,7 @@ void TestJournal::damagedResultsThatCannotMove() {
     const QString folder = s.env.folder.path();
     QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     s.env.boxes.expectWarning();
-    s.journal->CheckBases();
+    s.page->CheckBases();
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY(s.env.boxes.allShown());
     QVERIFY2(s.env.boxes.lastText().contains(QStringLiteral("не будут сохраняться")),
@@ -748,7 +785,7 @@ void TestJournal::waitingMarkIsKeptAndShownUntilReleased() {
         s.start();
         s.save(QStringLiteral("Иванова Анна"), QStringLiteral("9,50"),
                QDateTime(QDate(2024, 12, 14), QTime(10, 0)));
-        const KeptMark kept = s.journal->SaveResults(
+        const KeptMark kept = s.store->SaveResults(
             sentMark(QStringLiteral("E1"), QStringLiteral("Волкова Дарья"), QStringLiteral("8,75"),
                      QStringLiteral("Судья"), QStringLiteral("Юниоры. "),
                      QDateTime(QDate(2024, 12, 14), QTime(10, 1))),
@@ -759,9 +796,8 @@ void TestJournal::waitingMarkIsKeptAndShownUntilReleased() {
         markKey = kept.key;
         QCOMPARE(Db(s.results()).rows("SELECT OUTBOX_RESTABLE FROM OUTBOX"),
                  QStringList{QString::number(kept.record)});
-        givenUpKey =
-            s.journal->keepWaiting({-1, false, QStringLiteral("msgСообщение от Судья E1:\r\rПерерыв"),
-                                    QString(), QStringLiteral("Перерыв")});
+        givenUpKey = s.store->keepWaiting({-1, false, QStringLiteral("msgСообщение от Судья E1:\r\rПерерыв"),
+                                           QString(), QStringLiteral("Перерыв")});
         // Newest first: the waiting mark is the first row, and only it looks so.
         const QModelIndex waiting = s.view()->model()->index(0, Member);
         const QModelIndex sent = s.view()->model()->index(1, Member);
@@ -778,9 +814,9 @@ void TestJournal::waitingMarkIsKeptAndShownUntilReleased() {
         // The next run reads back what waits, oldest first, and shows the mark as waiting.
         Station s;
         s.env.services.programFolder = folder;
-        s.journal = s.makeJournal();
+        s.remake();
         s.start();
-        const QList<OutboxEntry> left = s.journal->leftOverWaiting();
+        const QList<OutboxEntry> left = s.store->leftOverWaiting();
         QCOMPARE(left.size(), 2);
         QCOMPARE(left.at(0).key, markKey);
         QVERIFY(left.at(0).mark);
@@ -789,10 +825,10 @@ void TestJournal::waitingMarkIsKeptAndShownUntilReleased() {
         QCOMPARE(left.at(1).message, QStringLiteral("msgСообщение от Судья E1:\r\rПерерыв"));
         QVERIFY(s.view()->model()->index(0, Member).data(Qt::ToolTipRole).isValid());
         // The judge gives the message up; the server acknowledges the mark.
-        s.journal->giveUpWaiting(givenUpKey);
-        s.journal->releaseWaiting(markKey);
+        s.store->giveUpWaiting(givenUpKey);
+        s.store->releaseWaiting(markKey);
         QVERIFY(!s.view()->model()->index(0, Member).data(Qt::ToolTipRole).isValid());
-        QVERIFY(s.journal->leftOverWaiting().isEmpty());
+        QVERIFY(s.store->leftOverWaiting().isEmpty());
     }
     QDir(folder).removeRecursively();
 }
@@ -812,15 +848,15 @@ void TestJournal::waitingTableOfTheLastVersionGainsTheServer() {
             QStringLiteral("INSERT INTO OUTBOX (OUTBOX_KIND, OUTBOX_MESSAGE, OUTBOX_MEMBER, OUTBOX_BALL) "
                            "VALUES ('mark', 'mark6|9,50||Анна|E1|', 'Анна', '9,50')")));
     }
-    s.journal->openResults();
-    QList<OutboxEntry> left = s.journal->leftOverWaiting();
+    s.store->openResults();
+    QList<OutboxEntry> left = s.store->leftOverWaiting();
     QCOMPARE(left.size(), 1);
     QCOMPARE(left.at(0).athlete, QStringLiteral("Анна"));
     QVERIFY(left.at(0).server.isEmpty());
     OutboxEntry entry{-1, false, QStringLiteral("msgСообщение от  E1:\r\rx"), {}, QStringLiteral("x")};
     entry.server = QStringLiteral("10.0.0.5");
-    s.journal->keepWaiting(entry);
-    left = s.journal->leftOverWaiting();
+    s.store->keepWaiting(entry);
+    left = s.store->leftOverWaiting();
     QCOMPARE(left.size(), 2);
     QCOMPARE(left.at(1).server, QStringLiteral("10.0.0.5"));
 }
@@ -859,14 +895,14 @@ void TestJournal::markAndWaitingEntryAreOneStep() {
     Station s;
     s.start();
     // The waiting table exists as the program makes it, then is damaged.
-    s.journal->leftOverWaiting();
+    s.store->leftOverWaiting();
     {
         Db db(s.results());
         for (const QString &statement : damage.split(QLatin1Char('|'), Qt::SkipEmptyParts))
             QVERIFY(db.exec(statement));
     }
-    s.journal->openResults();
-    const KeptMark kept = s.journal->SaveResults(
+    s.store->openResults();
+    const KeptMark kept = s.store->SaveResults(
         sentMark(QStringLiteral("E1"), QStringLiteral("Волкова Дарья"), QStringLiteral("8,75"),
                  QStringLiteral("Судья"), QStringLiteral("Юниоры. "),
                  QDateTime(QDate(2024, 12, 14), QTime(10, 1))),
@@ -892,18 +928,17 @@ void TestJournal::saveStoresWhatWasSent() {
     Station s;
     s.start();
     // A request with an empty group leaves ". " in the group line.
-    s.journal->SaveResults(sentMark(QStringLiteral("D1D2"), QStringLiteral("Иванова Анна"),
-                                    QStringLiteral("9,50"), QStringLiteral("Петров П.П."),
-                                    QStringLiteral(". "),
-                                    QDateTime(QDate(2024, 12, 14), QTime(10, 30, 5, 250))));
+    s.store->SaveResults(sentMark(QStringLiteral("D1D2"), QStringLiteral("Иванова Анна"),
+                                  QStringLiteral("9,50"), QStringLiteral("Петров П.П."), QStringLiteral(". "),
+                                  QDateTime(QDate(2024, 12, 14), QTime(10, 30, 5, 250))));
 
     QCOMPARE(Db(s.results()).rows("SELECT * FROM RESTABLE"),
              QStringList{"1|14.12.2024|D1D2|Иванова Анна|9,50|2024-12-14 10:30:05.250|Петров П.П.|. "});
     // The filter lists are rebuilt on "Все" and the view shows the new mark.
-    QCOMPARE(s.form.Combo3[0]->currentIndex(), 0);
-    QCOMPARE(s.form.Combo3[1]->currentIndex(), 0);
-    QCOMPARE(s.items(s.form.Combo3[0]), (QStringList{"Все", "14.12.2024"}));
-    QCOMPARE(s.items(s.form.Combo3[1]), (QStringList{"Все", "Иванова Анна"}));
+    QCOMPARE(s.lists[0]->currentIndex(), 0);
+    QCOMPARE(s.lists[1]->currentIndex(), 0);
+    QCOMPARE(s.items(s.lists[0]), (QStringList{"Все", "14.12.2024"}));
+    QCOMPARE(s.items(s.lists[1]), (QStringList{"Все", "Иванова Анна"}));
     QCOMPARE(s.column(3), QStringList{"9.50"});
 
     // The next mark shows at the top.
@@ -916,7 +951,7 @@ void TestJournal::saveStoresEmptyTextsAsText() {
     Station s;
     s.start();
     // The normalisation emptied the mark; nothing else was known either.
-    s.journal->SaveResults(sentMark({}, {}, {}, {}, {}, s.env.clock.current));
+    s.store->SaveResults(sentMark({}, {}, {}, {}, {}, s.env.clock.current));
     QCOMPARE(Db(s.results())
                  .rows("SELECT RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL, RESTABLE_JUDGENAME, "
                        "RESTABLE_GROUP FROM RESTABLE"),
@@ -936,8 +971,8 @@ void TestJournal::saveFailureIsReportedAndLosesNothing() {
     if (fault == "gone") {
         // The working connection cannot reach a file that is not there; it is not created.
         QVERIFY(QFile::rename(s.results(), s.env.path("kept.mdb")));
-        s.journal = s.makeJournal();
-        s.journal->openResults();
+        s.remake();
+        s.store->openResults();
     } else {
         s.start();
         Db(s.results()).exec("ALTER TABLE RESTABLE RENAME TO KEPT");
@@ -967,7 +1002,7 @@ void TestJournal::emptyTable() {
     s.start();
     QAbstractItemModelTester tester(s.view()->model(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
-    for (QComboBox *combo : s.form.Combo3) {
+    for (QComboBox *combo : s.lists) {
         QCOMPARE(s.items(combo), QStringList{"Все"});
         QCOMPARE(combo->currentIndex(), -1);
     }
@@ -982,9 +1017,9 @@ void TestJournal::dateListIsNewestFirstInTimeOrder() {
     s.save("Вера", "9,10", QDateTime(QDate(2025, 1, 2), QTime(9, 0)));
     s.save("Анна", "9,20", QDateTime(QDate(2024, 12, 5), QTime(18, 0)));
     s.save("Галя", "9,30", QDateTime(QDate(2025, 1, 10), QTime(8, 0)));
-    QCOMPARE(s.items(s.form.Combo3[0]),
+    QCOMPARE(s.items(s.lists[0]),
              (QStringList{"Все", "10.01.2025", "02.01.2025", "31.12.2024", "05.12.2024"}));
-    QCOMPARE(s.items(s.form.Combo3[1]), (QStringList{"Все", "Анна", "Вера", "Галя"}));
+    QCOMPARE(s.items(s.lists[1]), (QStringList{"Все", "Анна", "Вера", "Галя"}));
 }
 
 void TestJournal::viewRowTexts() {
@@ -1047,11 +1082,11 @@ void TestJournal::filters() {
     s.save("100%_", "6,00", QDateTime(QDate(2024, 12, 13), QTime(10, 0)));
 
     // The judge's choices raise the lists' click handling.
-    const int dateIndex = date.isEmpty() ? 0 : s.form.Combo3[0]->findText(date);
-    const int athleteIndex = athlete.isEmpty() ? 0 : s.form.Combo3[1]->findText(athlete);
+    const int dateIndex = date.isEmpty() ? 0 : s.lists[0]->findText(date);
+    const int athleteIndex = athlete.isEmpty() ? 0 : s.lists[1]->findText(athlete);
     QVERIFY(dateIndex >= 0 && athleteIndex >= 0);
-    s.form.setListIndex(s.form.Combo3[0], dateIndex);
-    s.form.setListIndex(s.form.Combo3[1], athleteIndex);
+    s.choose(s.lists[0], dateIndex);
+    s.choose(s.lists[1], athleteIndex);
     QCOMPARE(s.column(3), marks);
     QCOMPARE(Db(s.results()).rows("SELECT COUNT(*) FROM RESTABLE"), QStringList{"6"});
 }
@@ -1064,20 +1099,21 @@ void TestJournal::emptyMarkNeverShowsButStaysInFilters() {
                  {"12.12.2024", "E1", "Нулевая", QVariant(), "2024-12-12 09:00:00.000", "С", "Г"}});
     s.start();
     QCOMPARE(s.column(2), QStringList{"Анна"});
-    QCOMPARE(s.items(s.form.Combo3[0]), (QStringList{"Все", "14.12.2024", "13.12.2024", "12.12.2024"}));
-    QCOMPARE(s.items(s.form.Combo3[1]), (QStringList{"Все", "Анна", "Нулевая", "Пустая"}));
+    QCOMPARE(s.items(s.lists[0]), (QStringList{"Все", "14.12.2024", "13.12.2024", "12.12.2024"}));
+    QCOMPARE(s.items(s.lists[1]), (QStringList{"Все", "Анна", "Нулевая", "Пустая"}));
     // Choosing that athlete lists nothing.
-    s.form.setListIndex(s.form.Combo3[1], 3);
+    s.choose(s.lists[1], 3);
     QCOMPARE(s.rows(), 0);
     // "Очистить таблицу" on all rows leaves the hidden records in the file.
-    s.form.setListIndex(s.form.Combo3[1], 0);
+    s.choose(s.lists[1], 0);
     s.env.boxes.expectQuestion(true, QStringLiteral("Удалить все записи из таблицы?"));
-    s.form.mnuDelAll->trigger();
+    s.deleteAll.trigger();
+    s.env.boxes.settle(); // the judge answers
     QCOMPARE(s.rows(), 0);
     QCOMPARE(Db(s.results()).rows("SELECT RESTABLE_MEMBER FROM RESTABLE ORDER BY ID"),
              (QStringList{"Пустая", "Нулевая"}));
     // The lists keep the deleted record's date and athlete until they are rebuilt.
-    QVERIFY(s.items(s.form.Combo3[1]).contains(QStringLiteral("Анна")));
+    QVERIFY(s.items(s.lists[1]).contains(QStringLiteral("Анна")));
     QVERIFY(s.env.boxes.allShown());
 }
 
@@ -1085,18 +1121,18 @@ void TestJournal::filterClickDuringStartDoesNotRefill() {
     Station s;
     makeResults(s.results(), {record("14.12.2024", "Анна", "9,00", "2024-12-14 09:00:00.000"),
                               record("14.12.2024", "Вера", "8,00", "2024-12-14 10:00:00.000")});
-    s.journal->CheckBases();
-    s.journal->openResults();
-    s.journal->setFillingAtStart(true);
-    s.journal->FillDates();
+    s.page->CheckBases();
+    s.store->openResults();
+    s.store->setFillingAtStart(true);
+    s.store->FillDates();
     // The records were read along with the lists; a choice made while the
     // start sequence fills refills nothing.
     QCOMPARE(s.rows(), 2);
-    s.form.setListIndex(s.form.Combo3[1], 1);
+    s.choose(s.lists[1], 1);
     QCOMPARE(s.rows(), 2);
     // The start sequence's own refill follows the lists.
-    s.journal->FillTable();
-    s.journal->setFillingAtStart(false);
+    s.store->FillTable();
+    s.store->setFillingAtStart(false);
     QCOMPARE(s.column(Member), QStringList{"Анна"});
 }
 
@@ -1149,7 +1185,7 @@ QList<Record> season(int count) {
 // Everything the page shows: both lists with their choices, and every row.
 QStringList pageDump(const Station &s) {
     QStringList dump;
-    for (QComboBox *list : s.form.Combo3)
+    for (QComboBox *list : s.lists)
         dump << s.items(list).join(QLatin1Char(',')) + QStringLiteral(" @%1").arg(list->currentIndex());
     for (int row = 0; row < s.rows(); ++row) {
         QStringList texts;
@@ -1171,21 +1207,21 @@ void TestJournal::readInSlicesBesideTheEventLoop() {
     // Read in the smallest slices: the newest records show at once.
     Station s;
     makeResults(s.results(), season(300));
-    s.journal->setSliceTime(std::chrono::nanoseconds(0));
+    s.store->setSliceTime(std::chrono::nanoseconds(0));
     QAbstractItemModelTester tester(s.view()->model(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QSignalSpy done(s.journal.get(), &Journal::everythingRead);
+    QSignalSpy done(s.store.get(), &JournalStore::everythingRead);
     s.startReading();
-    QVERIFY(s.journal->reading());
+    QVERIFY(s.store->reading());
     QVERIFY(s.rows() > 0 && s.rows() < 100);
     QCOMPARE(s.column(Id).first(), QStringLiteral("300"));
-    QCOMPARE(s.form.Combo3[0]->currentIndex(), 0);
+    QCOMPARE(s.lists[0]->currentIndex(), 0);
     QCOMPARE(done.size(), 0);
     // Each slice is one timeout of the event loop; the rows shown stay as
     // they are until the last slice lists the rest below them.
     int slices = 0;
     QList<int> rowCounts{s.rows()};
-    while (s.journal->reading()) {
+    while (s.store->reading()) {
         QCOMPARE(s.text(0, Id), QStringLiteral("300"));
         QVERIFY(s.env.timers.fire());
         if (s.rows() != rowCounts.last())
@@ -1215,28 +1251,29 @@ void TestJournal::changesDuringTheRead() {
     for (const bool middle : {false, true}) {
         Station s;
         makeResults(s.results(), season(300));
-        s.journal->setSliceTime(std::chrono::nanoseconds(0));
+        s.store->setSliceTime(std::chrono::nanoseconds(0));
         QAbstractItemModelTester tester(s.view()->model(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         s.startReading();
         if (!middle)
             s.readToTheEnd();
-        QCOMPARE(s.journal->reading(), middle);
+        QCOMPARE(s.store->reading(), middle);
         if (change == "store") {
             s.save(QStringLiteral("Новая"), QStringLiteral("9,90"),
                    QDateTime(QDate(2025, 6, 1), QTime(9, 0)));
         } else if (change == "filter") {
             // "Спортсмен 3" is among the newest records, so the first slice lists it.
             const int row =
-                static_cast<int>(s.journal->filters().athletes().entries().indexOf("Спортсмен 3")) + 1;
+                static_cast<int>(s.store->filters().athletes().entries().indexOf("Спортсмен 3")) + 1;
             QVERIFY(row > 0);
-            s.form.setListIndex(s.form.Combo3[1], row);
+            s.choose(s.lists[1], row);
         } else if (change == "clear") {
-            s.form.setListIndex(s.form.Combo3[1], 1);
+            s.choose(s.lists[1], 1);
             s.env.boxes.expectQuestion(true, QStringLiteral("Удалить все записи из таблицы?"));
-            s.form.mnuDelAll->trigger();
+            s.deleteAll.trigger();
+            s.env.boxes.settle(); // the judge answers
             QVERIFY(s.env.boxes.allShown());
-            s.form.setListIndex(s.form.Combo3[1], 0);
+            s.choose(s.lists[1], 0);
         } else {
             emit s.view()->header()->sectionClicked(Member);
         }
@@ -1261,9 +1298,68 @@ void TestJournal::fileChangedElsewhereIsReadAfresh() {
         .exec(QStringLiteral(
             "INSERT INTO RESTABLE (RESTABLE_DATE, RESTABLE_MEMBER, RESTABLE_BALL, "
             "RESTABLE_DATETIME) VALUES ('15.12.2024', 'Вера', '8,00', '2024-12-15 09:00:00.000')"));
-    s.form.setListIndex(s.form.Combo3[1], 0);
+    s.choose(s.lists[1], 0);
     QCOMPARE(s.column(Member), (QStringList{"Вера", "Анна"}));
     QVERIFY(s.env.boxes.shown().isEmpty());
+}
+
+// The store on its own, no widget anywhere: the choice made in the lists is
+// held there alone, and the page, when there is one, only shows it.
+void TestJournal::storeWithoutAPage() {
+    TestEnvironment env;
+    makeResults(env.path(kResultsFileName),
+                {record("14.12.2024", "Анна", "9,00", "2024-12-14 09:00:00.000"),
+                 record("13.12.2024", "Вера", "8,00", "2024-12-13 10:00:00.000")});
+    JournalStore store({}, env.clock, env.timers, env.services.programFolder);
+    QSignalSpy shown(&store, &JournalStore::choiceShown);
+    QVERIFY(!store.prepareResults());
+    store.openResults();
+    store.FillDates();
+    QCOMPARE(store.choice(), (JournalChoice{0, 0}));
+    QCOMPARE(store.model().rowCount(), 2);
+    // "13.12.2024" and "Вера": the rows they let through.
+    store.choose({2, 2});
+    QCOMPARE(store.model().rowCount(), 1);
+    QCOMPARE(store.model().text(0, Member), QStringLiteral("Вера"));
+    // Another choice that lets nothing through.
+    store.choose({1, 2});
+    QCOMPARE(store.model().rowCount(), 0);
+    // A stored mark: every record listed, "Все" chosen in both lists.
+    shown.clear();
+    store.SaveResults(
+        sentMark("E1", "Галя", "7,00", "Судья", "Юниоры. ", QDateTime(QDate(2024, 12, 15), QTime(9, 0))));
+    QCOMPARE(store.choice(), (JournalChoice{0, 0}));
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(store.model().rowCount(), 3);
+    // Every record deleted: the table is empty, and FillDates leaves no entry chosen.
+    QList<int> rows{0, 1, 2};
+    store.removeRows(rows);
+    store.FillDates();
+    QCOMPARE(store.choice(), (JournalChoice{-1, -1}));
+    QCOMPARE(Db(env.path(kResultsFileName)).rows("SELECT COUNT(*) FROM RESTABLE"), QStringList{"0"});
+}
+
+// The file changed by another program while it is read in slices: the
+// refill reads it afresh at once, and the slices of the earlier read stop.
+void TestJournal::readAfreshDuringTheRead() {
+    Station s;
+    makeResults(s.results(), season(300));
+    s.store->setSliceTime(std::chrono::nanoseconds(0));
+    QSignalSpy done(s.store.get(), &JournalStore::everythingRead);
+    s.startReading();
+    QVERIFY(s.store->reading());
+    QVERIFY(s.env.timers.fire());
+    QVERIFY(
+        Db(s.results())
+            .exec(
+                "INSERT INTO RESTABLE (RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL, "
+                "RESTABLE_DATETIME) VALUES ('14.12.2024', 'E1', 'Дина', '5,00', '2024-12-14 13:00:00.000')"));
+    s.store->setSliceTime(std::chrono::seconds(10)); // the new read takes every record at once
+    s.store->FillTable();
+    QVERIFY(!s.store->reading());
+    QVERIFY(!s.env.timers.anyRunning());
+    QCOMPARE(done.size(), 1);
+    QCOMPARE(s.rows(), 300 - 18 + 1);
 }
 
 void TestJournal::sorting() {
@@ -1291,7 +1387,7 @@ void TestJournal::sorting() {
     QCOMPARE(s.arrows(), QStringList{"2:1"});
     // "Дата" sorts by time; "Отправлено" after it reverses.
     click(1);
-    QCOMPARE(s.journal->model().sortColumn(), 8);
+    QCOMPARE(s.store->model().sortColumn(), 8);
     QCOMPARE(s.column(0), (QStringList{"13.12.2024", "14.12.2024", "15.12.2024"}));
     QCOMPARE(s.arrows(), QStringList{"0:1"});
     click(7);
@@ -1374,8 +1470,8 @@ void TestJournal::filteredAndSortedView() {
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     // Filters before and after the clicks give the same view.
     const auto filter = [&] {
-        s.form.setListIndex(s.form.Combo3[0], date.isEmpty() ? 0 : s.form.Combo3[0]->findText(date));
-        s.form.setListIndex(s.form.Combo3[1], athlete.isEmpty() ? 0 : s.form.Combo3[1]->findText(athlete));
+        s.choose(s.lists[0], date.isEmpty() ? 0 : s.lists[0]->findText(date));
+        s.choose(s.lists[1], athlete.isEmpty() ? 0 : s.lists[1]->findText(athlete));
     };
     filter();
     for (const int header : clicks)
@@ -1429,7 +1525,7 @@ void TestJournal::storedMarkLandsInPlace() {
         for (int c = 0; c < 9; ++c)
             shown << s.column(c).join(QLatin1Char('|'));
         // The same view as a refill from the file gives.
-        s.journal->FillTable();
+        s.store->FillTable();
         QStringList refilled;
         for (int c = 0; c < 9; ++c)
             refilled << s.column(c).join(QLatin1Char('|'));
@@ -1437,10 +1533,9 @@ void TestJournal::storedMarkLandsInPlace() {
         selectedKey.clear(); // the refill starts without a selection
     }
     QCOMPARE(s.rows(), 8);
-    QCOMPARE(s.items(s.form.Combo3[0]), (QStringList{"Все", "15.12.2024", "14.12.2024", "13.12.2024"}));
-    QCOMPARE(s.items(s.form.Combo3[1]),
-             (QStringList{"Все", "Анна", "анна", "Ёжикова", "Елина", "ёлкина", "Яна"}));
-    for (QComboBox *combo : s.form.Combo3)
+    QCOMPARE(s.items(s.lists[0]), (QStringList{"Все", "15.12.2024", "14.12.2024", "13.12.2024"}));
+    QCOMPARE(s.items(s.lists[1]), (QStringList{"Все", "Анна", "анна", "Ёжикова", "Елина", "ёлкина", "Яна"}));
+    for (QComboBox *combo : s.lists)
         QCOMPARE(combo->currentIndex(), 0);
 }
 
@@ -1456,7 +1551,7 @@ void TestJournal::athletesInRussianOrder() {
     // Letters of either case side by side, "Ё" beside "Е", Cyrillic before Latin.
     const QStringList expected = {"Все",   "Анна",   "анна",   "Ёжикова", "ЕЛИНА",
                                   "Елина", "ёлкина", "Жукова", "Яна",     "Zoe"};
-    QStringList shown = s.items(s.form.Combo3[1]);
+    QStringList shown = s.items(s.lists[1]);
     // Names equal but for case may stand either way round.
     QCOMPARE(shown.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i)
@@ -1474,19 +1569,19 @@ void TestJournal::athletesInRussianOrder() {
 void TestJournal::contextMenuOnlyWithRows() {
     Station s;
     s.start();
-    s.form.show();
+    s.window.show();
     QWidget *viewport = s.view()->viewport();
     QTest::mouseRelease(viewport, Qt::RightButton, {}, QPoint(20, 20));
-    QVERIFY(!s.form.mnuPopUp->isVisible());
+    QVERIFY(!s.rowMenu.isVisible());
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(20, 20));
-    QVERIFY(!s.form.mnuPopUp->isVisible());
+    QVERIFY(!s.rowMenu.isVisible());
 
     s.save("Анна", "9,00", QDateTime(QDate(2024, 12, 14), QTime(9, 0)));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(20, 20));
-    QVERIFY(!s.form.mnuPopUp->isVisible());
+    QVERIFY(!s.rowMenu.isVisible());
     QTest::mouseRelease(viewport, Qt::RightButton, {}, QPoint(20, 20));
-    QTRY_VERIFY(s.form.mnuPopUp->isVisible());
-    s.form.mnuPopUp->hide();
+    QTRY_VERIFY(s.rowMenu.isVisible());
+    s.rowMenu.hide();
 }
 
 void TestJournal::deleteSelectedQuestions_data() {
@@ -1534,7 +1629,8 @@ void TestJournal::deleteSelectedQuestions() {
     QCOMPARE(deleted.size(), selected);
 
     s.env.boxes.expectQuestion(true, question);
-    s.form.mnuDel->trigger();
+    s.deleteOne.trigger();
+    s.env.boxes.settle(); // the judge answers
     QVERIFY(s.env.boxes.allShown());
     QCOMPARE(s.rows(), total - selected);
     Db db(s.results());
@@ -1553,9 +1649,11 @@ void TestJournal::deleteAnsweredNoKeepsEverything() {
     s.save("Вера", "8,00", QDateTime(QDate(2024, 12, 14), QTime(10, 0)));
     s.view()->selectAll();
     s.env.boxes.expectQuestion(false, "Удалить 2 записи?");
-    s.form.mnuDel->trigger();
+    s.deleteOne.trigger();
+    s.env.boxes.settle(); // the judge answers
     s.env.boxes.expectQuestion(false, "Удалить все записи из таблицы?");
-    s.form.mnuDelAll->trigger();
+    s.deleteAll.trigger();
+    s.env.boxes.settle(); // the judge answers
     QVERIFY(s.env.boxes.allShown());
     QCOMPARE(s.rows(), 2);
     QCOMPARE(Db(s.results()).rows("SELECT COUNT(*) FROM RESTABLE"), QStringList{"2"});
@@ -1567,12 +1665,13 @@ void TestJournal::deleteAllOnlyListedRows() {
     s.save("Анна", "9,00", QDateTime(QDate(2024, 12, 14), QTime(9, 0)));
     s.save("Вера", "8,00", QDateTime(QDate(2024, 12, 14), QTime(10, 0)));
     s.save("Анна", "7,00", QDateTime(QDate(2024, 12, 14), QTime(11, 0)));
-    s.form.setListIndex(s.form.Combo3[1], s.form.Combo3[1]->findText("Анна"));
+    s.choose(s.lists[1], s.lists[1]->findText("Анна"));
     QCOMPARE(s.rows(), 2);
     s.env.boxes.expectQuestion(true, "Удалить все записи из таблицы?");
-    s.form.mnuDelAll->trigger();
+    s.deleteAll.trigger();
+    s.env.boxes.settle(); // the judge answers
     QCOMPARE(s.rows(), 0);
-    s.form.setListIndex(s.form.Combo3[1], 0);
+    s.choose(s.lists[1], 0);
     QCOMPARE(s.column(2), QStringList{"Вера"});
 }
 
@@ -1580,26 +1679,40 @@ void TestJournal::deleteWhileTheQuestionIsOpen_data() {
     QTest::addColumn<QString>("filter"); // the athlete listed, or "" for every record
     QTest::addColumn<bool>("all");       // "Очистить таблицу", or the first two rows selected
     QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("yes");
     QTest::addColumn<QStringList>("left"); // the file's records, in key order
+    const QStringList every{"Анна 9,00", "Вера 8,00", "Анна 7,00", "Галя 6,00"};
     const QStringList allButFirstTwo{"Анна 9,00", "Вера 8,00"};
-    QTest::addRow("selected, a mark stored")
-        << "" << false << "store" << (allButFirstTwo + QStringList{"Дина 5,00"});
-    QTest::addRow("selected, the view sorted") << "" << false << "sort" << allButFirstTwo;
-    QTest::addRow("selected, nothing") << "" << false << "" << allButFirstTwo;
-    QTest::addRow("one athlete's, a mark stored")
-        << "Анна" << true << "store" << QStringList{"Вера 8,00", "Галя 6,00", "Дина 5,00"};
-    QTest::addRow("one athlete's, every record listed")
-        << "Анна" << true << "every" << QStringList{"Вера 8,00", "Галя 6,00"};
-    QTest::addRow("every record, a mark stored") << "" << true << "store" << QStringList{"Дина 5,00"};
-    QTest::addRow("every record, nothing") << "" << true << "" << QStringList{};
+    const QStringList dina{"Дина 5,00"};
+    // Yes: what goes is what the question named, found again among the rows
+    // listed when the judge answers.
+    QTest::addRow("selected, nothing, yes") << "" << false << "" << true << allButFirstTwo;
+    QTest::addRow("selected, a mark stored, yes") << "" << false << "store" << true << allButFirstTwo + dina;
+    QTest::addRow("selected, the view sorted, yes") << "" << false << "sort" << true << allButFirstTwo;
+    QTest::addRow("selected, read afresh, yes")
+        << "" << false << "elsewhere" << true << allButFirstTwo + dina;
+    QTest::addRow("one athlete's, a mark stored, yes")
+        << "Анна" << true << "store" << true << QStringList{"Вера 8,00", "Галя 6,00", "Дина 5,00"};
+    QTest::addRow("one athlete's, every record listed, yes")
+        << "Анна" << true << "every" << true << QStringList{"Вера 8,00", "Галя 6,00"};
+    QTest::addRow("one athlete's, another listed, yes") << "Анна" << true << "other" << true << every;
+    QTest::addRow("every record, nothing, yes") << "" << true << "" << true << QStringList{};
+    QTest::addRow("every record, a mark stored, yes") << "" << true << "store" << true << dina;
+    QTest::addRow("every record, read afresh, yes") << "" << true << "elsewhere" << true << dina;
+    // No: nothing goes, whatever came meanwhile.
+    QTest::addRow("selected, a mark stored, no") << "" << false << "store" << false << every + dina;
+    QTest::addRow("every record, nothing, no") << "" << true << "" << false << every;
+    QTest::addRow("every record, read afresh, no") << "" << true << "elsewhere" << false << every + dina;
 }
 
-// The question's box lets a mark be stored, the view be sorted or refilled
-// while it is open; what goes is what was listed when the judge was asked.
+// The question's box stays open while a mark is stored, the view is sorted
+// or refilled; the judge's answer then deletes the records the question
+// named that are listed at that moment, and nothing else.
 void TestJournal::deleteWhileTheQuestionIsOpen() {
     QFETCH(QString, filter);
     QFETCH(bool, all);
     QFETCH(QString, meanwhile);
+    QFETCH(bool, yes);
     QFETCH(QStringList, left);
     Station s;
     s.start();
@@ -1609,29 +1722,44 @@ void TestJournal::deleteWhileTheQuestionIsOpen() {
     s.save("Анна", "7,00", QDateTime(day, QTime(11, 0)));
     s.save("Галя", "6,00", QDateTime(day, QTime(12, 0)));
     if (!filter.isEmpty())
-        s.form.setListIndex(s.form.Combo3[1], s.form.Combo3[1]->findText(filter));
-    s.env.boxes.nest([&] {
-        if (meanwhile == "store")
-            s.save("Дина", "5,00", QDateTime(day, QTime(13, 0)));
-        else if (meanwhile == "sort")
-            emit s.view()->header()->sectionClicked(2);
-        else if (meanwhile == "every")
-            s.form.setListIndex(s.form.Combo3[1], 0);
-    });
+        s.choose(s.lists[1], s.lists[1]->findText(filter));
+    s.env.boxes.holdAnswers();
     if (all) {
-        s.env.boxes.expectQuestion(true, "Удалить все записи из таблицы?");
-        s.form.mnuDelAll->trigger();
+        s.env.boxes.expectQuestion(yes, "Удалить все записи из таблицы?");
+        s.deleteAll.trigger();
     } else {
         s.select(0); // Галя 6,00
         s.select(1); // Анна 7,00
-        s.env.boxes.expectQuestion(true, "Удалить 2 записи?");
-        s.form.mnuDel->trigger();
+        s.env.boxes.expectQuestion(yes, "Удалить 2 записи?");
+        s.deleteOne.trigger();
     }
-    s.env.boxes.nest(nullptr);
+    // The box is open, nothing is deleted yet.
+    QCOMPARE(s.env.boxes.openBoxes(), 1);
+    QCOMPARE(Db(s.results()).rows("SELECT COUNT(*) FROM RESTABLE"), QStringList{"4"});
+    if (meanwhile == "store") {
+        s.save("Дина", "5,00", QDateTime(day, QTime(13, 0)));
+    } else if (meanwhile == "sort") {
+        emit s.view()->header()->sectionClicked(2);
+    } else if (meanwhile == "every") {
+        s.store->choose({0, 0});
+    } else if (meanwhile == "other") {
+        s.store->choose({0, static_cast<int>(s.store->filters().athletes().entries().indexOf("Вера")) + 1});
+    } else if (meanwhile == "elsewhere") {
+        // Another program stores a record; the refill reads the file afresh.
+        QVERIFY(
+            Db(s.results())
+                .exec("INSERT INTO RESTABLE (RESTABLE_DATE, RESTABLE_JUDGE, RESTABLE_MEMBER, RESTABLE_BALL, "
+                      "RESTABLE_DATETIME) VALUES ('14.12.2024', 'E1', 'Дина', '5,00', '2024-12-14 "
+                      "13:00:00.000')"));
+        s.store->FillDates();
+        s.readToTheEnd();
+    }
+    s.env.boxes.answerNext();
+    QCOMPARE(s.env.boxes.openBoxes(), 0);
     QVERIFY(s.env.boxes.allShown());
     QCOMPARE(Db(s.results()).rows("SELECT RESTABLE_MEMBER || ' ' || RESTABLE_BALL FROM RESTABLE ORDER BY ID"),
              left);
-    s.form.setListIndex(s.form.Combo3[1], 0);
+    s.choose(s.lists[1], 0);
     QCOMPARE(s.rows(), left.size());
 }
 
@@ -1652,7 +1780,8 @@ void TestJournal::deleteLargeKeys() {
     s.select(0);
     s.select(1);
     s.env.boxes.expectQuestion(true, "Удалить 2 записи?");
-    s.form.mnuDel->trigger();
+    s.deleteOne.trigger();
+    s.env.boxes.settle(); // the judge answers
     QCOMPARE(s.column(7), QStringList{"32767"});
     QCOMPARE(Db(s.results()).rows("SELECT ID FROM RESTABLE"), QStringList{"32767"});
 }
@@ -1666,7 +1795,8 @@ void TestJournal::deleteFailureIsReported() {
     s.view()->selectAll();
     s.env.boxes.expectQuestion(true, "Удалить 2 записи?");
     s.env.boxes.expectWarning();
-    s.form.mnuDel->trigger();
+    s.deleteOne.trigger();
+    s.env.boxes.settle(); // the judge answers
     QVERIFY(s.env.boxes.allShown());
     QVERIFY2(s.env.boxes.lastText().startsWith(QStringLiteral("Ошибка 1, не удалось удалить записи")),
              qPrintable(s.env.boxes.lastText()));
@@ -1674,7 +1804,7 @@ void TestJournal::deleteFailureIsReported() {
     QCOMPARE(Db(s.results()).rows("SELECT COUNT(*) FROM KEPT"), QStringList{"2"});
     // A failing refill through the filter lists is reported the same way.
     s.env.boxes.expectWarning();
-    s.form.setListIndex(s.form.Combo3[1], 1);
+    s.choose(s.lists[1], 1);
     QVERIFY(s.env.boxes.lastText().startsWith(QStringLiteral("Ошибка 1, не удалось прочитать")));
 }
 

@@ -707,7 +707,11 @@ void StartupTest::systemRequestEndsTheProgram() {
         b.form->ListView1->setModel(rows);
         b.env.boxes.expectQuestion(true, QStringLiteral("Выгрузить таблицу в Excel?"));
         QTest::mouseClick(b.form->Command4, Qt::LeftButton);
-        QTRY_VERIFY(!QDir(documents).entryList(QDir::Files | QDir::Hidden).isEmpty()); // being written
+        // The export's steps run on the workstation's timers: one at a time until it is being written.
+        QVERIFY(QTest::qWaitFor([&] {
+            b.env.timers.fire();
+            return !QDir(documents).entryList(QDir::Files | QDir::Hidden).isEmpty();
+        }));
         QVERIFY(InputHold::active());
         requestEnd();
         QVERIFY(!InputHold::active());
