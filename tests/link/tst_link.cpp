@@ -23,6 +23,15 @@ const QColor kRed(255, 0, 0);
 const QString kRequestBox = QStringLiteral("Запрос от Секретаря\r\rПрошу прислать оценки ");
 const QString kKeepAliveAnswer = LinkFixture::kKeepAliveAnswer;
 
+// The last or first item of a list that may be empty; an empty list gives an
+// empty item, so that a fault fails its case instead of ending the program.
+template <typename T> T lastOf(const QList<T> &list) {
+    return list.isEmpty() ? T() : list.last();
+}
+template <typename T> T firstOf(const QList<T> &list) {
+    return list.isEmpty() ? T() : list.first();
+}
+
 } // namespace
 
 class TestLink : public QObject {
@@ -62,6 +71,7 @@ private slots:
 
     // Keywords
     void serverCancels();
+    void requestAfterTheServerEndedIsNew();
     void messageToTheJudge_data();
     void messageToTheJudge();
     void markRejected();
@@ -680,7 +690,7 @@ void TestLink::acceptanceWithARequestResetsTheRepeatGuard() {
     fx.form.setListIndex(fx.form.Combo1, 6);
     fx.form.txtSend->setText(QStringLiteral("9,00"));
     fx.sending().sendMark();
-    QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark6|9,00||Петров Пётр|E1|"));
+    QCOMPARE(lastOf(fx.socket.sent), QStringLiteral("mark6|9,00||Петров Пётр|E1|"));
 }
 
 void TestLink::acceptanceFollowedByARequestInTheSameRead() {
@@ -779,6 +789,36 @@ void TestLink::serverCancels() {
     QCOMPARE(fx.env.boxes.shown().size(), 0);
 }
 
+// After the server's end, a request for the athlete shown before it is a
+// new request: shown with its box, and a new mark goes for it unasked.
+void TestLink::requestAfterTheServerEndedIsNew() {
+    LinkFixture fx;
+    fx.requestShown(QStringLiteral("Иванова Мария"), 6);
+    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.sending().sendMark();
+    QVERIFY(fx.entry().markSent());
+    fx.socket.arrive(QStringLiteral("SrvCanceled"));
+    QVERIFY(!fx.link->session().connected);
+
+    fx.newConnection();
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.socket.arrive(QStringLiteral("OK") + kKeepAliveAnswer);
+    fx.beeps = 0;
+    fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Иванова Мария"));
+    fx.socket.arrive(QStringLiteral("memberИванова Мария|0|Юниоры") + kKeepAliveAnswer);
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(fx.beeps, 1);
+    QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Иванова Мария"));
+    QCOMPARE(fx.form.prompt(), kPromptEnterMark);
+    QVERIFY(!fx.entry().markSent());
+    QVERIFY(fx.form.Command1->isEnabled());
+    // No repeat question: the fake fails the case on a box it does not expect.
+    fx.form.txtSend->setText(QStringLiteral("8,75"));
+    fx.sending().sendMark();
+    QCOMPARE(lastOf(fx.socket.sent), QStringLiteral("mark6|8,75||Иванова Мария|E1|"));
+    QCOMPARE(fx.saved, QStringList({QStringLiteral("9,50"), QStringLiteral("8,75")}));
+}
+
 void TestLink::messageToTheJudge_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
@@ -799,7 +839,7 @@ void TestLink::messageToTheJudge() {
     // A message that ends its read waits a moment for a rest that may follow.
     fx.env.timers.advance(std::chrono::milliseconds(wire::StreamReader::kMessageHoldMs));
     QVERIFY(fx.env.boxes.allShown());
-    QCOMPARE(fx.env.boxes.shown().first().text, shown);
+    QCOMPARE(firstOf(fx.env.boxes.shown()).text, shown);
     QCOMPARE(fx.beeps, 1);
 }
 
@@ -980,8 +1020,8 @@ void TestLink::requestThatCannotBeCompleted() {
     fx.form.txtSend->setText(QStringLiteral("9,50"));
     fx.sending().sendMark();
     QCOMPARE(fx.savedMarks.size(), 1);
-    QCOMPARE(fx.savedMarks.last().athlete, QStringLiteral("Прежний"));
-    QCOMPARE(fx.savedMarks.last().group, QStringLiteral("Юниоры. "));
+    QCOMPARE(lastOf(fx.savedMarks).athlete, QStringLiteral("Прежний"));
+    QCOMPARE(lastOf(fx.savedMarks).group, QStringLiteral("Юниоры. "));
 }
 
 void TestLink::messagesSharingARead_data() {
@@ -1039,7 +1079,7 @@ void TestLink::veryLongAthleteNameIsKeptWhole() {
     QCOMPARE(fx.env.boxes.shown().size(), 1);
     fx.form.txtSend->setText(QStringLiteral("9,00"));
     fx.sending().sendMark();
-    QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark6|9,00||") + athlete + QStringLiteral("|E1|"));
+    QCOMPARE(lastOf(fx.socket.sent), QStringLiteral("mark6|9,00||") + athlete + QStringLiteral("|E1|"));
 }
 
 // A request that reaches the workstation in pieces is shown once, whole.
@@ -1075,7 +1115,7 @@ void TestLink::requestCutAcrossReads() {
     fx.env.boxes.answerEverything(false);
     for (const QString &read : reads)
         fx.socket.arrive(read);
-    QCOMPARE(fx.env.boxes.texts().last(), kRequestBox + athlete);
+    QCOMPARE(lastOf(fx.env.boxes.texts()), kRequestBox + athlete);
     QCOMPARE(fx.env.boxes.texts().count(kRequestBox + athlete), 1);
     QCOMPARE(fx.form.txtOutput->text(), athlete);
     QCOMPARE(fx.entry().currentGroup(), group);
@@ -1170,7 +1210,7 @@ void TestLink::nothingIsGluedOntoTheGroupAfterTheHold() {
     fx.form.txtSend->setText(QStringLiteral("9,00"));
     fx.sending().sendMark();
     QCOMPARE(fx.savedMarks.size(), 1);
-    QCOMPARE(fx.savedMarks.last().group, QStringLiteral("Юни. "));
+    QCOMPARE(lastOf(fx.savedMarks).group, QStringLiteral("Юни. "));
 }
 
 // What the server writes in separate sends, some time apart: each message is
@@ -1317,8 +1357,8 @@ void TestLink::writesApart() {
     fx.sending().sendMark();
     QCOMPARE(fx.savedMarks.size(), 1);
     const QStringList requests = boxes.filter(kRequestBox);
-    QCOMPARE(fx.savedMarks.last().athlete, requests.last().sliced(kRequestBox.size()));
-    QCOMPARE(fx.savedMarks.last().group, group + QStringLiteral(". "));
+    QCOMPARE(lastOf(fx.savedMarks).athlete, lastOf(requests).mid(kRequestBox.size()));
+    QCOMPARE(lastOf(fx.savedMarks).group, group + QStringLiteral(". "));
 }
 
 // The mark entry owns the request and the mark: what the page shows, and what
@@ -1435,7 +1475,7 @@ void TestLink::sendsTheMark() {
     fx.format = [&] { fx.form.txtSend->setText(QStringLiteral("9,50")); };
     fx.sending().sendMark();
     const QString expected = QStringLiteral("mark6|9,50|Соколова Е.В.|Иванова Мария|E1|");
-    QCOMPARE(fx.socket.sent.last(), expected);
+    QCOMPARE(lastOf(fx.socket.sent), expected);
     QCOMPARE(fx.formatCalls, 1);
     QCOMPARE(fx.saved, QStringList{QStringLiteral("9,50")});
     QVERIFY(!fx.sentAtSave.contains(expected)); // on disk before it went
@@ -1446,7 +1486,7 @@ void TestLink::sendsTheMark() {
     QCOMPARE(fx.env.boxes.shown().size(), 0);
 
     // The journal gets the mark as it went, not the controls as they stand later.
-    const SentMark &stored = fx.savedMarks.last();
+    const SentMark stored = lastOf(fx.savedMarks);
     QCOMPARE(stored.athlete, QStringLiteral("Иванова Мария"));
     QCOMPARE(stored.sport, 0);
     QCOMPARE(stored.workstationIndex, 6);
@@ -1530,7 +1570,7 @@ void TestLink::repeatQuestion() {
     QCOMPARE(fx.socket.sent.size(), sent + (yes ? 1 : 0));
     QCOMPARE(fx.saved.size(), yes ? 2 : 1);
     if (yes)
-        QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark0|8,50||Лебедева|DB1DB2|"));
+        QCOMPARE(lastOf(fx.socket.sent), QStringLiteral("mark0|8,50||Лебедева|DB1DB2|"));
     else
         QCOMPARE(fx.form.txtSend->text(), QStringLiteral("8,50"));
 }
@@ -1684,7 +1724,7 @@ void TestLink::failedStoreStillCountsTheMarkAsSent() {
     fx.sending().sendMark();
     QVERIFY(fx.env.boxes.allShown());
     const QString mark = QStringLiteral("mark6|9,50||Иванова Мария|E1|");
-    QCOMPARE(fx.socket.sent.last(), mark);
+    QCOMPARE(lastOf(fx.socket.sent), mark);
     QVERIFY(fx.entry().markSent());
     QVERIFY(!fx.form.Command1->isEnabled());
     QCOMPARE(fx.form.prompt(), kPromptWaiting);
@@ -1784,7 +1824,7 @@ void TestLink::cutConnectionSendsAgainOnce() {
         fx.lifecycle().CheckConnection();
         QCOMPARE(fx.form.Label6->text(), kIndicatorUp);
         QCOMPARE(fx.socket.sent.mid(fx.socket.sent.size() - 2),
-                 QStringList({first.first(), QStringLiteral("NoReplay")}));
+                 QStringList({firstOf(first), QStringLiteral("NoReplay")}));
     }
     fx.socket.arrive(QStringLiteral("OK"));
     QCOMPARE(fx.socket.sent.filter(keyword), first + first);
@@ -1862,7 +1902,7 @@ void TestLink::silentServerGetsWhatWaitsFirst() {
     fx.entry().openMark();
     fx.form.txtSend->setText(QStringLiteral("9,00"));
     fx.sending().sendMark();
-    QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark6|9,00||Третья Галя|E1|"));
+    QCOMPARE(lastOf(fx.socket.sent), QStringLiteral("mark6|9,00||Третья Галя|E1|"));
     QCOMPARE(fx.socket.sent.filter(QStringLiteral("mark")).size(), 5);
     fx.env.timers.fire();
     QCOMPARE(fx.form.prompt(), kPromptWaiting);
@@ -1882,7 +1922,7 @@ void TestLink::silentServerIsAskedAboutLeftOver() {
     fx.env.boxes.expectQuestion(true);
     fx.lifecycle().CheckConnection();
     QVERIFY(fx.env.boxes.allShown());
-    QCOMPARE(fx.socket.sent.first(), left);
+    QCOMPARE(firstOf(fx.socket.sent), left);
     fx.env.timers.fire();
     QVERIFY(fx.store.kept.isEmpty());
 }
@@ -2170,7 +2210,7 @@ void TestLink::messageNotKeptIsSaidAndStillGoes() {
                                               "подтвердит получение, сообщение будет потеряно."));
     fx.sending().sendToSecretary();
     QVERIFY(fx.env.boxes.allShown());
-    QCOMPARE(fx.socket.sent.last(), QStringLiteral("msgСообщение от  E1:\r\rПрошу перерыв"));
+    QCOMPARE(lastOf(fx.socket.sent), QStringLiteral("msgСообщение от  E1:\r\rПрошу перерыв"));
     QVERIFY(fx.form.Text3->toPlainText().isEmpty());
 }
 
@@ -2217,7 +2257,7 @@ void TestLink::textMessages() {
     QPlainTextEdit *box = button == 5 ? fx.form.Text3 : fx.form.Text4;
     box->setPlainText(text);
     (button == 5 ? fx.form.Command5 : fx.form.Command8)->click();
-    QCOMPARE(fx.socket.sent.last(), sent);
+    QCOMPARE(lastOf(fx.socket.sent), sent);
     QVERIFY(box->toPlainText().isEmpty());
     QCOMPARE(fx.beeps, 1);
 }
@@ -2264,7 +2304,7 @@ void TestLink::closingMessage() {
     }
     fx.connectAccepted();
     fx.link->SendClosing();
-    QCOMPARE(fx.socket.sent.last(), QStringLiteral("Canceled"));
+    QCOMPARE(lastOf(fx.socket.sent), QStringLiteral("Canceled"));
 }
 
 // --- Hostile input ----------------------------------------------------------------
@@ -2330,7 +2370,7 @@ void TestLink::randomInputNeitherCrashesNorHangs() {
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Последняя"));
     fx.form.txtSend->setText(QStringLiteral("9,10"));
     fx.sending().sendMark();
-    QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark1|9,10||Последняя|DA1DA2 (DB3DB4)|"));
+    QCOMPARE(lastOf(fx.socket.sent), QStringLiteral("mark1|9,10||Последняя|DA1DA2 (DB3DB4)|"));
 }
 
 // A server that keeps sending while the judge reads its boxes: the boxes stack
@@ -2444,7 +2484,7 @@ void TestLink::burstWhileBoxesAreOpen() {
         fx.reconnect();
     fx.form.txtSend->setText(QStringLiteral("9,00"));
     fx.sending().sendMark();
-    QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark6|9,00||") + athlete + QStringLiteral("|E1|"));
+    QCOMPARE(lastOf(fx.socket.sent), QStringLiteral("mark6|9,00||") + athlete + QStringLiteral("|E1|"));
 }
 
 // "SrvCanceled" while a request's box is open voids the requests that wait

@@ -546,8 +546,9 @@ void TestLinkEndToEnd::roadOfMarks() {
     road.server.clearReceived();
     road.form.Command1->click();
     QCOMPARE(road.receivedEndingWith("|E1|"), markBytes(QStringLiteral("8,75"), QStringLiteral("Second")));
-    QCOMPARE(road.storedRows().size(), 2);
-    QCOMPARE(road.storedRows().last(), Row({"E1", "Second", "8,75", "Соколова Елена", "B. "}));
+    const QList<Row> rows = road.storedRows();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(1), Row({"E1", "Second", "8,75", "Соколова Елена", "B. "}));
 
     // Closing the workstation sends "Canceled"; the server's machine has
     // acknowledged the mark by then, so the close warns of nothing unreceived.
