@@ -159,6 +159,13 @@ struct LinkFixture : WindowChoiceStandIn {
         beeps = 0;
     }
 
+    // The server sends `text`; the boxes it opens are answered, as the script
+    // says, before this returns.
+    void arrive(const QString &text) {
+        socket.arrive(text);
+        env.boxes.settle();
+    }
+
     // The connection drops and the check finds it down.
     void dropConnection() {
         socket.state = ClientSocket::sckClosed;
@@ -186,6 +193,7 @@ struct LinkFixture : WindowChoiceStandIn {
         form.setListIndex(form.Combo1, workstation);
         env.boxes.expectWarning();
         socket.arrive(QStringLiteral("member") + athlete + QStringLiteral("|0|Юниоры") + kKeepAliveAnswer);
+        env.boxes.settle();
         beeps = 0;
         env.boxes.clear();
     }

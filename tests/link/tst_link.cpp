@@ -146,7 +146,7 @@ private slots:
 
     // Hostile input
     void randomInputNeitherCrashesNorHangs();
-    void floodWhileBoxesAreOpenStacksFewAndLosesNothing();
+    void floodWhileABoxIsOpenLosesNothing();
     void burstWhileBoxesAreOpen_data();
     void burstWhileBoxesAreOpen();
     void serverEndKeepsItsMessagesBehindABox();
@@ -238,27 +238,36 @@ void TestLink::failingConnectRequestWarns() {
     QVERIFY(fx.env.boxes.allShown());
     QVERIFY(fx.connection().reconnecting());
     QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
-    // The next tick tries again and warns again.
+    // The next tick after the warning tries again and warns again.
+    fx.env.boxes.settle();
     fx.env.boxes.expectWarning(warning);
     fx.lifecycle().ConnectToServer();
     QVERIFY(fx.env.boxes.allShown());
 }
 
+// While the warning of a failed connect request is open, the ticks make no
+// attempt and add no box; the first tick after the judge has closed it tries again.
 void TestLink::failingConnectWarningIsNotStacked() {
     LinkFixture fx;
     fx.form.Text1->setText(QStringLiteral("bad"));
     fx.socket.connectError = AppError(40020, QStringLiteral("x"));
-    int nestedBoxes = -1;
-    fx.env.boxes.whileShown = [&] {
-        // Ticks while the warning is open add no box of their own.
-        fx.env.boxes.whileShown = nullptr;
-        const auto before = fx.env.boxes.shown().size();
-        fx.lifecycle().ConnectToServer();
-        nestedBoxes = static_cast<int>(fx.env.boxes.shown().size() - before);
-    };
+    fx.env.boxes.holdAnswers();
     fx.env.boxes.expectWarning();
+    fx.lifecycle().CheckConnection(); // the reconnect ticks run
     fx.lifecycle().ConnectToServer();
-    QCOMPARE(nestedBoxes, 0);
+    QCOMPARE(fx.env.boxes.openBoxes(), 1);
+    fx.socket.connectError.reset();
+    for (int tick = 0; tick < 3; ++tick)
+        fx.env.timers.fire();
+    fx.steady.now += Connection::kRetryAfterRefusalMs;
+    fx.env.timers.fire();
+    QCOMPARE(fx.env.boxes.shown().size(), 1);
+    QCOMPARE(fx.socket.connectCalls, 0);
+    QVERIFY(fx.connection().reconnecting());
+    QVERIFY(fx.env.boxes.answerNext());
+    fx.env.timers.fire();
+    QCOMPARE(fx.socket.connectCalls, 1);
+    QCOMPARE(fx.connection().state(), Connection::State::Attempted);
 }
 
 void TestLink::checkWhileDown() {
@@ -389,7 +398,7 @@ void bringTo(LinkFixture &fx, State state) {
     fx.lifecycle().CheckConnection();
     if (state == State::AwaitingAnswer)
         return;
-    fx.socket.arrive(state == State::Up ? QStringLiteral("OK") : QStringLiteral("NO"));
+    fx.arrive(state == State::Up ? QStringLiteral("OK") : QStringLiteral("NO"));
 }
 
 void runEvent(LinkFixture &fx, const QString &event) {
@@ -411,12 +420,12 @@ void runEvent(LinkFixture &fx, const QString &event) {
         fx.lifecycle().ConnectToServer();
     } else if (event == u"connects, OK") {
         fx.socket.state = ClientSocket::sckConnected;
-        fx.socket.arrive(QStringLiteral("OK"));
+        fx.arrive(QStringLiteral("OK"));
     } else if (event == u"connects, NO") {
         fx.socket.state = ClientSocket::sckConnected;
-        fx.socket.arrive(QStringLiteral("NO"));
+        fx.arrive(QStringLiteral("NO"));
     } else {
-        fx.socket.arrive(event);
+        fx.arrive(event);
     }
 }
 
@@ -527,24 +536,19 @@ void TestLink::refusalOfAnAbandonedAttemptLeavesTheNewConnection() {
     LinkFixture fx;
     fx.requestShown(QStringLiteral("Первая"));
     fx.env.boxes.answerEverything(true);
-    bool inside = false;
-    int closesAfterAccepting = -1;
-    fx.env.boxes.nest([&] {
-        if (inside)
-            return;
-        inside = true;
-        // While the first box is open: a request, queued behind it; the
-        // connection drops; the next attempt is refused ("NO", queued behind
-        // the request); it drops too, and the one after is accepted.
-        fx.socket.arrive(QStringLiteral("memberВторая|0|Г"));
-        fx.dropConnection();
-        fx.reconnect(QStringLiteral("NO"));
-        fx.dropConnection();
-        fx.reconnect(QStringLiteral("OK"));
-        QVERIFY(fx.link->session().connected);
-        closesAfterAccepting = fx.socket.closeCalls;
-    });
+    fx.env.boxes.holdAnswers();
     fx.socket.arrive(QStringLiteral("memberТретья|0|Г"));
+    // While its box is open: a request, queued behind it; the connection
+    // drops; the next attempt is refused ("NO", queued behind the request);
+    // it drops too, and the one after is accepted.
+    fx.socket.arrive(QStringLiteral("memberВторая|0|Г"));
+    fx.dropConnection();
+    fx.reconnect(QStringLiteral("NO"));
+    fx.dropConnection();
+    fx.reconnect(QStringLiteral("OK"));
+    QVERIFY(fx.link->session().connected);
+    const int closesAfterAccepting = fx.socket.closeCalls;
+    fx.env.boxes.settle();
     QCOMPARE(fx.dispatch().queued(), 0);
     QVERIFY(fx.link->session().connected);
     QCOMPARE(fx.connection().state(), State::Up);
@@ -581,12 +585,13 @@ void TestLink::refusingAnswer() {
     fx.lifecycle().ConnectToServer();
     fx.socket.state = ClientSocket::sckConnected;
     fx.form.Label10->setText(QStringLiteral("G. "));
-    bool timerDuringBox = true;
-    fx.env.boxes.whileShown = [&] { timerDuringBox = fx.connection().reconnecting(); };
+    fx.env.boxes.holdAnswers();
     fx.env.boxes.expectWarning(kRefused);
     fx.socket.arrive(answer);
     QVERIFY(fx.env.boxes.allShown());
-    QVERIFY(!timerDuringBox);
+    // The reconnect ticks start once the judge has closed the box.
+    QVERIFY(!fx.connection().reconnecting());
+    fx.env.boxes.settle();
     QVERIFY(fx.connection().reconnecting());
     QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
     QCOMPARE(fx.form.label6Background(), kRed);
@@ -672,12 +677,12 @@ void TestLink::acceptanceWithARequestResetsTheRepeatGuard() {
     fx.socket.state = ClientSocket::sckConnected;
     fx.entry().markWentOut();
     fx.form.txtSend->setText(QStringLiteral("5"));
-    bool enabledDuringBox = false;
-    fx.env.boxes.whileShown = [&] { enabledDuringBox = fx.form.Command1->isEnabled(); };
+    fx.env.boxes.holdAnswers();
     fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Петров Пётр"));
     fx.socket.arrive(QStringLiteral("OK|Петров Пётр|0| Взрослые |лишнее"));
     QVERIFY(fx.env.boxes.allShown());
-    QVERIFY(enabledDuringBox); // the answer form enables before the box
+    QVERIFY(fx.form.Command1->isEnabled()); // the answer form enables before the box
+    fx.env.boxes.settle();
     QCOMPARE(fx.beeps, 2);
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Петров Пётр"));
     QVERIFY(fx.form.txtSend->text().isEmpty());
@@ -700,7 +705,7 @@ void TestLink::acceptanceFollowedByARequestInTheSameRead() {
     fx.socket.state = ClientSocket::sckConnected;
     fx.entry().markWentOut();
     fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Сидоров"));
-    fx.socket.arrive(QStringLiteral("OKmemberСидоров|0|Дети"));
+    fx.arrive(QStringLiteral("OKmemberСидоров|0|Дети"));
     QVERIFY(fx.env.boxes.allShown());
     QVERIFY(fx.link->session().connected);
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Сидоров"));
@@ -742,7 +747,7 @@ void TestLink::lateAnswer() {
     fx.beeps = 0;
     if (!box.isEmpty())
         fx.env.boxes.expectWarning(box);
-    fx.socket.arrive(answer);
+    fx.arrive(answer);
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.env.boxes.shown().size(), box.isEmpty() ? 0 : 1);
     QCOMPARE(fx.form.txtOutput->text(), athlete);
@@ -759,10 +764,10 @@ void TestLink::lateAnswer() {
         fx.reconnect();
     }
     fx.env.boxes.clear();
-    fx.socket.arrive(QStringLiteral("NO") + kKeepAliveAnswer);
+    fx.arrive(QStringLiteral("NO") + kKeepAliveAnswer);
     QVERIFY(fx.link->session().connected);
     fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Петров"));
-    fx.socket.arrive(QStringLiteral("OK|Петров|0|Г"));
+    fx.arrive(QStringLiteral("OK|Петров|0|Г"));
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Петров"));
 }
@@ -805,7 +810,7 @@ void TestLink::requestAfterTheServerEndedIsNew() {
     fx.socket.arrive(QStringLiteral("OK") + kKeepAliveAnswer);
     fx.beeps = 0;
     fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Иванова Мария"));
-    fx.socket.arrive(QStringLiteral("memberИванова Мария|0|Юниоры") + kKeepAliveAnswer);
+    fx.arrive(QStringLiteral("memberИванова Мария|0|Юниоры") + kKeepAliveAnswer);
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.beeps, 1);
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Иванова Мария"));
@@ -849,11 +854,11 @@ void TestLink::markRejected() {
     fx.env.boxes.expectWarning(QStringLiteral(
         "Поле E1 недопустимо для оценки выступления Орлова!\rИзмените настройки рабочего места "
         "и повторите отправку!"));
-    int pageDuringBox = -1;
-    fx.env.boxes.whileShown = [&] { pageDuringBox = fx.form.SSTab1->currentIndex(); };
+    fx.env.boxes.holdAnswers();
     fx.socket.arrive(QStringLiteral("errFieldигнорируется"));
     QVERIFY(fx.env.boxes.allShown());
-    QCOMPARE(pageDuringBox, 0);
+    QCOMPARE(fx.form.SSTab1->currentIndex(), 0);
+    fx.env.boxes.settle();
     QCOMPARE(fx.beeps, 1);
 }
 
@@ -901,21 +906,16 @@ void TestLink::requestForANewAthlete() {
     fx.form.setListIndex(fx.form.Combo1, 2);
     fx.entry().markWentOut();
     fx.form.txtSend->setText(QStringLiteral("7"));
-    bool enabledDuringBox = true;
-    bool markSentDuringBox = false;
-    QString athleteDuringBox;
-    fx.env.boxes.whileShown = [&] {
-        enabledDuringBox = fx.form.Command1->isEnabled();
-        markSentDuringBox = fx.entry().markSent();
-        athleteDuringBox = fx.form.txtOutput->text();
-    };
     fx.form.Command1->setEnabled(false);
+    fx.env.boxes.holdAnswers();
     fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Кузнецова Анна"));
     fx.socket.arrive(QStringLiteral("memberКузнецова Анна|0|  Группа 2  "));
     QVERIFY(fx.env.boxes.allShown());
-    QCOMPARE(athleteDuringBox, QStringLiteral("Кузнецова Анна"));
-    QVERIFY(!enabledDuringBox);
-    QVERIFY(markSentDuringBox);
+    // While the box is open the athlete is shown; the mark opens once it is closed.
+    QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Кузнецова Анна"));
+    QVERIFY(!fx.form.Command1->isEnabled());
+    QVERIFY(fx.entry().markSent());
+    fx.env.boxes.settle();
     QVERIFY(fx.form.Command1->isEnabled());
     QVERIFY(!fx.entry().markSent());
     QVERIFY(fx.form.txtSend->text().isEmpty());
@@ -1054,7 +1054,7 @@ void TestLink::messagesSharingARead() {
     fx.form.setListIndex(fx.form.Combo1, 0);
     fx.entry().markWentOut();
     fx.env.boxes.expectWarning(kRequestBox + athlete);
-    fx.socket.arrive(read);
+    fx.arrive(read);
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.form.txtOutput->text(), athlete);
     QCOMPARE(fx.entry().currentGroup(), group);
@@ -1114,7 +1114,7 @@ void TestLink::requestCutAcrossReads() {
     fx.connectAccepted();
     fx.env.boxes.answerEverything(false);
     for (const QString &read : reads)
-        fx.socket.arrive(read);
+        fx.arrive(read);
     QCOMPARE(lastOf(fx.env.boxes.texts()), kRequestBox + athlete);
     QCOMPARE(fx.env.boxes.texts().count(kRequestBox + athlete), 1);
     QCOMPARE(fx.form.txtOutput->text(), athlete);
@@ -1341,7 +1341,7 @@ void TestLink::writesApart() {
     for (qsizetype i = 0; i < writes.size(); ++i) {
         if (i > 0)
             fx.env.timers.advance(std::chrono::milliseconds(apartMs.at(i - 1)));
-        fx.socket.arrive(writes.at(i));
+        fx.arrive(writes.at(i));
         if (i == 0 && answer)
             fx.beeps = 0; // the connection's own sound
     }
@@ -1439,7 +1439,7 @@ void TestLink::markEntryFollowsTheRequest() {
     for (const QString &step : steps) {
         const QString arg = step.section(QLatin1Char(':'), 1);
         if (step.startsWith(QStringLiteral("arrive:")))
-            fx.socket.arrive(arg);
+            fx.arrive(arg);
         else if (step.startsWith(QStringLiteral("key:")))
             fx.form.txtSend->setText(arg);
         else if (step.startsWith(QStringLiteral("page:")))
@@ -1859,12 +1859,12 @@ void TestLink::outboxGoesBeforeQueuedArrivals() {
     fx.socket.acknowledged.reset();
     fx.lifecycle().ConnectToServer();
     fx.socket.state = ClientSocket::sckConnected;
-    QStringList sentWhileShown;
-    fx.env.boxes.whileShown = [&] { sentWhileShown = fx.socket.sent; };
+    fx.env.boxes.holdAnswers();
     fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Следующая"));
     fx.socket.arrive(QStringLiteral("OK|Следующая|0|Г"));
     QVERIFY(fx.env.boxes.allShown());
-    QCOMPARE(sentWhileShown.filter(QStringLiteral("mark")).size(), 2);
+    QCOMPARE(fx.socket.sent.filter(QStringLiteral("mark")).size(), 2);
+    fx.env.boxes.settle();
 }
 
 // A server that accepts without ever saying "OK" still gets what waits, in
@@ -1922,7 +1922,10 @@ void TestLink::silentServerIsAskedAboutLeftOver() {
     fx.env.boxes.expectQuestion(true);
     fx.lifecycle().CheckConnection();
     QVERIFY(fx.env.boxes.allShown());
-    QCOMPARE(firstOf(fx.socket.sent), left);
+    // It goes once the judge has said so.
+    QVERIFY(fx.socket.sent.filter(QStringLiteral("mark")).isEmpty());
+    fx.env.boxes.settle();
+    QCOMPARE(fx.socket.sent.filter(QStringLiteral("mark")), QStringList{left});
     fx.env.timers.fire();
     QVERIFY(fx.store.kept.isEmpty());
 }
@@ -1939,19 +1942,18 @@ void TestLink::leftOverQuestionOpensOnce() {
     fx.form.Text1->setText(QStringLiteral("server"));
     fx.lifecycle().ConnectToServer();
     fx.socket.state = ClientSocket::sckConnected;
-    int reconnections = 0;
-    fx.env.boxes.whileShown = [&] {
-        // The connection drops and comes back twice while the question is open.
-        for (; reconnections < 2; ++reconnections) {
-            fx.dropConnection();
-            fx.newConnection();
-            fx.socket.state = ClientSocket::sckConnected;
-            fx.socket.arrive(QStringLiteral("OK"));
-        }
-    };
+    fx.env.boxes.holdAnswers();
     fx.env.boxes.expectQuestion(true);
     fx.socket.arrive(QStringLiteral("OK"));
     QVERIFY(fx.env.boxes.allShown());
+    // The connection drops and comes back twice while the question is open.
+    for (int reconnections = 0; reconnections < 2; ++reconnections) {
+        fx.dropConnection();
+        fx.newConnection();
+        fx.socket.state = ClientSocket::sckConnected;
+        fx.socket.arrive(QStringLiteral("OK"));
+    }
+    fx.env.boxes.settle();
     QCOMPARE(fx.env.boxes.shown().size(), 1);
     QCOMPARE(fx.socket.sent.filter(QStringLiteral("mark")), QStringList{left});
 }
@@ -1975,14 +1977,14 @@ void TestLink::markForAnotherServerIsAskedAbout() {
     fx.dropConnection();
     fx.socket.acknowledged.reset();
     fx.form.Text1->setText(QStringLiteral("10.0.0.7"));
-    QStringList sentWhileAsked;
-    fx.env.boxes.whileShown = [&] { sentWhileAsked = fx.socket.sent; };
+    fx.env.boxes.holdAnswers();
     fx.env.boxes.expectQuestion(yes, QStringLiteral("Сервер не подтвердил получение:\r\rоценка 9.50 (Иванова "
                                                     "Мария), сервер server\r\rСейчас программа подключена к "
                                                     "серверу 10.0.0.7. Отправить ее на сервер 10.0.0.7?"));
     fx.reconnect();
     QVERIFY(fx.env.boxes.allShown());
-    QCOMPARE(sentWhileAsked.filter(QStringLiteral("mark")).size(), 1);
+    QCOMPARE(fx.socket.sent.filter(QStringLiteral("mark")).size(), 1);
+    fx.env.boxes.settle();
     QCOMPARE(fx.socket.sent.filter(QStringLiteral("mark")).size(), yes ? 2 : 1);
     QCOMPARE(fx.store.givenUp.size(), yes ? 0 : 1);
     fx.env.timers.fire();
@@ -1998,10 +2000,12 @@ void TestLink::leftOverStaysWhenTheProgramEndsDuringTheQuestion() {
     fx.store.kept = {{1, true, left, QStringLiteral("Левая Ольга"), QStringLiteral("8,00")}};
     fx.store.next = 2;
     fx.link->outbox().takeLeftOver();
-    fx.env.boxes.expectQuestion(false);
-    fx.env.boxes.whileShown = [&] { fx.env.boxes.endAll(); };
+    fx.env.boxes.holdAnswers();
+    fx.env.boxes.expectQuestion(true);
     fx.connectAccepted();
     QVERIFY(fx.env.boxes.allShown());
+    fx.env.boxes.endAll();
+    fx.env.boxes.settle();
     QVERIFY(fx.store.givenUp.isEmpty());
     QCOMPARE(fx.store.kept.size(), 1);
     QVERIFY(fx.socket.sent.filter(QStringLiteral("mark")).isEmpty());
@@ -2172,19 +2176,15 @@ void TestLink::leftOverIsSentOnlyOnYes() {
     fx.form.Text1->setText(QStringLiteral("server"));
     fx.lifecycle().ConnectToServer();
     fx.socket.state = ClientSocket::sckConnected;
-    QStringList sentWhileAsked;
-    bool greenWhileAsked = false;
-    fx.env.boxes.whileShown = [&] {
-        sentWhileAsked = fx.socket.sent;
-        greenWhileAsked = fx.form.Label6->text() == kIndicatorUp;
-    };
+    fx.env.boxes.holdAnswers();
     fx.env.boxes.expectQuestion(yes, QStringLiteral("При прошлой работе программы сервер не подтвердил "
                                                     "получение:\r\rоценка 9.50 (Волкова Дарья)\rсообщение "
                                                     "\"Перерыв\"\r\rОтправить их сейчас?"));
     fx.socket.arrive(QStringLiteral("OK"));
     QVERIFY(fx.env.boxes.allShown());
-    QVERIFY(greenWhileAsked);
-    QVERIFY(sentWhileAsked.isEmpty());
+    QCOMPARE(fx.form.Label6->text(), kIndicatorUp);
+    QVERIFY(fx.socket.sent.isEmpty());
+    fx.env.boxes.settle();
     QCOMPARE(fx.socket.sent, yes ? QStringList({mark, message}) : QStringList());
     QCOMPARE(fx.store.givenUp.size(), yes ? 0 : 2);
     fx.env.timers.fire();
@@ -2355,7 +2355,7 @@ void TestLink::randomInputNeitherCrashesNorHangs() {
         if (random.bounded(10) == 0)
             fx.newConnection();
         fx.socket.state = ClientSocket::sckConnected;
-        fx.socket.arrive(text);
+        fx.arrive(text);
         if (random.bounded(20) == 0)
             fx.lifecycle().CheckConnection();
     }
@@ -2363,40 +2363,46 @@ void TestLink::randomInputNeitherCrashesNorHangs() {
     fx.env.boxes.answerEverything(true);
     fx.newConnection();
     fx.socket.state = ClientSocket::sckConnected;
-    fx.socket.arrive(QStringLiteral("OK") + kKeepAliveAnswer);
+    fx.arrive(QStringLiteral("OK") + kKeepAliveAnswer);
     fx.form.setListIndex(fx.form.Combo2, 0);
     fx.form.setListIndex(fx.form.Combo1, 1);
-    fx.socket.arrive(QStringLiteral("memberПоследняя|0|Финал"));
+    fx.arrive(QStringLiteral("memberПоследняя|0|Финал"));
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Последняя"));
     fx.form.txtSend->setText(QStringLiteral("9,10"));
     fx.sending().sendMark();
     QCOMPARE(lastOf(fx.socket.sent), QStringLiteral("mark1|9,10||Последняя|DA1DA2 (DB3DB4)|"));
 }
 
-// A server that keeps sending while the judge reads its boxes: the boxes stack
-// only a few deep, and every message is still shown, in order.
-void TestLink::floodWhileBoxesAreOpenStacksFewAndLosesNothing() {
+// A server that keeps sending while the judge reads its boxes: one box is
+// open at a time, and every message is still shown, in order.
+void TestLink::floodWhileABoxIsOpenLosesNothing() {
     LinkFixture fx;
     FakeMessageBoxes &boxes = fx.env.boxes;
     boxes.answerEverything(false);
     fx.connectAccepted();
+    boxes.holdAnswers();
     constexpr int kMessages = 2000;
-    int next = 0;
-    boxes.nest([&] {
-        if (next < kMessages)
-            fx.socket.arrive(QStringLiteral("msg") + QString::number(++next) + kKeepAliveAnswer);
-    });
+    // Each message comes while the box of the one before is open.
     fx.socket.arrive(QStringLiteral("msg0") + kKeepAliveAnswer);
+    for (int i = 1; i <= kMessages; ++i) {
+        fx.socket.arrive(QStringLiteral("msg") + QString::number(i) + kKeepAliveAnswer);
+        QCOMPARE(boxes.openTexts(), QStringList{QString::number(i - 1)});
+        QCOMPARE(fx.dispatch().queued(), 1);
+        QVERIFY(boxes.answerNext());
+    }
+    QVERIFY(fx.socket.pending.isEmpty());
+    QVERIFY(boxes.answerNext());
+    QCOMPARE(boxes.openBoxes(), 0);
     const QStringList texts = boxes.texts();
     QCOMPARE(texts.size(), kMessages + 1);
     for (int i = 0; i <= kMessages; ++i)
         QCOMPARE(texts.at(i), QString::number(i));
-    QVERIFY2(boxes.deepest() <= 4, qPrintable(QString::number(boxes.deepest())));
-    QVERIFY(fx.socket.pending.isEmpty());
+    QCOMPARE(boxes.deepest(), 1);
+    QCOMPARE(fx.dispatch().queued(), 0);
 
     // Afterwards a request is handled as ever.
-    boxes.nest(nullptr);
     fx.socket.arrive(QStringLiteral("memberПоследняя|0|Финал"));
+    boxes.settle();
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Последняя"));
     QVERIFY(fx.form.Command1->isEnabled());
 }
@@ -2409,7 +2415,6 @@ void TestLink::burstWhileBoxesAreOpen_data() {
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<QString>("athlete");
     QTest::addColumn<QString>("group");
-    QTest::addColumn<int>("deepest"); // request boxes never stack
     QStringList six;
     QStringList sixBoxes;
     for (int i = 1; i <= 6; ++i) {
@@ -2417,7 +2422,7 @@ void TestLink::burstWhileBoxesAreOpen_data() {
         sixBoxes << kRequestBox + QStringLiteral("Спортсменка %1").arg(i);
     }
     QTest::addRow("six requests") << six << false << sixBoxes << QStringLiteral("Спортсменка 6")
-                                  << QStringLiteral("Группа6") << 1;
+                                  << QStringLiteral("Группа6");
     // Within the hold a group or a message's text goes on in the next read,
     // and what follows "get" is not read: here the server's keep-alive
     // answers end each of them, as they do between the server's messages.
@@ -2434,9 +2439,9 @@ void TestLink::burstWhileBoxesAreOpen_data() {
         << false << QStringList{kRequestBox + QStringLiteral("А"), QStringLiteral("Первое"),
                                 kRequestBox + QStringLiteral("Б"), QStringLiteral("Второе"),
                                 kRequestBox + QStringLiteral("В"), QStringLiteral("Третье")}
-        << QStringLiteral("В") << QStringLiteral("Г3") << 2;
+        << QStringLiteral("В") << QStringLiteral("Г3");
     QTest::addRow("the connection drops while they wait")
-        << six << true << sixBoxes << QStringLiteral("Спортсменка 6") << QStringLiteral("Группа6") << 1;
+        << six << true << sixBoxes << QStringLiteral("Спортсменка 6") << QStringLiteral("Группа6");
 }
 
 void TestLink::burstWhileBoxesAreOpen() {
@@ -2445,32 +2450,24 @@ void TestLink::burstWhileBoxesAreOpen() {
     QFETCH(QStringList, boxes);
     QFETCH(QString, athlete);
     QFETCH(QString, group);
-    QFETCH(int, deepest);
     LinkFixture fx;
-    FakeMessageBoxes &nesting = fx.env.boxes;
-    nesting.answerEverything(false);
+    FakeMessageBoxes &open = fx.env.boxes;
+    open.answerEverything(false);
     fx.connectAccepted();
     fx.form.setListIndex(fx.form.Combo1, 6);
-    // Each box stays open while the next arrivals come; one that opens a box
-    // of its own waits for that box to close before the next arrives.
-    qsizetype next = 0;
-    bool dropped = false;
-    nesting.nest([&] {
-        const auto before = nesting.shown().size();
-        while (next < arrivals.size() && nesting.shown().size() == before)
-            fx.socket.arrive(arrivals.at(next++));
-        if (dropWhileQueued && !dropped && next == arrivals.size()) {
-            dropped = true;
-            QVERIFY(fx.dispatch().queued() > 0);
-            fx.socket.state = ClientSocket::sckClosed;
-            fx.lifecycle().CheckConnection();
-        }
-    });
-    fx.socket.arrive(arrivals.at(next++));
+    // Everything arrives while the first box stays open.
+    open.holdAnswers();
+    for (const QString &arrival : std::as_const(arrivals))
+        fx.socket.arrive(arrival);
+    QCOMPARE(open.openBoxes(), 1);
+    QVERIFY(fx.dispatch().queued() > 0);
+    if (dropWhileQueued)
+        fx.dropConnection();
     // The last message waits a moment for a rest that may follow.
     fx.env.timers.advance(std::chrono::milliseconds(wire::StreamReader::kMessageHoldMs));
-    QCOMPARE(nesting.texts(), boxes);
-    QCOMPARE(nesting.deepest(), deepest);
+    open.settle();
+    QCOMPARE(open.texts(), boxes);
+    QCOMPARE(open.deepest(), 1);
     QCOMPARE(fx.dispatch().queued(), 0);
     QCOMPARE(fx.form.txtOutput->text(), athlete);
     QCOMPARE(fx.entry().currentGroup(), group);
@@ -2479,7 +2476,7 @@ void TestLink::burstWhileBoxesAreOpen() {
     QCOMPARE(fx.form.Label10->text(), group + QStringLiteral(". "));
 
     // The mark that follows carries the last request's athlete alone.
-    nesting.nest(nullptr);
+    open.holdAnswers(false);
     if (dropWhileQueued)
         fx.reconnect();
     fx.form.txtSend->setText(QStringLiteral("9,00"));
@@ -2495,17 +2492,14 @@ void TestLink::serverEndKeepsItsMessagesBehindABox() {
     FakeMessageBoxes &boxes = fx.env.boxes;
     boxes.answerEverything(true);
     fx.connectAccepted();
-    bool arrived = false;
-    boxes.nest([&] {
-        if (std::exchange(arrived, true))
-            return;
-        fx.socket.arrive(QStringLiteral("memberБэлла|0|Г2") + kKeepAliveAnswer);
-        fx.socket.arrive(QStringLiteral("msgПервое") + kKeepAliveAnswer);
-        fx.socket.arrive(QStringLiteral("msgВторое") + kKeepAliveAnswer);
-        QCOMPARE(fx.dispatch().queued(), 3); // behind the open request box
-        fx.socket.arrive(QStringLiteral("SrvCanceled"));
-    });
+    boxes.holdAnswers();
     fx.socket.arrive(QStringLiteral("memberАнна|0|Г1") + kKeepAliveAnswer);
+    fx.socket.arrive(QStringLiteral("memberБэлла|0|Г2") + kKeepAliveAnswer);
+    fx.socket.arrive(QStringLiteral("msgПервое") + kKeepAliveAnswer);
+    fx.socket.arrive(QStringLiteral("msgВторое") + kKeepAliveAnswer);
+    QCOMPARE(fx.dispatch().queued(), 3); // behind the open request box
+    fx.socket.arrive(QStringLiteral("SrvCanceled"));
+    boxes.settle();
     QCOMPARE(boxes.texts(), (QStringList{kRequestBox + QStringLiteral("Анна"), QStringLiteral("Первое"),
                                          QStringLiteral("Второе")}));
     QCOMPARE(fx.dispatch().queued(), 0);
@@ -2513,31 +2507,22 @@ void TestLink::serverEndKeepsItsMessagesBehindABox() {
     QVERIFY(!fx.link->session().connected);
 }
 
-// A server that floods the workstation while the boxes stay open fills the
+// A server that floods the workstation while a box stays open fills the
 // queue up to its bound; what comes beyond is dropped, the oldest kept.
 void TestLink::fullQueueKeepsTheOldest() {
     LinkFixture fx;
-    FakeMessageBoxes &nesting = fx.env.boxes;
-    nesting.answerEverything(false);
+    FakeMessageBoxes &boxes = fx.env.boxes;
+    boxes.answerEverything(false);
     fx.connectAccepted();
+    boxes.holdAnswers();
     constexpr int kBeyond = 10;
-    int next = 0;
-    bool flooded = false;
-    nesting.nest([&] {
-        if (flooded)
-            return;
-        if (nesting.depth() < Dispatch::kMostNestedArrivals) {
-            fx.socket.arrive(QStringLiteral("msg%1").arg(next++) + kKeepAliveAnswer);
-            return;
-        }
-        flooded = true;
-        for (int i = 0; i < Dispatch::kMostQueued + kBeyond; ++i)
-            fx.socket.arrive(QStringLiteral("msg%1").arg(next++) + kKeepAliveAnswer);
-        QCOMPARE(fx.dispatch().queued(), Dispatch::kMostQueued);
-    });
-    fx.socket.arrive(QStringLiteral("msg%1").arg(next++) + kKeepAliveAnswer);
-    const QStringList texts = nesting.texts();
-    QCOMPARE(texts.size(), Dispatch::kMostNestedArrivals + Dispatch::kMostQueued);
+    // The first opens its box; the rest wait behind it, as many as the queue holds.
+    for (int i = 0; i < 1 + Dispatch::kMostQueued + kBeyond; ++i)
+        fx.socket.arrive(QStringLiteral("msg%1").arg(i) + kKeepAliveAnswer);
+    QCOMPARE(fx.dispatch().queued(), Dispatch::kMostQueued);
+    boxes.settle();
+    const QStringList texts = boxes.texts();
+    QCOMPARE(texts.size(), 1 + Dispatch::kMostQueued);
     for (int i = 0; i < texts.size(); ++i)
         QCOMPARE(texts.at(i), QString::number(i));
     QCOMPARE(fx.dispatch().queued(), 0);
