@@ -151,6 +151,14 @@ private slots:
     void burstWhileBoxesAreOpen();
     void serverEndKeepsItsMessagesBehindABox();
     void fullQueueKeepsTheOldest();
+
+    // What arrives while a box is open.
+    void arrivalWhileAnArrivalBoxIsOpen_data();
+    void arrivalWhileAnArrivalBoxIsOpen();
+    void arrivalWhileAQuestionIsOpen_data();
+    void arrivalWhileAQuestionIsOpen();
+    void whileAConnectionWarningIsOpen_data();
+    void whileAConnectionWarningIsOpen();
 };
 
 // --- Connection lifecycle ---------------------------------------------------
@@ -2526,6 +2534,297 @@ void TestLink::fullQueueKeepsTheOldest() {
     for (int i = 0; i < texts.size(); ++i)
         QCOMPARE(texts.at(i), QString::number(i));
     QCOMPARE(fx.dispatch().queued(), 0);
+}
+
+// --- What arrives while a box is open ------------------------------------------
+
+namespace {
+
+// What arrives, or happens, while a box is open.
+enum class Meanwhile { Request, Message, ServerEnd, Cut, End };
+
+void happen(LinkFixture &fx, Meanwhile what) {
+    switch (what) {
+    case Meanwhile::Request:
+        fx.socket.arrive(QStringLiteral("memberБэлла|0|Г2") + kKeepAliveAnswer);
+        return;
+    case Meanwhile::Message:
+        fx.socket.arrive(QStringLiteral("msgВнимание") + kKeepAliveAnswer);
+        return;
+    case Meanwhile::ServerEnd:
+        fx.socket.arrive(QStringLiteral("SrvCanceled"));
+        return;
+    case Meanwhile::Cut:
+        fx.dropConnection();
+        return;
+    case Meanwhile::End:
+        fx.env.boxes.endAll();
+        return;
+    }
+}
+
+} // namespace
+
+// The boxes of arrivals (a request, a message, a rejected mark, a receive
+// error) open one at a time. While one is open, a request or a message waits
+// and is shown, in order, once the judge has closed it; the server's end and
+// a cut are handled at once. A request's mark opens when its box is closed,
+// but only while it is still the request shown: after the server's end no
+// athlete is shown and no mark opens. Once the program is ending no box opens.
+void TestLink::arrivalWhileAnArrivalBoxIsOpen_data() {
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<Meanwhile>("meanwhile");
+    QTest::addColumn<QStringList>("later"); // the boxes that open after the first, in order
+    QTest::addColumn<QString>("athlete");   // shown at the end
+    QTest::addColumn<bool>("markOpen");     // a mark may be sent for it, unasked
+    QTest::addColumn<bool>("connected");
+    const QString request = QStringLiteral("memberАнна|0|Г1") + kKeepAliveAnswer;
+    const QString message = QStringLiteral("msgПерерыв") + kKeepAliveAnswer;
+    const QString rejection = QStringLiteral("errField");
+    const QString failing = QStringLiteral("memberНовый|7|Г") + kKeepAliveAnswer;
+    const QString rejectionBox =
+        QStringLiteral("Поле E1 недопустимо для оценки выступления Прежняя!\rИзмените "
+                       "настройки рабочего места и повторите отправку!");
+    const QString failingBox = kReceiveError + QStringLiteral("380: Invalid property value");
+    struct Opener {
+        const char *name;
+        QString arrival;
+        QString box;
+        QString athlete; // shown once it is handled
+        bool opensMark;
+    };
+    const Opener openers[] = {
+        {"request", request, kRequestBox + QStringLiteral("Анна"), QStringLiteral("Анна"), true},
+        {"message", message, QStringLiteral("Перерыв"), QStringLiteral("Прежняя"), false},
+        {"rejected mark", rejection, rejectionBox, QStringLiteral("Прежняя"), false},
+        {"receive error", failing, failingBox, QStringLiteral("Прежняя"), false},
+    };
+    const QString bella = kRequestBox + QStringLiteral("Бэлла");
+    for (const Opener &o : openers) {
+        QTest::addRow("%s box, a request", o.name)
+            << o.arrival << o.box << Meanwhile::Request << QStringList{bella} << QStringLiteral("Бэлла")
+            << true << true;
+        QTest::addRow("%s box, a message", o.name)
+            << o.arrival << o.box << Meanwhile::Message << QStringList{QStringLiteral("Внимание")}
+            << o.athlete << o.opensMark << true;
+        QTest::addRow("%s box, the server's end", o.name)
+            << o.arrival << o.box << Meanwhile::ServerEnd << QStringList{} << QString() << false << false;
+        QTest::addRow("%s box, a cut", o.name)
+            << o.arrival << o.box << Meanwhile::Cut << QStringList{} << o.athlete << o.opensMark << false;
+        QTest::addRow("%s box, the program ends", o.name)
+            << o.arrival << o.box << Meanwhile::End << QStringList{} << o.athlete << o.opensMark << true;
+    }
+}
+
+void TestLink::arrivalWhileAnArrivalBoxIsOpen() {
+    QFETCH(QString, opener);
+    QFETCH(QString, box);
+    QFETCH(Meanwhile, meanwhile);
+    QFETCH(QStringList, later);
+    QFETCH(QString, athlete);
+    QFETCH(bool, markOpen);
+    QFETCH(bool, connected);
+    LinkFixture fx;
+    fx.requestShown(QStringLiteral("Прежняя"), 6);
+    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.sending().sendMark();
+    QVERIFY(fx.entry().markSent());
+    FakeMessageBoxes &boxes = fx.env.boxes;
+    boxes.clear();
+    boxes.answerEverything(true);
+    boxes.holdAnswers();
+    fx.socket.arrive(opener);
+    QCOMPARE(boxes.openTexts(), QStringList{box});
+    happen(fx, meanwhile);
+    // Nothing that opens a box of its own goes while this one is open; the
+    // program's end closes it.
+    QCOMPARE(boxes.openTexts(), meanwhile == Meanwhile::End ? QStringList{} : QStringList{box});
+    if (meanwhile == Meanwhile::ServerEnd)
+        QVERIFY(fx.form.txtOutput->text().isEmpty());
+    boxes.settle();
+    QCOMPARE(boxes.texts(), QStringList{box} + later);
+    QCOMPARE(boxes.openBoxes(), 0);
+    QCOMPARE(fx.dispatch().queued(), 0);
+    QCOMPARE(fx.form.txtOutput->text(), athlete);
+    QCOMPARE(fx.link->session().connected, connected);
+    if (meanwhile == Meanwhile::End)
+        return;
+    QCOMPARE(fx.entry().markSent(), !markOpen);
+    QCOMPARE(fx.form.Command1->isEnabled(), markOpen);
+}
+
+// The questions about what waits (what an earlier run left, what was given
+// for another server) while things arrive: a request's or a message's box
+// opens at once beside the question; after the server's end or a cut, "Да"
+// sends with the next connection and "Нет" gives up; the program's end is no
+// answer of the judge's: what the question named stays waiting.
+void TestLink::arrivalWhileAQuestionIsOpen_data() {
+    QTest::addColumn<bool>("leftOver"); // else: given for another server
+    QTest::addColumn<Meanwhile>("meanwhile");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<int>("sentAtAnswer"); // the named mark goes at once on "Да"
+    QTest::addColumn<int>("sentLater");    // ... or with the next connection
+    QTest::addColumn<int>("givenUp");
+    for (const bool leftOver : {true, false}) {
+        const char *question = leftOver ? "left over" : "another server";
+        for (const Meanwhile what : {Meanwhile::Request, Meanwhile::Message}) {
+            const char *name = what == Meanwhile::Request ? "a request" : "a message";
+            QTest::addRow("%s, %s, Да", question, name) << leftOver << what << true << 1 << 0 << 0;
+            QTest::addRow("%s, %s, Нет", question, name) << leftOver << what << false << 0 << 0 << 1;
+        }
+        for (const Meanwhile what : {Meanwhile::ServerEnd, Meanwhile::Cut}) {
+            const char *name = what == Meanwhile::ServerEnd ? "the server's end" : "a cut";
+            QTest::addRow("%s, %s, Да", question, name) << leftOver << what << true << 0 << 1 << 0;
+            QTest::addRow("%s, %s, Нет", question, name) << leftOver << what << false << 0 << 0 << 1;
+        }
+        QTest::addRow("%s, the program ends", question) << leftOver << Meanwhile::End << true << 0 << 0 << 0;
+    }
+}
+
+void TestLink::arrivalWhileAQuestionIsOpen() {
+    QFETCH(bool, leftOver);
+    QFETCH(Meanwhile, meanwhile);
+    QFETCH(bool, yes);
+    QFETCH(int, sentAtAnswer);
+    QFETCH(int, sentLater);
+    QFETCH(int, givenUp);
+    LinkFixture fx;
+    FakeMessageBoxes &boxes = fx.env.boxes;
+    QString mark;
+    if (leftOver) {
+        mark = QStringLiteral("mark6|8,00|Судья|Левая Ольга|E1|");
+        fx.store.kept = {{1, true, mark, QStringLiteral("Левая Ольга"), QStringLiteral("8,00")}};
+        fx.store.next = 2;
+        fx.link->outbox().takeLeftOver();
+        fx.form.Text1->setText(QStringLiteral("server"));
+    } else {
+        mark = QStringLiteral("mark6|9,50||Иванова Мария|E1|");
+        fx.socket.acknowledged = 0;
+        fx.requestShown();
+        fx.form.txtSend->setText(QStringLiteral("9,50"));
+        fx.sending().sendMark();
+        fx.dropConnection();
+        fx.socket.acknowledged.reset();
+        fx.form.Text1->setText(QStringLiteral("10.0.0.7"));
+    }
+    const qsizetype before = fx.socket.sent.count(mark);
+    boxes.holdAnswers();
+    boxes.expectQuestion(yes);
+    fx.reconnect(QStringLiteral("OK") + kKeepAliveAnswer);
+    QCOMPARE(boxes.openBoxes(), 1);
+    if (meanwhile == Meanwhile::Request)
+        boxes.expectWarning(kRequestBox + QStringLiteral("Бэлла"));
+    if (meanwhile == Meanwhile::Message)
+        boxes.expectInformation(QStringLiteral("Внимание"));
+    happen(fx, meanwhile);
+    // An arrival's box does not wait for the question.
+    if (meanwhile == Meanwhile::Request || meanwhile == Meanwhile::Message)
+        QCOMPARE(boxes.openBoxes(), 2);
+    if (meanwhile != Meanwhile::End)
+        QVERIFY(boxes.answerNext());
+    QCOMPARE(fx.socket.sent.count(mark) - before, sentAtAnswer);
+    boxes.settle();
+    QVERIFY(boxes.allShown());
+    QCOMPARE(fx.store.givenUp.size(), givenUp);
+    if (meanwhile == Meanwhile::Request) {
+        QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Бэлла"));
+        QVERIFY(!fx.entry().markSent());
+    }
+    if (meanwhile == Meanwhile::End) {
+        // Still kept, offered again at the next start.
+        QCOMPARE(fx.store.kept.size(), 1);
+        QCOMPARE(fx.form.prompt(), kPromptMarkWaits);
+        QCOMPARE(fx.socket.sent.count(mark), before);
+        return;
+    }
+    // The next connection asks nothing more and sends what was agreed.
+    fx.dropConnection();
+    fx.newConnection();
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.arrive(QStringLiteral("OK") + kKeepAliveAnswer);
+    QCOMPARE(fx.socket.sent.count(mark) - before, sentAtAnswer + sentLater);
+    fx.env.timers.fire();
+    QVERIFY(fx.store.kept.isEmpty());
+}
+
+// The connection's warnings (a failed connect request, a refusal) while
+// things happen: ticks make no attempt and add no box while a failed
+// request's warning is open, and the first after it tries again; nothing
+// arrives over a connection that is not up; after the refusal's box the
+// reconnect ticks run, unless a connection has come up meanwhile.
+void TestLink::whileAConnectionWarningIsOpen_data() {
+    QTest::addColumn<bool>("refusal"); // else: a failed connect request
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<int>("attemptsMeanwhile");
+    QTest::addColumn<int>("attemptsAfter"); // on the first reconnect tick after the box
+    QTest::addColumn<bool>("upAfter");
+    for (const bool refusal : {false, true}) {
+        const char *box = refusal ? "refusal" : "failed connect request";
+        QTest::addRow("%s, ticks", box) << refusal << "ticks" << 0 << (refusal ? 0 : 1) << false;
+        QTest::addRow("%s, a request", box) << refusal << "request" << 0 << (refusal ? 0 : 1) << false;
+        QTest::addRow("%s, the server's end", box)
+            << refusal << "SrvCanceled" << 0 << (refusal ? 0 : 1) << false;
+        QTest::addRow("%s, the program ends", box) << refusal << "end" << 0 << (refusal ? 0 : 1) << false;
+    }
+    QTest::addRow("refusal, accepted meanwhile") << true << "accepted" << 1 << 0 << true;
+}
+
+void TestLink::whileAConnectionWarningIsOpen() {
+    QFETCH(bool, refusal);
+    QFETCH(QString, meanwhile);
+    QFETCH(int, attemptsMeanwhile);
+    QFETCH(int, attemptsAfter);
+    QFETCH(bool, upAfter);
+    LinkFixture fx;
+    FakeMessageBoxes &boxes = fx.env.boxes;
+    boxes.holdAnswers();
+    fx.form.Text1->setText(QStringLiteral("server"));
+    fx.lifecycle().CheckConnection(); // the reconnect ticks run
+    if (refusal) {
+        fx.lifecycle().ConnectToServer();
+        fx.socket.state = ClientSocket::sckConnected;
+        boxes.expectWarning(kRefused);
+        fx.socket.arrive(QStringLiteral("NO"));
+    } else {
+        fx.socket.connectError = AppError(10055, QStringLiteral("No buffer space"));
+        boxes.expectWarning(QStringLiteral("Ошибка 10055 ,No buffer space"));
+        fx.lifecycle().ConnectToServer();
+    }
+    QCOMPARE(boxes.openBoxes(), 1);
+    const int attempts = fx.socket.connectCalls;
+    if (meanwhile == u"ticks") {
+        for (int tick = 0; tick < 3; ++tick)
+            fx.env.timers.fire();
+    } else if (meanwhile == u"request") {
+        fx.socket.arrive(QStringLiteral("memberБэлла|0|Г2") + kKeepAliveAnswer);
+        fx.env.timers.fire();
+    } else if (meanwhile == u"SrvCanceled") {
+        fx.socket.arrive(QStringLiteral("SrvCanceled"));
+        fx.env.timers.fire();
+    } else if (meanwhile == u"end") {
+        boxes.endAll();
+    } else if (meanwhile == u"accepted") {
+        fx.lifecycle().CheckConnection();
+        fx.steady.now += Connection::kRetryAfterRefusalMs;
+        fx.lifecycle().ConnectToServer();
+        fx.socket.state = ClientSocket::sckConnected;
+        fx.socket.arrive(QStringLiteral("OK") + kKeepAliveAnswer);
+    }
+    QCOMPARE(fx.socket.connectCalls - attempts, attemptsMeanwhile);
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(fx.dispatch().queued(), 0);
+    QVERIFY(fx.form.txtOutput->text().isEmpty());
+    boxes.settle();
+    // The first reconnect tick after the box.
+    fx.socket.connectError.reset();
+    const int before = fx.socket.connectCalls;
+    QCOMPARE(fx.connection().reconnecting(), !upAfter);
+    if (fx.connection().reconnecting())
+        fx.lifecycle().ConnectToServer();
+    QCOMPARE(fx.socket.connectCalls - before, attemptsAfter);
+    QCOMPARE(fx.link->session().connected, upAfter);
+    QCOMPARE(boxes.shown().size(), 1);
 }
 
 QTEST_MAIN(TestLink)
