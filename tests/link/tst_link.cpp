@@ -159,6 +159,8 @@ private slots:
     void arrivalWhileAQuestionIsOpen();
     void whileAConnectionWarningIsOpen_data();
     void whileAConnectionWarningIsOpen();
+    void groupGoesOnWhileTheRequestBoxIsOpen();
+    void answeredQuestionAsksTheNext();
 };
 
 // --- Connection lifecycle ---------------------------------------------------
@@ -2825,6 +2827,68 @@ void TestLink::whileAConnectionWarningIsOpen() {
     QCOMPARE(fx.socket.connectCalls - before, attemptsAfter);
     QCOMPARE(fx.link->session().connected, upAfter);
     QCOMPARE(boxes.shown().size(), 1);
+}
+
+// The rest of a request's group that comes in the next read goes on the
+// request shown while its box is still open.
+void TestLink::groupGoesOnWhileTheRequestBoxIsOpen() {
+    LinkFixture fx;
+    fx.connectAccepted();
+    fx.form.setListIndex(fx.form.Combo1, 6);
+    fx.env.boxes.holdAnswers();
+    fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Анна"));
+    fx.socket.arrive(QStringLiteral("memberАнна|0|Груп"));
+    fx.socket.arrive(QStringLiteral("па 1"));
+    QCOMPARE(fx.env.boxes.openBoxes(), 1);
+    QCOMPARE(fx.entry().currentGroup(), QStringLiteral("Группа 1"));
+    QCOMPARE(fx.form.Label10->text(), QStringLiteral("Группа 1. "));
+    fx.env.boxes.settle();
+    fx.form.txtSend->setText(QStringLiteral("9,00"));
+    fx.sending().sendMark();
+    QCOMPARE(lastOf(fx.savedMarks).group, QStringLiteral("Группа 1. "));
+}
+
+// The answer to one question asks the next: what an earlier run left is
+// asked about first; a connection to another server that comes while that
+// question is open asks nothing of its own until it has been answered.
+void TestLink::answeredQuestionAsksTheNext() {
+    LinkFixture fx;
+    FakeMessageBoxes &boxes = fx.env.boxes;
+    const QString left = QStringLiteral("mark6|8,00|Судья|Левая Ольга|E1|");
+    fx.store.kept = {{1, true, left, QStringLiteral("Левая Ольга"), QStringLiteral("8,00")}};
+    fx.store.next = 2;
+    fx.link->outbox().takeLeftOver();
+    boxes.holdAnswers();
+    boxes.expectQuestion(true);
+    fx.connectAccepted();
+    QCOMPARE(boxes.openBoxes(), 1);
+    // Meanwhile a request, and a mark for it that the server never confirms.
+    fx.form.setListIndex(fx.form.Combo1, 6);
+    boxes.expectWarning(kRequestBox + QStringLiteral("Иванова Мария"));
+    fx.socket.arrive(QStringLiteral("memberИванова Мария|0|Юниоры") + kKeepAliveAnswer);
+    fx.socket.acknowledged = 0;
+    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.sending().sendMark();
+    const QString mark = QStringLiteral("mark6|9,50||Иванова Мария|E1|");
+    QCOMPARE(fx.socket.sent.count(mark), 1);
+    fx.dropConnection();
+    fx.socket.acknowledged.reset();
+    fx.form.Text1->setText(QStringLiteral("10.0.0.7"));
+    fx.reconnect(QStringLiteral("OK") + kKeepAliveAnswer);
+    QCOMPARE(boxes.openBoxes(), 2);
+    // "Да" to the first: what was left goes, and the question about the other server opens.
+    boxes.expectQuestion(true, QStringLiteral("Сервер не подтвердил получение:\r\rоценка 9.50 (Иванова "
+                                              "Мария), сервер server\r\rСейчас программа подключена к "
+                                              "серверу 10.0.0.7. Отправить ее на сервер 10.0.0.7?"));
+    QVERIFY(boxes.answerNext());
+    QCOMPARE(fx.socket.sent.count(left), 1);
+    QCOMPARE(boxes.openBoxes(), 2);
+    boxes.settle();
+    QVERIFY(boxes.allShown());
+    QCOMPARE(fx.socket.sent.count(mark), 2);
+    QCOMPARE(fx.form.prompt(), kPromptMarkWaits); // until the server's machine acknowledges it
+    fx.env.timers.fire();
+    QVERIFY(fx.store.kept.isEmpty());
 }
 
 QTEST_MAIN(TestLink)
