@@ -645,8 +645,11 @@ void TestLink::refusalIsRetriedCalmly() {
     fx.lifecycle().ConnectToServer();
     QCOMPARE(fx.socket.connectCalls, attempts + 1);
     fx.socket.state = ClientSocket::sckConnected;
+    fx.lifecycle().CheckConnection();
+    QVERIFY(!fx.connection().reconnecting()); // connected, awaiting the answer
     fx.socket.arrive(QStringLiteral("NO"));
     QCOMPARE(fx.env.boxes.shown().size(), 1);
+    QVERIFY(fx.connection().reconnecting()); // no box to wait for
     QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
 
     // A change of the judge's name makes it ask again at once, and a refusal then is shown.
@@ -2195,6 +2198,8 @@ void TestLink::leftOverIsSentOnlyOnYes() {
     QCOMPARE(fx.form.Label6->text(), kIndicatorUp);
     QVERIFY(fx.socket.sent.isEmpty());
     fx.env.boxes.settle();
+    // At once: what "Нет" gave up waits no more; what went waits for its acknowledgement.
+    QCOMPARE(fx.form.prompt(), yes ? kPromptMarkWaits : kPromptWaiting);
     QCOMPARE(fx.socket.sent, yes ? QStringList({mark, message}) : QStringList());
     QCOMPARE(fx.store.givenUp.size(), yes ? 0 : 2);
     fx.env.timers.fire();
