@@ -12,7 +12,8 @@
 #include "values/ServerAddress.h"
 
 #include <QLineEdit>
-#include <QScopedValueRollback>
+
+#include <limits>
 
 namespace velmora {
 
@@ -70,8 +71,6 @@ bool Connection::attemptInProgress(const QString &host) const {
 }
 
 void Connection::ConnectToServer() {
-    if (m_warningOpen)
-        return;
     QString failure;
     try {
         // Only an empty name counts as none; a name of blanks is tried.
@@ -107,11 +106,13 @@ void Connection::ConnectToServer() {
         else
             failure = failureText(e, u" ,");
     }
-    // The reconnect timer stays enabled and tries again after the box.
+    // The reconnect timer stays enabled, and the next tick after the judge
+    // has closed the warning tries again: one warning at a time, however
+    // long it stays open.
     m_state = State::Down;
     m_session.awaitingAnswer = false;
-    const QScopedValueRollback<bool> open(m_warningOpen, true);
-    m_boxes.warningNow(failure);
+    m_retryNotBeforeMs = std::numeric_limits<qint64>::max();
+    m_boxes.warning(failure, [this] { m_retryNotBeforeMs = 0; });
 }
 
 void Connection::CheckConnection() {
@@ -221,22 +222,27 @@ void Connection::askAboutWhatWaits() {
     // What an earlier run of the program left waiting, and what was given for
     // another server, go only when the judge says so, each asked once: a
     // connection that comes back while a question is open asks nothing more.
-    for (QString question = m_outbox.nextQuestion(); !question.isEmpty();
-         question = m_outbox.nextQuestion()) {
-        const bool send = m_boxes.questionNow(question);
-        // A question the program closed (it is ending) is no answer of the
-        // judge's: what it named stays waiting for the next start.
-        if (m_boxes.ending()) {
-            m_outbox.unanswered();
-            return;
-        }
-        m_outbox.answer(send);
-        // The connection may have gone meanwhile, or come back: what was
-        // agreed goes now if it is up, else with the next one.
-        if (send && m_state == State::Up)
-            m_outbox.resend();
-        outboxChanged();
+    const QString question = m_outbox.nextQuestion();
+    if (!question.isEmpty())
+        m_boxes.ask(question, [this](bool send) { answered(send); });
+}
+
+void Connection::answered(bool send) {
+    // A question the program closed (it is ending) is no answer of the
+    // judge's: what it named stays waiting for the next start.
+    if (m_boxes.ending()) {
+        m_outbox.unanswered();
+        return;
     }
+    m_outbox.answer(send);
+    // The connection may have gone while the question was open, or come
+    // back: what was agreed goes now on the connection that stands if it is
+    // up, else with the next one (the outbox sends to a server only what was
+    // agreed for it).
+    if (send && m_state == State::Up)
+        m_outbox.resend();
+    outboxChanged();
+    askAboutWhatWaits();
 }
 
 void Connection::refused() {
@@ -246,13 +252,18 @@ void Connection::refused() {
     closeSocket();
     m_retryNotBeforeMs = m_clock.milliseconds() + kRetryAfterRefusalMs;
     goDown(State::Refused, false);
-    // Told once; the same refusal again is only seen in the indicator. The
-    // reconnect ticks start after the box.
-    if (!m_refusalShown) {
-        m_refusalShown = true;
-        m_boxes.warningNow(linktext::kRefused);
+    // Told once; the same refusal again is only seen in the indicator.
+    if (m_refusalShown) {
+        enableReconnect();
+        return;
     }
-    enableReconnect();
+    m_refusalShown = true;
+    m_boxes.warning(linktext::kRefused, [this] {
+        // The reconnect ticks start after the box, unless a connection has
+        // been attempted or has come up meanwhile.
+        if (m_state == State::Refused || m_state == State::Down)
+            enableReconnect();
+    });
 }
 
 void Connection::serverEnded() {

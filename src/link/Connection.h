@@ -95,7 +95,9 @@ private:
     // The connection counts as up, answered or not: what waits goes, and
     // what an earlier run left is asked about.
     void cameUp();
+    // Asks the outbox's next question, if any; its answer asks the one after.
     void askAboutWhatWaits();
+    void answered(bool send);
     // The one way up and the one way down.
     void goUp();
     void goDown(State to, bool reconnect = true);
@@ -126,13 +128,13 @@ private:
     qint64 m_attemptStartedMs = 0;
     // When the socket of the current attempt was found connected.
     qint64 m_connectedAtMs = 0;
-    // After a refusal no attempt is made before this moment, unless the judge
-    // changes the server, the name, the sport or the workstation.
+    // No attempt is made before this moment: after a refusal a while later,
+    // unless the judge changes the server, the name, the sport or the
+    // workstation; after a failed connect request, once the judge has closed
+    // its warning.
     qint64 m_retryNotBeforeMs = 0;
     // The refusal has been shown; a refusal again with the same settings is not shown again.
     bool m_refusalShown = false;
-    // A failing attempt's warning is open; the ticks meanwhile add no second box.
-    bool m_warningOpen = false;
 };
 
 } // namespace velmora

@@ -9,8 +9,6 @@
 #include "platform/MessageBoxes.h"
 #include "values/MarkRequest.h"
 
-#include <QScopedValueRollback>
-
 #include <algorithm>
 #include <cmath>
 
@@ -36,7 +34,7 @@ bool isRequest(wire::Kind kind) {
     return kind == wire::Kind::Member || kind == wire::Kind::AnswerRequest;
 }
 
-// Messages that never open a box; they need not wait for one to close.
+// Messages that never open a box of an arrival; they need not wait for one to close.
 bool opensNoBox(wire::Kind kind) {
     switch (kind) {
     case wire::Kind::Get:
@@ -116,31 +114,32 @@ void Dispatch::enqueue(const QList<wire::Message> &messages) {
 }
 
 qsizetype Dispatch::nextToHandle() const {
+    if (!m_boxOpen)
+        return m_queue.isEmpty() ? -1 : 0;
     for (qsizetype i = 0; i < m_queue.size(); ++i) {
         const wire::Kind kind = m_queue.at(i).message.kind;
-        if (i == 0 && !(m_requestBoxOpen && isRequest(kind)))
-            return 0;
-        // Behind a request that waits for the open request box, only what
-        // opens no box goes ahead.
-        if (i > 0 && opensNoBox(kind))
+        // Behind an open box only what opens none goes ahead, and the rest of
+        // the group shown when nothing waits before it.
+        if (opensNoBox(kind) || (i == 0 && kind == wire::Kind::GroupRest))
             return i;
     }
     return -1;
 }
 
 void Dispatch::handleQueue() {
-    // A server that keeps sending while the judge reads a box would otherwise
-    // stack boxes without end: beyond a few, its messages wait for the boxes to close.
-    if (m_depth >= kMostNestedArrivals)
-        return;
-    const QScopedValueRollback<int> depth(m_depth, m_depth + 1);
     for (qsizetype i = nextToHandle(); i >= 0; i = nextToHandle()) {
         const Queued next = m_queue.takeAt(i);
         m_queuedChars -= next.message.text.size();
         if (next.message.kind == wire::Kind::SrvCanceled && next.attempt == m_session.attempt)
             voidEndedRequests(i, next.attempt);
-        handleTrapped(next);
+        if (handleTrapped(next))
+            m_boxOpen = true;
     }
+}
+
+void Dispatch::boxClosed() {
+    m_boxOpen = false;
+    handleQueue();
 }
 
 void Dispatch::voidEndedRequests(qsizetype endAt, int attempt) {
@@ -157,19 +156,19 @@ void Dispatch::voidEndedRequests(qsizetype endAt, int attempt) {
     }
 }
 
-void Dispatch::handleTrapped(const Queued &queued) {
+bool Dispatch::handleTrapped(const Queued &queued) {
     QString failure;
     try {
-        handle(queued);
-        return;
+        return handle(queued);
     } catch (const std::exception &e) {
         const AppError error = failureOf(e);
         failure = QString::number(error.number()) + QStringLiteral(": ") + error.description();
     }
-    m_boxes.warningNow(linktext::kReceiveError + failure);
+    m_boxes.warning(linktext::kReceiveError + failure, [this] { boxClosed(); });
+    return true;
 }
 
-void Dispatch::handle(const Queued &queued) {
+bool Dispatch::handle(const Queued &queued) {
     const QString &text = queued.message.text;
     // The answer and the end of a connection that has since been given up
     // say nothing about the connection now in use.
@@ -181,41 +180,40 @@ void Dispatch::handle(const Queued &queued) {
     case wire::Kind::Refusal:
         if (!earlierConnection)
             m_connection.refused();
-        return;
+        return false;
     case wire::Kind::Acceptance:
     case wire::Kind::LateAcceptance:
         // Early or late, the server's acceptance is what brings the connection up.
         if (!earlierConnection)
             m_connection.accepted();
-        return;
+        return false;
     case wire::Kind::GroupRest:
         completeGroup(text);
-        return;
+        return false;
     case wire::Kind::SrvCanceled:
         if (!earlierConnection)
             endConnection();
-        return;
+        return false;
     case wire::Kind::AnswerRequest:
-        showRequest(text, RequestForm::Answer);
-        return;
+        return showRequest(text, RequestForm::Answer);
     case wire::Kind::Member:
-        showRequest(text, RequestForm::Member);
-        return;
+        return showRequest(text, RequestForm::Member);
     case wire::Kind::Msg:
         m_view.playSignal();
-        m_boxes.informationNow(text);
-        return;
+        m_boxes.information(text, [this] { boxClosed(); });
+        return true;
     case wire::Kind::ErrField:
         rejectMark();
-        return;
+        return true;
     case wire::Kind::Get:
         m_view.playSignal();
         m_calls.emptyMark();
-        return;
+        return false;
     case wire::Kind::NotReplay:
     case wire::Kind::Other:
-        return;
+        return false;
     }
+    return false;
 }
 
 void Dispatch::endConnection() {
@@ -230,10 +228,10 @@ void Dispatch::rejectMark() {
                             m_calls.requestAthlete() + QStringLiteral("!\r") +
                             QStringLiteral("Измените настройки рабочего места и повторите отправку!");
     m_calls.showWorkstationChoice();
-    m_boxes.warningNow(warning);
+    m_boxes.warning(warning, [this] { boxClosed(); });
 }
 
-void Dispatch::showRequest(const QString &text, RequestForm form) {
+bool Dispatch::showRequest(const QString &text, RequestForm form) {
     const wire::Request fields(text);
 
     // A request is applied whole or not at all: every field it needs is
@@ -255,7 +253,7 @@ void Dispatch::showRequest(const QString &text, RequestForm form) {
 
     // The athlete already shown: nothing more to do.
     if (sameAthlete || !m_calls.showRequest(request))
-        return;
+        return false;
     // A group that ran to the end of the read may go on in the next one.
     m_groupMayGoOn = fields.fieldCount() == 3;
 
@@ -263,15 +261,19 @@ void Dispatch::showRequest(const QString &text, RequestForm form) {
     if (form == RequestForm::Answer)
         m_calls.enableSending();
     m_view.playSignal();
-    {
-        const QScopedValueRollback<bool> open(m_requestBoxOpen, true);
-        m_boxes.warningNow(QStringLiteral("Запрос от Секретаря") + QStringLiteral("\r\r") +
-                           QStringLiteral("Прошу прислать оценки ") + request.athlete);
-    }
-
-    // A request for a new athlete opens a new mark once its box is closed,
-    // whether it came by itself or inside the connection answer.
-    m_calls.openMark();
+    m_boxes.warning(QStringLiteral("Запрос от Секретаря") + QStringLiteral("\r\r") +
+                        QStringLiteral("Прошу прислать оценки ") + request.athlete,
+                    [this, athlete = request.athlete] {
+                        // A request for a new athlete opens a new mark once its box is
+                        // closed, whether it came by itself or inside the connection
+                        // answer; but only while it is still the request shown: the
+                        // server may have ended the connection meanwhile, and then no
+                        // athlete is shown and no mark opens.
+                        if (m_calls.requestAthlete() == athlete)
+                            m_calls.openMark();
+                        boxClosed();
+                    });
+    return true;
 }
 
 void Dispatch::completeGroup(const QString &rest) {

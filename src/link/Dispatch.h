@@ -22,10 +22,11 @@ struct ConnectionSession;
 // Handles what the competition server sends: the connection answer, its
 // requests for marks, messages, rejections and the end of the connection.
 // Every arrival is read at once into the connection's stream reader, and the
-// messages it completes are queued in order. Request boxes never stack: while
-// one is open, the next request waits until the judge closes it, and so does
-// every message behind it that opens a box; messages that open none are
-// handled at once. Other boxes stack at most a few deep.
+// messages it completes are queued in order. The boxes of arrivals (a
+// request, a message, a rejected mark, a receive error) open one at a time:
+// while one is open, every message that would open another waits, in order,
+// until the judge closes it; what opens none (the connection's acceptance,
+// its end, "get") is handled at once.
 class Dispatch {
 public:
     Dispatch(LinkView &view, ClientSocket &socket, MessageBoxes &boxes, LinkCalls &calls,
@@ -43,8 +44,6 @@ public:
     // handled; what arrives beyond is dropped, the messages waiting are kept.
     static constexpr qsizetype kMostQueued = 1000;
     static constexpr qsizetype kMostQueuedChars = 4 * 1024 * 1024;
-    // Boxes of arrivals stacked at most this deep.
-    static constexpr int kMostNestedArrivals = 4;
 
 private:
     struct Queued {
@@ -65,11 +64,15 @@ private:
     void releaseHeld();
     void followConnection();
     // Handles one message; a failure ends it with the receive-error box.
-    void handleTrapped(const Queued &queued);
-    void handle(const Queued &queued);
+    // Each returns whether it opened a box: the next message that opens one
+    // waits for it.
+    bool handleTrapped(const Queued &queued);
+    bool handle(const Queued &queued);
+    // The judge closed the box of an arrival: what waited for it goes on.
+    void boxClosed();
     void endConnection();
     void rejectMark();
-    void showRequest(const QString &text, RequestForm form);
+    bool showRequest(const QString &text, RequestForm form);
     void completeGroup(const QString &rest);
 
     LinkView &m_view;
@@ -83,9 +86,8 @@ private:
     std::unique_ptr<RepeatingTimer> m_holdTimer; // stopped at its first timeout
     QList<Queued> m_queue;
     qsizetype m_queuedChars = 0;
-    // Messages being handled, one inside another while their boxes are open.
-    int m_depth = 0;
-    bool m_requestBoxOpen = false;
+    // The box of an arrival is open.
+    bool m_boxOpen = false;
     // The group of the request shown last may still go on in the next read.
     bool m_groupMayGoOn = false;
 };

@@ -153,6 +153,13 @@ struct LinkFixture {
         beeps = 0;
     }
 
+    // The server sends `text`; the boxes it opens are answered, as the script
+    // says, before this returns.
+    void arrive(const QString &text) {
+        socket.arrive(text);
+        env.boxes.settle();
+    }
+
     // The connection drops and the check finds it down.
     void dropConnection() {
         socket.state = ClientSocket::sckClosed;
@@ -180,6 +187,7 @@ struct LinkFixture {
         form.setListIndex(form.Combo1, workstation);
         env.boxes.expectWarning();
         socket.arrive(QStringLiteral("member") + athlete + QStringLiteral("|0|Юниоры") + kKeepAliveAnswer);
+        env.boxes.settle();
         beeps = 0;
         env.boxes.clear();
     }

@@ -25,6 +25,15 @@ const QString kRequestBox = QStringLiteral("Запрос от Секретаря
 const QString kKeepAliveAnswer = LinkFixture::kKeepAliveAnswer;
 const QString &kOver100Question = marks::kOver100Question;
 
+// The last or first item of a list that may be empty; an empty list gives an
+// empty item, so that a fault fails its case instead of ending the program.
+template <typename T> T lastOf(const QList<T> &list) {
+    return list.isEmpty() ? T() : list.last();
+}
+template <typename T> T firstOf(const QList<T> &list) {
+    return list.isEmpty() ? T() : list.first();
+}
+
 } // namespace
 
 class TestLink : public QObject {
@@ -64,6 +73,7 @@ private slots:
 
     // Keywords
     void serverCancels();
+    void requestAfterTheServerEndedIsNew();
     void messageToTheJudge_data();
     void messageToTheJudge();
     void markRejected();
@@ -142,11 +152,21 @@ private slots:
 
     // Hostile input
     void randomInputNeitherCrashesNorHangs();
-    void floodWhileBoxesAreOpenStacksFewAndLosesNothing();
+    void floodWhileABoxIsOpenLosesNothing();
     void burstWhileBoxesAreOpen_data();
     void burstWhileBoxesAreOpen();
     void serverEndKeepsItsMessagesBehindABox();
     void fullQueueKeepsTheOldest();
+
+    // What arrives while a box is open.
+    void arrivalWhileAnArrivalBoxIsOpen_data();
+    void arrivalWhileAnArrivalBoxIsOpen();
+    void arrivalWhileAQuestionIsOpen_data();
+    void arrivalWhileAQuestionIsOpen();
+    void whileAConnectionWarningIsOpen_data();
+    void whileAConnectionWarningIsOpen();
+    void groupGoesOnWhileTheRequestBoxIsOpen();
+    void answeredQuestionAsksTheNext();
 };
 
 // --- Connection lifecycle ---------------------------------------------------
@@ -234,27 +254,36 @@ void TestLink::failingConnectRequestWarns() {
     QVERIFY(fx.env.boxes.allShown());
     QVERIFY(fx.connection().reconnecting());
     QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
-    // The next tick tries again and warns again.
+    // The next tick after the warning tries again and warns again.
+    fx.env.boxes.settle();
     fx.env.boxes.expectWarning(warning);
     fx.lifecycle().ConnectToServer();
     QVERIFY(fx.env.boxes.allShown());
 }
 
+// While the warning of a failed connect request is open, the ticks make no
+// attempt and add no box; the first tick after the judge has closed it tries again.
 void TestLink::failingConnectWarningIsNotStacked() {
     LinkFixture fx;
     fx.form.Text1->setText(QStringLiteral("bad"));
     fx.socket.connectError = AppError(40020, QStringLiteral("x"));
-    int nestedBoxes = -1;
-    fx.env.boxes.whileShown = [&] {
-        // Ticks while the warning is open add no box of their own.
-        fx.env.boxes.whileShown = nullptr;
-        const auto before = fx.env.boxes.shown().size();
-        fx.lifecycle().ConnectToServer();
-        nestedBoxes = static_cast<int>(fx.env.boxes.shown().size() - before);
-    };
+    fx.env.boxes.holdAnswers();
     fx.env.boxes.expectWarning();
+    fx.lifecycle().CheckConnection(); // the reconnect ticks run
     fx.lifecycle().ConnectToServer();
-    QCOMPARE(nestedBoxes, 0);
+    QCOMPARE(fx.env.boxes.openBoxes(), 1);
+    fx.socket.connectError.reset();
+    for (int tick = 0; tick < 3; ++tick)
+        fx.env.timers.fire();
+    fx.steady.now += Connection::kRetryAfterRefusalMs;
+    fx.env.timers.fire();
+    QCOMPARE(fx.env.boxes.shown().size(), 1);
+    QCOMPARE(fx.socket.connectCalls, 0);
+    QVERIFY(fx.connection().reconnecting());
+    QVERIFY(fx.env.boxes.answerNext());
+    fx.env.timers.fire();
+    QCOMPARE(fx.socket.connectCalls, 1);
+    QCOMPARE(fx.connection().state(), Connection::State::Attempted);
 }
 
 void TestLink::checkWhileDown() {
@@ -385,7 +414,7 @@ void bringTo(LinkFixture &fx, State state) {
     fx.lifecycle().CheckConnection();
     if (state == State::AwaitingAnswer)
         return;
-    fx.socket.arrive(state == State::Up ? QStringLiteral("OK") : QStringLiteral("NO"));
+    fx.arrive(state == State::Up ? QStringLiteral("OK") : QStringLiteral("NO"));
 }
 
 void runEvent(LinkFixture &fx, const QString &event) {
@@ -407,12 +436,12 @@ void runEvent(LinkFixture &fx, const QString &event) {
         fx.lifecycle().ConnectToServer();
     } else if (event == u"connects, OK") {
         fx.socket.state = ClientSocket::sckConnected;
-        fx.socket.arrive(QStringLiteral("OK"));
+        fx.arrive(QStringLiteral("OK"));
     } else if (event == u"connects, NO") {
         fx.socket.state = ClientSocket::sckConnected;
-        fx.socket.arrive(QStringLiteral("NO"));
+        fx.arrive(QStringLiteral("NO"));
     } else {
-        fx.socket.arrive(event);
+        fx.arrive(event);
     }
 }
 
@@ -523,24 +552,19 @@ void TestLink::refusalOfAnAbandonedAttemptLeavesTheNewConnection() {
     LinkFixture fx;
     fx.requestShown(QStringLiteral("Первая"));
     fx.env.boxes.answerEverything(true);
-    bool inside = false;
-    int closesAfterAccepting = -1;
-    fx.env.boxes.nest([&] {
-        if (inside)
-            return;
-        inside = true;
-        // While the first box is open: a request, queued behind it; the
-        // connection drops; the next attempt is refused ("NO", queued behind
-        // the request); it drops too, and the one after is accepted.
-        fx.socket.arrive(QStringLiteral("memberВторая|0|Г"));
-        fx.dropConnection();
-        fx.reconnect(QStringLiteral("NO"));
-        fx.dropConnection();
-        fx.reconnect(QStringLiteral("OK"));
-        QVERIFY(fx.link->session().connected);
-        closesAfterAccepting = fx.socket.closeCalls;
-    });
+    fx.env.boxes.holdAnswers();
     fx.socket.arrive(QStringLiteral("memberТретья|0|Г"));
+    // While its box is open: a request, queued behind it; the connection
+    // drops; the next attempt is refused ("NO", queued behind the request);
+    // it drops too, and the one after is accepted.
+    fx.socket.arrive(QStringLiteral("memberВторая|0|Г"));
+    fx.dropConnection();
+    fx.reconnect(QStringLiteral("NO"));
+    fx.dropConnection();
+    fx.reconnect(QStringLiteral("OK"));
+    QVERIFY(fx.link->session().connected);
+    const int closesAfterAccepting = fx.socket.closeCalls;
+    fx.env.boxes.settle();
     QCOMPARE(fx.dispatch().queued(), 0);
     QVERIFY(fx.link->session().connected);
     QCOMPARE(fx.connection().state(), State::Up);
@@ -577,12 +601,13 @@ void TestLink::refusingAnswer() {
     fx.lifecycle().ConnectToServer();
     fx.socket.state = ClientSocket::sckConnected;
     fx.form.Label10->setText(QStringLiteral("G. "));
-    bool timerDuringBox = true;
-    fx.env.boxes.whileShown = [&] { timerDuringBox = fx.connection().reconnecting(); };
+    fx.env.boxes.holdAnswers();
     fx.env.boxes.expectWarning(kRefused);
     fx.socket.arrive(answer);
     QVERIFY(fx.env.boxes.allShown());
-    QVERIFY(!timerDuringBox);
+    // The reconnect ticks start once the judge has closed the box.
+    QVERIFY(!fx.connection().reconnecting());
+    fx.env.boxes.settle();
     QVERIFY(fx.connection().reconnecting());
     QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
     QCOMPARE(fx.form.label6Background(), kRed);
@@ -626,8 +651,11 @@ void TestLink::refusalIsRetriedCalmly() {
     fx.lifecycle().ConnectToServer();
     QCOMPARE(fx.socket.connectCalls, attempts + 1);
     fx.socket.state = ClientSocket::sckConnected;
+    fx.lifecycle().CheckConnection();
+    QVERIFY(!fx.connection().reconnecting()); // connected, awaiting the answer
     fx.socket.arrive(QStringLiteral("NO"));
     QCOMPARE(fx.env.boxes.shown().size(), 1);
+    QVERIFY(fx.connection().reconnecting()); // no box to wait for
     QCOMPARE(fx.form.Label6->text(), kIndicatorDown);
 
     // A change of the judge's name makes it ask again at once, and a refusal then is shown.
@@ -668,12 +696,12 @@ void TestLink::acceptanceWithARequestResetsTheRepeatGuard() {
     fx.socket.state = ClientSocket::sckConnected;
     fx.entry().markWentOut();
     fx.keyMark(QStringLiteral("5"));
-    bool enabledDuringBox = false;
-    fx.env.boxes.whileShown = [&] { enabledDuringBox = fx.form.Command1->isEnabled(); };
+    fx.env.boxes.holdAnswers();
     fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Петров Пётр"));
     fx.socket.arrive(QStringLiteral("OK|Петров Пётр|0| Взрослые |лишнее"));
     QVERIFY(fx.env.boxes.allShown());
-    QVERIFY(enabledDuringBox); // the answer form enables before the box
+    QVERIFY(fx.form.Command1->isEnabled()); // the answer form enables before the box
+    fx.env.boxes.settle();
     QCOMPARE(fx.beeps, 2);
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Петров Пётр"));
     QVERIFY(fx.form.txtSend->text().isEmpty());
@@ -686,7 +714,7 @@ void TestLink::acceptanceWithARequestResetsTheRepeatGuard() {
     fx.form.setListIndex(fx.form.Combo1, 6);
     fx.keyMark(QStringLiteral("9,00"));
     fx.sending().sendMark();
-    QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark6|9,00||Петров Пётр|E1|"));
+    QCOMPARE(lastOf(fx.socket.sent), QStringLiteral("mark6|9,00||Петров Пётр|E1|"));
 }
 
 void TestLink::acceptanceFollowedByARequestInTheSameRead() {
@@ -696,7 +724,7 @@ void TestLink::acceptanceFollowedByARequestInTheSameRead() {
     fx.socket.state = ClientSocket::sckConnected;
     fx.entry().markWentOut();
     fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Сидоров"));
-    fx.socket.arrive(QStringLiteral("OKmemberСидоров|0|Дети"));
+    fx.arrive(QStringLiteral("OKmemberСидоров|0|Дети"));
     QVERIFY(fx.env.boxes.allShown());
     QVERIFY(fx.link->session().connected);
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Сидоров"));
@@ -738,7 +766,7 @@ void TestLink::lateAnswer() {
     fx.beeps = 0;
     if (!box.isEmpty())
         fx.env.boxes.expectWarning(box);
-    fx.socket.arrive(answer);
+    fx.arrive(answer);
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.env.boxes.shown().size(), box.isEmpty() ? 0 : 1);
     QCOMPARE(fx.form.txtOutput->text(), athlete);
@@ -755,10 +783,10 @@ void TestLink::lateAnswer() {
         fx.reconnect();
     }
     fx.env.boxes.clear();
-    fx.socket.arrive(QStringLiteral("NO") + kKeepAliveAnswer);
+    fx.arrive(QStringLiteral("NO") + kKeepAliveAnswer);
     QVERIFY(fx.link->session().connected);
     fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Петров"));
-    fx.socket.arrive(QStringLiteral("OK|Петров|0|Г"));
+    fx.arrive(QStringLiteral("OK|Петров|0|Г"));
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Петров"));
 }
@@ -785,6 +813,36 @@ void TestLink::serverCancels() {
     QCOMPARE(fx.env.boxes.shown().size(), 0);
 }
 
+// After the server's end, a request for the athlete shown before it is a
+// new request: shown with its box, and a new mark goes for it unasked.
+void TestLink::requestAfterTheServerEndedIsNew() {
+    LinkFixture fx;
+    fx.requestShown(QStringLiteral("Иванова Мария"), 6);
+    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.sending().sendMark();
+    QVERIFY(fx.entry().markSent());
+    fx.socket.arrive(QStringLiteral("SrvCanceled"));
+    QVERIFY(!fx.link->session().connected);
+
+    fx.newConnection();
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.socket.arrive(QStringLiteral("OK") + kKeepAliveAnswer);
+    fx.beeps = 0;
+    fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Иванова Мария"));
+    fx.arrive(QStringLiteral("memberИванова Мария|0|Юниоры") + kKeepAliveAnswer);
+    QVERIFY(fx.env.boxes.allShown());
+    QCOMPARE(fx.beeps, 1);
+    QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Иванова Мария"));
+    QCOMPARE(fx.form.prompt(), kPromptEnterMark);
+    QVERIFY(!fx.entry().markSent());
+    QVERIFY(fx.form.Command1->isEnabled());
+    // No repeat question: the fake fails the case on a box it does not expect.
+    fx.form.txtSend->setText(QStringLiteral("8,75"));
+    fx.sending().sendMark();
+    QCOMPARE(lastOf(fx.socket.sent), QStringLiteral("mark6|8,75||Иванова Мария|E1|"));
+    QCOMPARE(fx.saved, QStringList({QStringLiteral("9,50"), QStringLiteral("8,75")}));
+}
+
 void TestLink::messageToTheJudge_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
@@ -805,7 +863,7 @@ void TestLink::messageToTheJudge() {
     // A message that ends its read waits a moment for a rest that may follow.
     fx.env.timers.advance(std::chrono::milliseconds(wire::StreamReader::kMessageHoldMs));
     QVERIFY(fx.env.boxes.allShown());
-    QCOMPARE(fx.env.boxes.shown().first().text, shown);
+    QCOMPARE(firstOf(fx.env.boxes.shown()).text, shown);
     QCOMPARE(fx.beeps, 1);
 }
 
@@ -815,11 +873,11 @@ void TestLink::markRejected() {
     fx.env.boxes.expectWarning(QStringLiteral(
         "Поле E1 недопустимо для оценки выступления Орлова!\rИзмените настройки рабочего места "
         "и повторите отправку!"));
-    int pageDuringBox = -1;
-    fx.env.boxes.whileShown = [&] { pageDuringBox = fx.form.SSTab1->currentIndex(); };
+    fx.env.boxes.holdAnswers();
     fx.socket.arrive(QStringLiteral("errFieldигнорируется"));
     QVERIFY(fx.env.boxes.allShown());
-    QCOMPARE(pageDuringBox, 0);
+    QCOMPARE(fx.form.SSTab1->currentIndex(), 0);
+    fx.env.boxes.settle();
     QCOMPARE(fx.beeps, 1);
 }
 
@@ -867,20 +925,15 @@ void TestLink::requestForANewAthlete() {
     fx.form.setListIndex(fx.form.Combo1, 2);
     fx.entry().markWentOut();
     fx.keyMark(QStringLiteral("7"));
-    bool enabledDuringBox = true;
-    bool markSentDuringBox = false;
-    QString athleteDuringBox;
-    fx.env.boxes.whileShown = [&] {
-        enabledDuringBox = fx.form.Command1->isEnabled();
-        markSentDuringBox = fx.entry().markSent();
-        athleteDuringBox = fx.form.txtOutput->text();
-    };
+    fx.env.boxes.holdAnswers();
     fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Кузнецова Анна"));
     fx.socket.arrive(QStringLiteral("memberКузнецова Анна|0|  Группа 2  "));
     QVERIFY(fx.env.boxes.allShown());
-    QCOMPARE(athleteDuringBox, QStringLiteral("Кузнецова Анна"));
-    QVERIFY(!enabledDuringBox);
-    QVERIFY(markSentDuringBox);
+    // While the box is open the athlete is shown; the mark opens once it is closed.
+    QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Кузнецова Анна"));
+    QVERIFY(!fx.form.Command1->isEnabled());
+    QVERIFY(fx.entry().markSent());
+    fx.env.boxes.settle();
     QVERIFY(fx.form.Command1->isEnabled());
     QVERIFY(!fx.entry().markSent());
     QVERIFY(fx.form.txtSend->text().isEmpty());
@@ -984,8 +1037,8 @@ void TestLink::requestThatCannotBeCompleted() {
     fx.keyMark(QStringLiteral("9,50"));
     fx.sending().sendMark();
     QCOMPARE(fx.savedMarks.size(), 1);
-    QCOMPARE(fx.savedMarks.last().athlete, QStringLiteral("Прежний"));
-    QCOMPARE(fx.savedMarks.last().group, QStringLiteral("Юниоры. "));
+    QCOMPARE(lastOf(fx.savedMarks).athlete, QStringLiteral("Прежний"));
+    QCOMPARE(lastOf(fx.savedMarks).group, QStringLiteral("Юниоры. "));
 }
 
 void TestLink::messagesSharingARead_data() {
@@ -1018,7 +1071,7 @@ void TestLink::messagesSharingARead() {
     fx.form.setListIndex(fx.form.Combo1, 0);
     fx.entry().markWentOut();
     fx.env.boxes.expectWarning(kRequestBox + athlete);
-    fx.socket.arrive(read);
+    fx.arrive(read);
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.form.txtOutput->text(), athlete);
     QCOMPARE(fx.entry().currentGroup(), group);
@@ -1043,7 +1096,7 @@ void TestLink::veryLongAthleteNameIsKeptWhole() {
     QCOMPARE(fx.env.boxes.shown().size(), 1);
     fx.keyMark(QStringLiteral("9,00"));
     fx.sending().sendMark();
-    QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark6|9,00||") + athlete + QStringLiteral("|E1|"));
+    QCOMPARE(lastOf(fx.socket.sent), QStringLiteral("mark6|9,00||") + athlete + QStringLiteral("|E1|"));
 }
 
 // A request that reaches the workstation in pieces is shown once, whole.
@@ -1078,8 +1131,8 @@ void TestLink::requestCutAcrossReads() {
     fx.connectAccepted();
     fx.env.boxes.answerEverything(false);
     for (const QString &read : reads)
-        fx.socket.arrive(read);
-    QCOMPARE(fx.env.boxes.texts().last(), kRequestBox + athlete);
+        fx.arrive(read);
+    QCOMPARE(lastOf(fx.env.boxes.texts()), kRequestBox + athlete);
     QCOMPARE(fx.env.boxes.texts().count(kRequestBox + athlete), 1);
     QCOMPARE(fx.form.txtOutput->text(), athlete);
     QCOMPARE(fx.entry().currentGroup(), group);
@@ -1174,7 +1227,7 @@ void TestLink::nothingIsGluedOntoTheGroupAfterTheHold() {
     fx.keyMark(QStringLiteral("9,00"));
     fx.sending().sendMark();
     QCOMPARE(fx.savedMarks.size(), 1);
-    QCOMPARE(fx.savedMarks.last().group, QStringLiteral("Юни. "));
+    QCOMPARE(lastOf(fx.savedMarks).group, QStringLiteral("Юни. "));
 }
 
 // What the server writes in separate sends, some time apart: each message is
@@ -1305,7 +1358,7 @@ void TestLink::writesApart() {
     for (qsizetype i = 0; i < writes.size(); ++i) {
         if (i > 0)
             fx.env.timers.advance(std::chrono::milliseconds(apartMs.at(i - 1)));
-        fx.socket.arrive(writes.at(i));
+        fx.arrive(writes.at(i));
         if (i == 0 && answer)
             fx.beeps = 0; // the connection's own sound
     }
@@ -1321,8 +1374,8 @@ void TestLink::writesApart() {
     fx.sending().sendMark();
     QCOMPARE(fx.savedMarks.size(), 1);
     const QStringList requests = boxes.filter(kRequestBox);
-    QCOMPARE(fx.savedMarks.last().athlete, requests.last().sliced(kRequestBox.size()));
-    QCOMPARE(fx.savedMarks.last().group, group + QStringLiteral(". "));
+    QCOMPARE(lastOf(fx.savedMarks).athlete, lastOf(requests).mid(kRequestBox.size()));
+    QCOMPARE(lastOf(fx.savedMarks).group, group + QStringLiteral(". "));
 }
 
 // The mark entry owns the request and the mark: what the page shows, and what
@@ -1336,7 +1389,7 @@ void runSteps(LinkFixture &fx, const QStringList &steps) {
     for (const QString &step : steps) {
         const QString arg = step.section(QLatin1Char(':'), 1);
         if (step.startsWith(QStringLiteral("arrive:")))
-            fx.socket.arrive(arg);
+            fx.arrive(arg);
         else if (step.startsWith(QStringLiteral("key:")))
             fx.keyMark(arg);
         else if (step.startsWith(QStringLiteral("page:")))
@@ -1520,7 +1573,7 @@ void TestLink::sendsTheMark() {
     fx.keyMark(QStringLiteral("95"));
     fx.sending().sendMark(); // normalised as it goes
     const QString expected = QStringLiteral("mark6|9,50|Соколова Е.В.|Иванова Мария|E1|");
-    QCOMPARE(fx.socket.sent.last(), expected);
+    QCOMPARE(lastOf(fx.socket.sent), expected);
     QCOMPARE(fx.saved, QStringList{QStringLiteral("9,50")});
     QVERIFY(!fx.sentAtSave.contains(expected)); // on disk before it went
     QVERIFY(fx.form.txtSend->text().isEmpty());
@@ -1530,7 +1583,7 @@ void TestLink::sendsTheMark() {
     QCOMPARE(fx.env.boxes.shown().size(), 0);
 
     // The journal gets the mark as it went, not the controls as they stand later.
-    const SentMark &stored = fx.savedMarks.last();
+    const SentMark stored = lastOf(fx.savedMarks);
     QCOMPARE(stored.athlete, QStringLiteral("Иванова Мария"));
     QCOMPARE(stored.sport, 0);
     QCOMPARE(stored.workstationIndex, 6);
@@ -1616,7 +1669,7 @@ void TestLink::repeatQuestion() {
     QCOMPARE(fx.socket.sent.size(), sent + (yes ? 1 : 0));
     QCOMPARE(fx.saved.size(), yes ? 2 : 1);
     if (yes)
-        QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark0|8,50||Лебедева|DB1DB2|"));
+        QCOMPARE(lastOf(fx.socket.sent), QStringLiteral("mark0|8,50||Лебедева|DB1DB2|"));
     else
         QCOMPARE(fx.form.txtSend->text(), QStringLiteral("8,50"));
 }
@@ -1663,7 +1716,7 @@ void TestLink::whileTheRepeatQuestionIsOpen() {
     QVERIFY(fx.env.boxes.allShown());
     QCOMPARE(fx.saved.size(), stored);
     if (stored == 2)
-        QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark0|8,50||Лебедева|DB1DB2|"));
+        QCOMPARE(lastOf(fx.socket.sent), QStringLiteral("mark0|8,50||Лебедева|DB1DB2|"));
 }
 
 void TestLink::normalisationLeavingNoMarkSendsNothing_data() {
@@ -1753,7 +1806,7 @@ void TestLink::serverChangesWhileTheNormalisationAsks() {
     QCOMPARE(fx.socket.sent.size(), sent + (goes ? 1 : 0));
     QCOMPARE(fx.saved, goes ? QStringList{QStringLiteral("100,50")} : QStringList{});
     if (goes)
-        QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark6|100,50||Иванова Мария|E1|"));
+        QCOMPARE(lastOf(fx.socket.sent), QStringLiteral("mark6|100,50||Иванова Мария|E1|"));
 }
 
 void TestLink::failedSendKeepsTheMark_data() {
@@ -1838,7 +1891,7 @@ void TestLink::failedStoreStillCountsTheMarkAsSent() {
     fx.sending().sendMark();
     QVERIFY(fx.env.boxes.allShown());
     const QString mark = QStringLiteral("mark6|9,50||Иванова Мария|E1|");
-    QCOMPARE(fx.socket.sent.last(), mark);
+    QCOMPARE(lastOf(fx.socket.sent), mark);
     QVERIFY(fx.entry().markSent());
     QVERIFY(!fx.form.Command1->isEnabled());
     QCOMPARE(fx.form.prompt(), kPromptWaiting);
@@ -1938,7 +1991,7 @@ void TestLink::cutConnectionSendsAgainOnce() {
         fx.lifecycle().CheckConnection();
         QCOMPARE(fx.form.Label6->text(), kIndicatorUp);
         QCOMPARE(fx.socket.sent.mid(fx.socket.sent.size() - 2),
-                 QStringList({first.first(), QStringLiteral("NoReplay")}));
+                 QStringList({firstOf(first), QStringLiteral("NoReplay")}));
     }
     fx.socket.arrive(QStringLiteral("OK"));
     QCOMPARE(fx.socket.sent.filter(keyword), first + first);
@@ -1973,12 +2026,12 @@ void TestLink::outboxGoesBeforeQueuedArrivals() {
     fx.socket.acknowledged.reset();
     fx.lifecycle().ConnectToServer();
     fx.socket.state = ClientSocket::sckConnected;
-    QStringList sentWhileShown;
-    fx.env.boxes.whileShown = [&] { sentWhileShown = fx.socket.sent; };
+    fx.env.boxes.holdAnswers();
     fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Следующая"));
     fx.socket.arrive(QStringLiteral("OK|Следующая|0|Г"));
     QVERIFY(fx.env.boxes.allShown());
-    QCOMPARE(sentWhileShown.filter(QStringLiteral("mark")).size(), 2);
+    QCOMPARE(fx.socket.sent.filter(QStringLiteral("mark")).size(), 2);
+    fx.env.boxes.settle();
 }
 
 // A server that accepts without ever saying "OK" still gets what waits, in
@@ -2016,7 +2069,7 @@ void TestLink::silentServerGetsWhatWaitsFirst() {
     fx.entry().openMark();
     fx.keyMark(QStringLiteral("9,00"));
     fx.sending().sendMark();
-    QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark6|9,00||Третья Галя|E1|"));
+    QCOMPARE(lastOf(fx.socket.sent), QStringLiteral("mark6|9,00||Третья Галя|E1|"));
     QCOMPARE(fx.socket.sent.filter(QStringLiteral("mark")).size(), 5);
     fx.env.timers.fire();
     QCOMPARE(fx.form.prompt(), kPromptWaiting);
@@ -2036,7 +2089,10 @@ void TestLink::silentServerIsAskedAboutLeftOver() {
     fx.env.boxes.expectQuestion(true);
     fx.lifecycle().CheckConnection();
     QVERIFY(fx.env.boxes.allShown());
-    QCOMPARE(fx.socket.sent.first(), left);
+    // It goes once the judge has said so.
+    QVERIFY(fx.socket.sent.filter(QStringLiteral("mark")).isEmpty());
+    fx.env.boxes.settle();
+    QCOMPARE(fx.socket.sent.filter(QStringLiteral("mark")), QStringList{left});
     fx.env.timers.fire();
     QVERIFY(fx.store.kept.isEmpty());
 }
@@ -2053,19 +2109,18 @@ void TestLink::leftOverQuestionOpensOnce() {
     fx.form.Text1->setText(QStringLiteral("server"));
     fx.lifecycle().ConnectToServer();
     fx.socket.state = ClientSocket::sckConnected;
-    int reconnections = 0;
-    fx.env.boxes.whileShown = [&] {
-        // The connection drops and comes back twice while the question is open.
-        for (; reconnections < 2; ++reconnections) {
-            fx.dropConnection();
-            fx.newConnection();
-            fx.socket.state = ClientSocket::sckConnected;
-            fx.socket.arrive(QStringLiteral("OK"));
-        }
-    };
+    fx.env.boxes.holdAnswers();
     fx.env.boxes.expectQuestion(true);
     fx.socket.arrive(QStringLiteral("OK"));
     QVERIFY(fx.env.boxes.allShown());
+    // The connection drops and comes back twice while the question is open.
+    for (int reconnections = 0; reconnections < 2; ++reconnections) {
+        fx.dropConnection();
+        fx.newConnection();
+        fx.socket.state = ClientSocket::sckConnected;
+        fx.socket.arrive(QStringLiteral("OK"));
+    }
+    fx.env.boxes.settle();
     QCOMPARE(fx.env.boxes.shown().size(), 1);
     QCOMPARE(fx.socket.sent.filter(QStringLiteral("mark")), QStringList{left});
 }
@@ -2089,14 +2144,14 @@ void TestLink::markForAnotherServerIsAskedAbout() {
     fx.dropConnection();
     fx.socket.acknowledged.reset();
     fx.form.Text1->setText(QStringLiteral("10.0.0.7"));
-    QStringList sentWhileAsked;
-    fx.env.boxes.whileShown = [&] { sentWhileAsked = fx.socket.sent; };
+    fx.env.boxes.holdAnswers();
     fx.env.boxes.expectQuestion(yes, QStringLiteral("Сервер не подтвердил получение:\r\rоценка 9.50 (Иванова "
                                                     "Мария), сервер server\r\rСейчас программа подключена к "
                                                     "серверу 10.0.0.7. Отправить ее на сервер 10.0.0.7?"));
     fx.reconnect();
     QVERIFY(fx.env.boxes.allShown());
-    QCOMPARE(sentWhileAsked.filter(QStringLiteral("mark")).size(), 1);
+    QCOMPARE(fx.socket.sent.filter(QStringLiteral("mark")).size(), 1);
+    fx.env.boxes.settle();
     QCOMPARE(fx.socket.sent.filter(QStringLiteral("mark")).size(), yes ? 2 : 1);
     QCOMPARE(fx.store.givenUp.size(), yes ? 0 : 1);
     fx.env.timers.fire();
@@ -2112,10 +2167,12 @@ void TestLink::leftOverStaysWhenTheProgramEndsDuringTheQuestion() {
     fx.store.kept = {{1, true, left, QStringLiteral("Левая Ольга"), QStringLiteral("8,00")}};
     fx.store.next = 2;
     fx.link->outbox().takeLeftOver();
-    fx.env.boxes.expectQuestion(false);
-    fx.env.boxes.whileShown = [&] { fx.env.boxes.endAll(); };
+    fx.env.boxes.holdAnswers();
+    fx.env.boxes.expectQuestion(true);
     fx.connectAccepted();
     QVERIFY(fx.env.boxes.allShown());
+    fx.env.boxes.endAll();
+    fx.env.boxes.settle();
     QVERIFY(fx.store.givenUp.isEmpty());
     QCOMPARE(fx.store.kept.size(), 1);
     QVERIFY(fx.socket.sent.filter(QStringLiteral("mark")).isEmpty());
@@ -2286,19 +2343,17 @@ void TestLink::leftOverIsSentOnlyOnYes() {
     fx.form.Text1->setText(QStringLiteral("server"));
     fx.lifecycle().ConnectToServer();
     fx.socket.state = ClientSocket::sckConnected;
-    QStringList sentWhileAsked;
-    bool greenWhileAsked = false;
-    fx.env.boxes.whileShown = [&] {
-        sentWhileAsked = fx.socket.sent;
-        greenWhileAsked = fx.form.Label6->text() == kIndicatorUp;
-    };
+    fx.env.boxes.holdAnswers();
     fx.env.boxes.expectQuestion(yes, QStringLiteral("При прошлой работе программы сервер не подтвердил "
                                                     "получение:\r\rоценка 9.50 (Волкова Дарья)\rсообщение "
                                                     "\"Перерыв\"\r\rОтправить их сейчас?"));
     fx.socket.arrive(QStringLiteral("OK"));
     QVERIFY(fx.env.boxes.allShown());
-    QVERIFY(greenWhileAsked);
-    QVERIFY(sentWhileAsked.isEmpty());
+    QCOMPARE(fx.form.Label6->text(), kIndicatorUp);
+    QVERIFY(fx.socket.sent.isEmpty());
+    fx.env.boxes.settle();
+    // At once: what "Нет" gave up waits no more; what went waits for its acknowledgement.
+    QCOMPARE(fx.form.prompt(), yes ? kPromptMarkWaits : kPromptWaiting);
     QCOMPARE(fx.socket.sent, yes ? QStringList({mark, message}) : QStringList());
     QCOMPARE(fx.store.givenUp.size(), yes ? 0 : 2);
     fx.env.timers.fire();
@@ -2324,7 +2379,7 @@ void TestLink::messageNotKeptIsSaidAndStillGoes() {
                                               "подтвердит получение, сообщение будет потеряно."));
     fx.sending().sendToSecretary();
     QVERIFY(fx.env.boxes.allShown());
-    QCOMPARE(fx.socket.sent.last(), QStringLiteral("msgСообщение от  E1:\r\rПрошу перерыв"));
+    QCOMPARE(lastOf(fx.socket.sent), QStringLiteral("msgСообщение от  E1:\r\rПрошу перерыв"));
     QVERIFY(fx.form.Text3->toPlainText().isEmpty());
 }
 
@@ -2371,7 +2426,7 @@ void TestLink::textMessages() {
     QPlainTextEdit *box = button == 5 ? fx.form.Text3 : fx.form.Text4;
     box->setPlainText(text);
     (button == 5 ? fx.form.Command5 : fx.form.Command8)->click();
-    QCOMPARE(fx.socket.sent.last(), sent);
+    QCOMPARE(lastOf(fx.socket.sent), sent);
     QVERIFY(box->toPlainText().isEmpty());
     QCOMPARE(fx.beeps, 1);
 }
@@ -2418,7 +2473,7 @@ void TestLink::closingMessage() {
     }
     fx.connectAccepted();
     fx.link->SendClosing();
-    QCOMPARE(fx.socket.sent.last(), QStringLiteral("Canceled"));
+    QCOMPARE(lastOf(fx.socket.sent), QStringLiteral("Canceled"));
 }
 
 // --- Hostile input ----------------------------------------------------------------
@@ -2469,7 +2524,7 @@ void TestLink::randomInputNeitherCrashesNorHangs() {
         if (random.bounded(10) == 0)
             fx.newConnection();
         fx.socket.state = ClientSocket::sckConnected;
-        fx.socket.arrive(text);
+        fx.arrive(text);
         if (random.bounded(20) == 0)
             fx.lifecycle().CheckConnection();
     }
@@ -2477,40 +2532,46 @@ void TestLink::randomInputNeitherCrashesNorHangs() {
     fx.env.boxes.answerEverything(true);
     fx.newConnection();
     fx.socket.state = ClientSocket::sckConnected;
-    fx.socket.arrive(QStringLiteral("OK") + kKeepAliveAnswer);
+    fx.arrive(QStringLiteral("OK") + kKeepAliveAnswer);
     fx.form.setListIndex(fx.form.Combo2, 0);
     fx.form.setListIndex(fx.form.Combo1, 1);
-    fx.socket.arrive(QStringLiteral("memberПоследняя|0|Финал"));
+    fx.arrive(QStringLiteral("memberПоследняя|0|Финал"));
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Последняя"));
     fx.keyMark(QStringLiteral("9,10"));
     fx.sending().sendMark();
-    QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark1|9,10||Последняя|DA1DA2 (DB3DB4)|"));
+    QCOMPARE(lastOf(fx.socket.sent), QStringLiteral("mark1|9,10||Последняя|DA1DA2 (DB3DB4)|"));
 }
 
-// A server that keeps sending while the judge reads its boxes: the boxes stack
-// only a few deep, and every message is still shown, in order.
-void TestLink::floodWhileBoxesAreOpenStacksFewAndLosesNothing() {
+// A server that keeps sending while the judge reads its boxes: one box is
+// open at a time, and every message is still shown, in order.
+void TestLink::floodWhileABoxIsOpenLosesNothing() {
     LinkFixture fx;
     FakeMessageBoxes &boxes = fx.env.boxes;
     boxes.answerEverything(false);
     fx.connectAccepted();
+    boxes.holdAnswers();
     constexpr int kMessages = 2000;
-    int next = 0;
-    boxes.nest([&] {
-        if (next < kMessages)
-            fx.socket.arrive(QStringLiteral("msg") + QString::number(++next) + kKeepAliveAnswer);
-    });
+    // Each message comes while the box of the one before is open.
     fx.socket.arrive(QStringLiteral("msg0") + kKeepAliveAnswer);
+    for (int i = 1; i <= kMessages; ++i) {
+        fx.socket.arrive(QStringLiteral("msg") + QString::number(i) + kKeepAliveAnswer);
+        QCOMPARE(boxes.openTexts(), QStringList{QString::number(i - 1)});
+        QCOMPARE(fx.dispatch().queued(), 1);
+        QVERIFY(boxes.answerNext());
+    }
+    QVERIFY(fx.socket.pending.isEmpty());
+    QVERIFY(boxes.answerNext());
+    QCOMPARE(boxes.openBoxes(), 0);
     const QStringList texts = boxes.texts();
     QCOMPARE(texts.size(), kMessages + 1);
     for (int i = 0; i <= kMessages; ++i)
         QCOMPARE(texts.at(i), QString::number(i));
-    QVERIFY2(boxes.deepest() <= 4, qPrintable(QString::number(boxes.deepest())));
-    QVERIFY(fx.socket.pending.isEmpty());
+    QCOMPARE(boxes.deepest(), 1);
+    QCOMPARE(fx.dispatch().queued(), 0);
 
     // Afterwards a request is handled as ever.
-    boxes.nest(nullptr);
     fx.socket.arrive(QStringLiteral("memberПоследняя|0|Финал"));
+    boxes.settle();
     QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Последняя"));
     QVERIFY(fx.form.Command1->isEnabled());
 }
@@ -2523,7 +2584,6 @@ void TestLink::burstWhileBoxesAreOpen_data() {
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<QString>("athlete");
     QTest::addColumn<QString>("group");
-    QTest::addColumn<int>("deepest"); // request boxes never stack
     QStringList six;
     QStringList sixBoxes;
     for (int i = 1; i <= 6; ++i) {
@@ -2531,7 +2591,7 @@ void TestLink::burstWhileBoxesAreOpen_data() {
         sixBoxes << kRequestBox + QStringLiteral("Спортсменка %1").arg(i);
     }
     QTest::addRow("six requests") << six << false << sixBoxes << QStringLiteral("Спортсменка 6")
-                                  << QStringLiteral("Группа6") << 1;
+                                  << QStringLiteral("Группа6");
     // Within the hold a group or a message's text goes on in the next read,
     // and what follows "get" is not read: here the server's keep-alive
     // answers end each of them, as they do between the server's messages.
@@ -2548,9 +2608,9 @@ void TestLink::burstWhileBoxesAreOpen_data() {
         << false << QStringList{kRequestBox + QStringLiteral("А"), QStringLiteral("Первое"),
                                 kRequestBox + QStringLiteral("Б"), QStringLiteral("Второе"),
                                 kRequestBox + QStringLiteral("В"), QStringLiteral("Третье")}
-        << QStringLiteral("В") << QStringLiteral("Г3") << 2;
+        << QStringLiteral("В") << QStringLiteral("Г3");
     QTest::addRow("the connection drops while they wait")
-        << six << true << sixBoxes << QStringLiteral("Спортсменка 6") << QStringLiteral("Группа6") << 1;
+        << six << true << sixBoxes << QStringLiteral("Спортсменка 6") << QStringLiteral("Группа6");
 }
 
 void TestLink::burstWhileBoxesAreOpen() {
@@ -2559,32 +2619,24 @@ void TestLink::burstWhileBoxesAreOpen() {
     QFETCH(QStringList, boxes);
     QFETCH(QString, athlete);
     QFETCH(QString, group);
-    QFETCH(int, deepest);
     LinkFixture fx;
-    FakeMessageBoxes &nesting = fx.env.boxes;
-    nesting.answerEverything(false);
+    FakeMessageBoxes &open = fx.env.boxes;
+    open.answerEverything(false);
     fx.connectAccepted();
     fx.form.setListIndex(fx.form.Combo1, 6);
-    // Each box stays open while the next arrivals come; one that opens a box
-    // of its own waits for that box to close before the next arrives.
-    qsizetype next = 0;
-    bool dropped = false;
-    nesting.nest([&] {
-        const auto before = nesting.shown().size();
-        while (next < arrivals.size() && nesting.shown().size() == before)
-            fx.socket.arrive(arrivals.at(next++));
-        if (dropWhileQueued && !dropped && next == arrivals.size()) {
-            dropped = true;
-            QVERIFY(fx.dispatch().queued() > 0);
-            fx.socket.state = ClientSocket::sckClosed;
-            fx.lifecycle().CheckConnection();
-        }
-    });
-    fx.socket.arrive(arrivals.at(next++));
+    // Everything arrives while the first box stays open.
+    open.holdAnswers();
+    for (const QString &arrival : std::as_const(arrivals))
+        fx.socket.arrive(arrival);
+    QCOMPARE(open.openBoxes(), 1);
+    QVERIFY(fx.dispatch().queued() > 0);
+    if (dropWhileQueued)
+        fx.dropConnection();
     // The last message waits a moment for a rest that may follow.
     fx.env.timers.advance(std::chrono::milliseconds(wire::StreamReader::kMessageHoldMs));
-    QCOMPARE(nesting.texts(), boxes);
-    QCOMPARE(nesting.deepest(), deepest);
+    open.settle();
+    QCOMPARE(open.texts(), boxes);
+    QCOMPARE(open.deepest(), 1);
     QCOMPARE(fx.dispatch().queued(), 0);
     QCOMPARE(fx.form.txtOutput->text(), athlete);
     QCOMPARE(fx.entry().currentGroup(), group);
@@ -2593,12 +2645,12 @@ void TestLink::burstWhileBoxesAreOpen() {
     QCOMPARE(fx.form.Label10->text(), group + QStringLiteral(". "));
 
     // The mark that follows carries the last request's athlete alone.
-    nesting.nest(nullptr);
+    open.holdAnswers(false);
     if (dropWhileQueued)
         fx.reconnect();
     fx.keyMark(QStringLiteral("9,00"));
     fx.sending().sendMark();
-    QCOMPARE(fx.socket.sent.last(), QStringLiteral("mark6|9,00||") + athlete + QStringLiteral("|E1|"));
+    QCOMPARE(lastOf(fx.socket.sent), QStringLiteral("mark6|9,00||") + athlete + QStringLiteral("|E1|"));
 }
 
 // "SrvCanceled" while a request's box is open voids the requests that wait
@@ -2609,17 +2661,14 @@ void TestLink::serverEndKeepsItsMessagesBehindABox() {
     FakeMessageBoxes &boxes = fx.env.boxes;
     boxes.answerEverything(true);
     fx.connectAccepted();
-    bool arrived = false;
-    boxes.nest([&] {
-        if (std::exchange(arrived, true))
-            return;
-        fx.socket.arrive(QStringLiteral("memberБэлла|0|Г2") + kKeepAliveAnswer);
-        fx.socket.arrive(QStringLiteral("msgПервое") + kKeepAliveAnswer);
-        fx.socket.arrive(QStringLiteral("msgВторое") + kKeepAliveAnswer);
-        QCOMPARE(fx.dispatch().queued(), 3); // behind the open request box
-        fx.socket.arrive(QStringLiteral("SrvCanceled"));
-    });
+    boxes.holdAnswers();
     fx.socket.arrive(QStringLiteral("memberАнна|0|Г1") + kKeepAliveAnswer);
+    fx.socket.arrive(QStringLiteral("memberБэлла|0|Г2") + kKeepAliveAnswer);
+    fx.socket.arrive(QStringLiteral("msgПервое") + kKeepAliveAnswer);
+    fx.socket.arrive(QStringLiteral("msgВторое") + kKeepAliveAnswer);
+    QCOMPARE(fx.dispatch().queued(), 3); // behind the open request box
+    fx.socket.arrive(QStringLiteral("SrvCanceled"));
+    boxes.settle();
     QCOMPARE(boxes.texts(), (QStringList{kRequestBox + QStringLiteral("Анна"), QStringLiteral("Первое"),
                                          QStringLiteral("Второе")}));
     QCOMPARE(fx.dispatch().queued(), 0);
@@ -2627,34 +2676,378 @@ void TestLink::serverEndKeepsItsMessagesBehindABox() {
     QVERIFY(!fx.link->session().connected);
 }
 
-// A server that floods the workstation while the boxes stay open fills the
+// A server that floods the workstation while a box stays open fills the
 // queue up to its bound; what comes beyond is dropped, the oldest kept.
 void TestLink::fullQueueKeepsTheOldest() {
     LinkFixture fx;
-    FakeMessageBoxes &nesting = fx.env.boxes;
-    nesting.answerEverything(false);
+    FakeMessageBoxes &boxes = fx.env.boxes;
+    boxes.answerEverything(false);
     fx.connectAccepted();
+    boxes.holdAnswers();
     constexpr int kBeyond = 10;
-    int next = 0;
-    bool flooded = false;
-    nesting.nest([&] {
-        if (flooded)
-            return;
-        if (nesting.depth() < Dispatch::kMostNestedArrivals) {
-            fx.socket.arrive(QStringLiteral("msg%1").arg(next++) + kKeepAliveAnswer);
-            return;
-        }
-        flooded = true;
-        for (int i = 0; i < Dispatch::kMostQueued + kBeyond; ++i)
-            fx.socket.arrive(QStringLiteral("msg%1").arg(next++) + kKeepAliveAnswer);
-        QCOMPARE(fx.dispatch().queued(), Dispatch::kMostQueued);
-    });
-    fx.socket.arrive(QStringLiteral("msg%1").arg(next++) + kKeepAliveAnswer);
-    const QStringList texts = nesting.texts();
-    QCOMPARE(texts.size(), Dispatch::kMostNestedArrivals + Dispatch::kMostQueued);
+    // The first opens its box; the rest wait behind it, as many as the queue holds.
+    for (int i = 0; i < 1 + Dispatch::kMostQueued + kBeyond; ++i)
+        fx.socket.arrive(QStringLiteral("msg%1").arg(i) + kKeepAliveAnswer);
+    QCOMPARE(fx.dispatch().queued(), Dispatch::kMostQueued);
+    boxes.settle();
+    const QStringList texts = boxes.texts();
+    QCOMPARE(texts.size(), 1 + Dispatch::kMostQueued);
     for (int i = 0; i < texts.size(); ++i)
         QCOMPARE(texts.at(i), QString::number(i));
     QCOMPARE(fx.dispatch().queued(), 0);
+}
+
+// --- What arrives while a box is open ------------------------------------------
+
+namespace {
+
+// What arrives, or happens, while a box is open.
+enum class Meanwhile { Request, Message, ServerEnd, Cut, End };
+
+void happen(LinkFixture &fx, Meanwhile what) {
+    switch (what) {
+    case Meanwhile::Request:
+        fx.socket.arrive(QStringLiteral("memberБэлла|0|Г2") + kKeepAliveAnswer);
+        return;
+    case Meanwhile::Message:
+        fx.socket.arrive(QStringLiteral("msgВнимание") + kKeepAliveAnswer);
+        return;
+    case Meanwhile::ServerEnd:
+        fx.socket.arrive(QStringLiteral("SrvCanceled"));
+        return;
+    case Meanwhile::Cut:
+        fx.dropConnection();
+        return;
+    case Meanwhile::End:
+        fx.env.boxes.endAll();
+        return;
+    }
+}
+
+} // namespace
+
+// The boxes of arrivals (a request, a message, a rejected mark, a receive
+// error) open one at a time. While one is open, a request or a message waits
+// and is shown, in order, once the judge has closed it; the server's end and
+// a cut are handled at once. A request's mark opens when its box is closed,
+// but only while it is still the request shown: after the server's end no
+// athlete is shown and no mark opens. Once the program is ending no box opens.
+void TestLink::arrivalWhileAnArrivalBoxIsOpen_data() {
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<Meanwhile>("meanwhile");
+    QTest::addColumn<QStringList>("later"); // the boxes that open after the first, in order
+    QTest::addColumn<QString>("athlete");   // shown at the end
+    QTest::addColumn<bool>("markOpen");     // a mark may be sent for it, unasked
+    QTest::addColumn<bool>("connected");
+    const QString request = QStringLiteral("memberАнна|0|Г1") + kKeepAliveAnswer;
+    const QString message = QStringLiteral("msgПерерыв") + kKeepAliveAnswer;
+    const QString rejection = QStringLiteral("errField");
+    const QString failing = QStringLiteral("memberНовый|7|Г") + kKeepAliveAnswer;
+    const QString rejectionBox =
+        QStringLiteral("Поле E1 недопустимо для оценки выступления Прежняя!\rИзмените "
+                       "настройки рабочего места и повторите отправку!");
+    const QString failingBox = kReceiveError + QStringLiteral("380: Invalid property value");
+    struct Opener {
+        const char *name;
+        QString arrival;
+        QString box;
+        QString athlete; // shown once it is handled
+        bool opensMark;
+    };
+    const Opener openers[] = {
+        {"request", request, kRequestBox + QStringLiteral("Анна"), QStringLiteral("Анна"), true},
+        {"message", message, QStringLiteral("Перерыв"), QStringLiteral("Прежняя"), false},
+        {"rejected mark", rejection, rejectionBox, QStringLiteral("Прежняя"), false},
+        {"receive error", failing, failingBox, QStringLiteral("Прежняя"), false},
+    };
+    const QString bella = kRequestBox + QStringLiteral("Бэлла");
+    for (const Opener &o : openers) {
+        QTest::addRow("%s box, a request", o.name)
+            << o.arrival << o.box << Meanwhile::Request << QStringList{bella} << QStringLiteral("Бэлла")
+            << true << true;
+        QTest::addRow("%s box, a message", o.name)
+            << o.arrival << o.box << Meanwhile::Message << QStringList{QStringLiteral("Внимание")}
+            << o.athlete << o.opensMark << true;
+        QTest::addRow("%s box, the server's end", o.name)
+            << o.arrival << o.box << Meanwhile::ServerEnd << QStringList{} << QString() << false << false;
+        QTest::addRow("%s box, a cut", o.name)
+            << o.arrival << o.box << Meanwhile::Cut << QStringList{} << o.athlete << o.opensMark << false;
+        QTest::addRow("%s box, the program ends", o.name)
+            << o.arrival << o.box << Meanwhile::End << QStringList{} << o.athlete << o.opensMark << true;
+    }
+}
+
+void TestLink::arrivalWhileAnArrivalBoxIsOpen() {
+    QFETCH(QString, opener);
+    QFETCH(QString, box);
+    QFETCH(Meanwhile, meanwhile);
+    QFETCH(QStringList, later);
+    QFETCH(QString, athlete);
+    QFETCH(bool, markOpen);
+    QFETCH(bool, connected);
+    LinkFixture fx;
+    fx.requestShown(QStringLiteral("Прежняя"), 6);
+    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.sending().sendMark();
+    QVERIFY(fx.entry().markSent());
+    FakeMessageBoxes &boxes = fx.env.boxes;
+    boxes.clear();
+    boxes.answerEverything(true);
+    boxes.holdAnswers();
+    fx.socket.arrive(opener);
+    QCOMPARE(boxes.openTexts(), QStringList{box});
+    happen(fx, meanwhile);
+    // Nothing that opens a box of its own goes while this one is open; the
+    // program's end closes it.
+    QCOMPARE(boxes.openTexts(), meanwhile == Meanwhile::End ? QStringList{} : QStringList{box});
+    if (meanwhile == Meanwhile::ServerEnd)
+        QVERIFY(fx.form.txtOutput->text().isEmpty());
+    boxes.settle();
+    QCOMPARE(boxes.texts(), QStringList{box} + later);
+    QCOMPARE(boxes.openBoxes(), 0);
+    QCOMPARE(fx.dispatch().queued(), 0);
+    QCOMPARE(fx.form.txtOutput->text(), athlete);
+    QCOMPARE(fx.link->session().connected, connected);
+    if (meanwhile == Meanwhile::End)
+        return;
+    QCOMPARE(fx.entry().markSent(), !markOpen);
+    QCOMPARE(fx.form.Command1->isEnabled(), markOpen);
+}
+
+// The questions about what waits (what an earlier run left, what was given
+// for another server) while things arrive: a request's or a message's box
+// opens at once beside the question; after the server's end or a cut, "Да"
+// sends with the next connection and "Нет" gives up; the program's end is no
+// answer of the judge's: what the question named stays waiting.
+void TestLink::arrivalWhileAQuestionIsOpen_data() {
+    QTest::addColumn<bool>("leftOver"); // else: given for another server
+    QTest::addColumn<Meanwhile>("meanwhile");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<int>("sentAtAnswer"); // the named mark goes at once on "Да"
+    QTest::addColumn<int>("sentLater");    // ... or with the next connection
+    QTest::addColumn<int>("givenUp");
+    for (const bool leftOver : {true, false}) {
+        const char *question = leftOver ? "left over" : "another server";
+        for (const Meanwhile what : {Meanwhile::Request, Meanwhile::Message}) {
+            const char *name = what == Meanwhile::Request ? "a request" : "a message";
+            QTest::addRow("%s, %s, Да", question, name) << leftOver << what << true << 1 << 0 << 0;
+            QTest::addRow("%s, %s, Нет", question, name) << leftOver << what << false << 0 << 0 << 1;
+        }
+        for (const Meanwhile what : {Meanwhile::ServerEnd, Meanwhile::Cut}) {
+            const char *name = what == Meanwhile::ServerEnd ? "the server's end" : "a cut";
+            QTest::addRow("%s, %s, Да", question, name) << leftOver << what << true << 0 << 1 << 0;
+            QTest::addRow("%s, %s, Нет", question, name) << leftOver << what << false << 0 << 0 << 1;
+        }
+        QTest::addRow("%s, the program ends", question) << leftOver << Meanwhile::End << true << 0 << 0 << 0;
+    }
+}
+
+void TestLink::arrivalWhileAQuestionIsOpen() {
+    QFETCH(bool, leftOver);
+    QFETCH(Meanwhile, meanwhile);
+    QFETCH(bool, yes);
+    QFETCH(int, sentAtAnswer);
+    QFETCH(int, sentLater);
+    QFETCH(int, givenUp);
+    LinkFixture fx;
+    FakeMessageBoxes &boxes = fx.env.boxes;
+    QString mark;
+    if (leftOver) {
+        mark = QStringLiteral("mark6|8,00|Судья|Левая Ольга|E1|");
+        fx.store.kept = {{1, true, mark, QStringLiteral("Левая Ольга"), QStringLiteral("8,00")}};
+        fx.store.next = 2;
+        fx.link->outbox().takeLeftOver();
+        fx.form.Text1->setText(QStringLiteral("server"));
+    } else {
+        mark = QStringLiteral("mark6|9,50||Иванова Мария|E1|");
+        fx.socket.acknowledged = 0;
+        fx.requestShown();
+        fx.form.txtSend->setText(QStringLiteral("9,50"));
+        fx.sending().sendMark();
+        fx.dropConnection();
+        fx.socket.acknowledged.reset();
+        fx.form.Text1->setText(QStringLiteral("10.0.0.7"));
+    }
+    const qsizetype before = fx.socket.sent.count(mark);
+    boxes.holdAnswers();
+    boxes.expectQuestion(yes);
+    fx.reconnect(QStringLiteral("OK") + kKeepAliveAnswer);
+    QCOMPARE(boxes.openBoxes(), 1);
+    if (meanwhile == Meanwhile::Request)
+        boxes.expectWarning(kRequestBox + QStringLiteral("Бэлла"));
+    if (meanwhile == Meanwhile::Message)
+        boxes.expectInformation(QStringLiteral("Внимание"));
+    happen(fx, meanwhile);
+    // An arrival's box does not wait for the question.
+    if (meanwhile == Meanwhile::Request || meanwhile == Meanwhile::Message)
+        QCOMPARE(boxes.openBoxes(), 2);
+    if (meanwhile != Meanwhile::End)
+        QVERIFY(boxes.answerNext());
+    QCOMPARE(fx.socket.sent.count(mark) - before, sentAtAnswer);
+    boxes.settle();
+    QVERIFY(boxes.allShown());
+    QCOMPARE(fx.store.givenUp.size(), givenUp);
+    if (meanwhile == Meanwhile::Request) {
+        QCOMPARE(fx.form.txtOutput->text(), QStringLiteral("Бэлла"));
+        QVERIFY(!fx.entry().markSent());
+    }
+    if (meanwhile == Meanwhile::End) {
+        // Still kept, offered again at the next start.
+        QCOMPARE(fx.store.kept.size(), 1);
+        QCOMPARE(fx.form.prompt(), kPromptMarkWaits);
+        QCOMPARE(fx.socket.sent.count(mark), before);
+        return;
+    }
+    // The next connection asks nothing more and sends what was agreed.
+    fx.dropConnection();
+    fx.newConnection();
+    fx.socket.state = ClientSocket::sckConnected;
+    fx.arrive(QStringLiteral("OK") + kKeepAliveAnswer);
+    QCOMPARE(fx.socket.sent.count(mark) - before, sentAtAnswer + sentLater);
+    fx.env.timers.fire();
+    QVERIFY(fx.store.kept.isEmpty());
+}
+
+// The connection's warnings (a failed connect request, a refusal) while
+// things happen: ticks make no attempt and add no box while a failed
+// request's warning is open, and the first after it tries again; nothing
+// arrives over a connection that is not up; after the refusal's box the
+// reconnect ticks run, unless a connection has come up meanwhile.
+void TestLink::whileAConnectionWarningIsOpen_data() {
+    QTest::addColumn<bool>("refusal"); // else: a failed connect request
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<int>("attemptsMeanwhile");
+    QTest::addColumn<int>("attemptsAfter"); // on the first reconnect tick after the box
+    QTest::addColumn<bool>("upAfter");
+    for (const bool refusal : {false, true}) {
+        const char *box = refusal ? "refusal" : "failed connect request";
+        QTest::addRow("%s, ticks", box) << refusal << "ticks" << 0 << (refusal ? 0 : 1) << false;
+        QTest::addRow("%s, a request", box) << refusal << "request" << 0 << (refusal ? 0 : 1) << false;
+        QTest::addRow("%s, the server's end", box)
+            << refusal << "SrvCanceled" << 0 << (refusal ? 0 : 1) << false;
+        QTest::addRow("%s, the program ends", box) << refusal << "end" << 0 << (refusal ? 0 : 1) << false;
+    }
+    QTest::addRow("refusal, accepted meanwhile") << true << "accepted" << 1 << 0 << true;
+}
+
+void TestLink::whileAConnectionWarningIsOpen() {
+    QFETCH(bool, refusal);
+    QFETCH(QString, meanwhile);
+    QFETCH(int, attemptsMeanwhile);
+    QFETCH(int, attemptsAfter);
+    QFETCH(bool, upAfter);
+    LinkFixture fx;
+    FakeMessageBoxes &boxes = fx.env.boxes;
+    boxes.holdAnswers();
+    fx.form.Text1->setText(QStringLiteral("server"));
+    fx.lifecycle().CheckConnection(); // the reconnect ticks run
+    if (refusal) {
+        fx.lifecycle().ConnectToServer();
+        fx.socket.state = ClientSocket::sckConnected;
+        boxes.expectWarning(kRefused);
+        fx.socket.arrive(QStringLiteral("NO"));
+    } else {
+        fx.socket.connectError = AppError(10055, QStringLiteral("No buffer space"));
+        boxes.expectWarning(QStringLiteral("Ошибка 10055 ,No buffer space"));
+        fx.lifecycle().ConnectToServer();
+    }
+    QCOMPARE(boxes.openBoxes(), 1);
+    const int attempts = fx.socket.connectCalls;
+    if (meanwhile == u"ticks") {
+        for (int tick = 0; tick < 3; ++tick)
+            fx.env.timers.fire();
+    } else if (meanwhile == u"request") {
+        fx.socket.arrive(QStringLiteral("memberБэлла|0|Г2") + kKeepAliveAnswer);
+        fx.env.timers.fire();
+    } else if (meanwhile == u"SrvCanceled") {
+        fx.socket.arrive(QStringLiteral("SrvCanceled"));
+        fx.env.timers.fire();
+    } else if (meanwhile == u"end") {
+        boxes.endAll();
+    } else if (meanwhile == u"accepted") {
+        fx.lifecycle().CheckConnection();
+        fx.steady.now += Connection::kRetryAfterRefusalMs;
+        fx.lifecycle().ConnectToServer();
+        fx.socket.state = ClientSocket::sckConnected;
+        fx.socket.arrive(QStringLiteral("OK") + kKeepAliveAnswer);
+    }
+    QCOMPARE(fx.socket.connectCalls - attempts, attemptsMeanwhile);
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(fx.dispatch().queued(), 0);
+    QVERIFY(fx.form.txtOutput->text().isEmpty());
+    boxes.settle();
+    // The first reconnect tick after the box.
+    fx.socket.connectError.reset();
+    const int before = fx.socket.connectCalls;
+    QCOMPARE(fx.connection().reconnecting(), !upAfter);
+    if (fx.connection().reconnecting())
+        fx.lifecycle().ConnectToServer();
+    QCOMPARE(fx.socket.connectCalls - before, attemptsAfter);
+    QCOMPARE(fx.link->session().connected, upAfter);
+    QCOMPARE(boxes.shown().size(), 1);
+}
+
+// The rest of a request's group that comes in the next read goes on the
+// request shown while its box is still open.
+void TestLink::groupGoesOnWhileTheRequestBoxIsOpen() {
+    LinkFixture fx;
+    fx.connectAccepted();
+    fx.form.setListIndex(fx.form.Combo1, 6);
+    fx.env.boxes.holdAnswers();
+    fx.env.boxes.expectWarning(kRequestBox + QStringLiteral("Анна"));
+    fx.socket.arrive(QStringLiteral("memberАнна|0|Груп"));
+    fx.socket.arrive(QStringLiteral("па 1"));
+    QCOMPARE(fx.env.boxes.openBoxes(), 1);
+    QCOMPARE(fx.entry().currentGroup(), QStringLiteral("Группа 1"));
+    QCOMPARE(fx.form.Label10->text(), QStringLiteral("Группа 1. "));
+    fx.env.boxes.settle();
+    fx.form.txtSend->setText(QStringLiteral("9,00"));
+    fx.sending().sendMark();
+    QCOMPARE(lastOf(fx.savedMarks).group, QStringLiteral("Группа 1. "));
+}
+
+// The answer to one question asks the next: what an earlier run left is
+// asked about first; a connection to another server that comes while that
+// question is open asks nothing of its own until it has been answered.
+void TestLink::answeredQuestionAsksTheNext() {
+    LinkFixture fx;
+    FakeMessageBoxes &boxes = fx.env.boxes;
+    const QString left = QStringLiteral("mark6|8,00|Судья|Левая Ольга|E1|");
+    fx.store.kept = {{1, true, left, QStringLiteral("Левая Ольга"), QStringLiteral("8,00")}};
+    fx.store.next = 2;
+    fx.link->outbox().takeLeftOver();
+    boxes.holdAnswers();
+    boxes.expectQuestion(true);
+    fx.connectAccepted();
+    QCOMPARE(boxes.openBoxes(), 1);
+    // Meanwhile a request, and a mark for it that the server never confirms.
+    fx.form.setListIndex(fx.form.Combo1, 6);
+    boxes.expectWarning(kRequestBox + QStringLiteral("Иванова Мария"));
+    fx.socket.arrive(QStringLiteral("memberИванова Мария|0|Юниоры") + kKeepAliveAnswer);
+    fx.socket.acknowledged = 0;
+    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.sending().sendMark();
+    const QString mark = QStringLiteral("mark6|9,50||Иванова Мария|E1|");
+    QCOMPARE(fx.socket.sent.count(mark), 1);
+    fx.dropConnection();
+    fx.socket.acknowledged.reset();
+    fx.form.Text1->setText(QStringLiteral("10.0.0.7"));
+    fx.reconnect(QStringLiteral("OK") + kKeepAliveAnswer);
+    QCOMPARE(boxes.openBoxes(), 2);
+    // "Да" to the first: what was left goes, and the question about the other server opens.
+    boxes.expectQuestion(true, QStringLiteral("Сервер не подтвердил получение:\r\rоценка 9.50 (Иванова "
+                                              "Мария), сервер server\r\rСейчас программа подключена к "
+                                              "серверу 10.0.0.7. Отправить ее на сервер 10.0.0.7?"));
+    QVERIFY(boxes.answerNext());
+    QCOMPARE(fx.socket.sent.count(left), 1);
+    QCOMPARE(boxes.openBoxes(), 2);
+    boxes.settle();
+    QVERIFY(boxes.allShown());
+    QCOMPARE(fx.socket.sent.count(mark), 2);
+    QCOMPARE(fx.form.prompt(), kPromptMarkWaits); // until the server's machine acknowledges it
+    fx.env.timers.fire();
+    QVERIFY(fx.store.kept.isEmpty());
 }
 
 QTEST_MAIN(TestLink)

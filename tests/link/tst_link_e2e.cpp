@@ -247,7 +247,7 @@ void TestLinkEndToEnd::markSentIntoACutArrivesOnceAfterTheHeal() {
     const QString athlete = QStringLiteral("Волкова Дарья");
     road.env.boxes.expectWarning(kRequestBox + athlete);
     QVERIFY(road.server.send(QStringLiteral("member") + athlete + QStringLiteral("|0|Юниоры")));
-    QTRY_VERIFY(road.env.boxes.allShown());
+    QTRY_VERIFY(road.env.boxes.allShown() && road.env.boxes.openBoxes() == 0);
 
     const quint16 port = road.server.port();
     QString error;
@@ -314,7 +314,7 @@ void TestLinkEndToEnd::slowRefusalNeverShowsGreen() {
     }
     road.env.boxes.expectWarning(kRefused);
     QVERIFY(road.server.send(QStringLiteral("NO")));
-    QTRY_VERIFY(road.env.boxes.allShown());
+    QTRY_VERIFY(road.env.boxes.allShown() && road.env.boxes.openBoxes() == 0);
     QCOMPARE(road.connection().state(), Connection::State::Refused);
     QCOMPARE(road.form.Label6->text(), kIndicatorDown);
     QTRY_VERIFY(!road.server.hasClient());
@@ -355,7 +355,7 @@ void TestLinkEndToEnd::closeWithAWaitingMarkAndStartAgain() {
         QTRY_VERIFY(road.workstation->link()->session().connected);
         road.env.boxes.expectWarning(kRequestBox + athlete);
         QVERIFY(road.server.send(QStringLiteral("member") + athlete + QStringLiteral("|0|Юниоры")));
-        QTRY_VERIFY(road.env.boxes.allShown());
+        QTRY_VERIFY(road.env.boxes.allShown() && road.env.boxes.openBoxes() == 0);
         port = road.server.port();
         QString error;
         QVERIFY2(NetworkNamespace::cut(port, &error), qPrintable(error));
@@ -438,7 +438,7 @@ void TestLinkEndToEnd::powerCutDuringASend() {
         QTRY_VERIFY(road.workstation->link()->session().connected);
         road.env.boxes.expectWarning(kRequestBox + athlete);
         QVERIFY(road.server.send(QStringLiteral("member") + athlete + QStringLiteral("|0|Юниоры")));
-        QTRY_VERIFY(road.env.boxes.allShown());
+        QTRY_VERIFY(road.env.boxes.allShown() && road.env.boxes.openBoxes() == 0);
         road.keyOnKeypad({9, 10, 5});
         if (at == "click")
             cutThePower();
@@ -495,7 +495,7 @@ void TestLinkEndToEnd::roadOfMarks() {
     const QString athlete = QStringLiteral("Щербакова Ёлка");
     road.env.boxes.expectWarning(kRequestBox + athlete);
     QVERIFY(road.server.send(QStringLiteral("member") + athlete + QStringLiteral("|0| Юниоры ")));
-    QTRY_VERIFY(road.env.boxes.allShown());
+    QTRY_VERIFY(road.env.boxes.allShown() && road.env.boxes.openBoxes() == 0);
     QCOMPARE(road.form.txtOutput->text(), athlete);
     QCOMPARE(road.form.SSTab1->currentIndex(), MarkPage);
     QVERIFY(road.form.Command1->isEnabled());
@@ -539,15 +539,16 @@ void TestLinkEndToEnd::roadOfMarks() {
     // A second request after the reconnection, answered with a mark.
     road.env.boxes.expectWarning(kRequestBox + QStringLiteral("Second"));
     QVERIFY(road.server.send(QStringLiteral("NotReplaymemberSecond|0|B")));
-    QTRY_VERIFY(road.env.boxes.allShown());
+    QTRY_VERIFY(road.env.boxes.allShown() && road.env.boxes.openBoxes() == 0);
     road.stopTimers();
     road.keyOnKeypad({8, 10, 7, 5});
     QTest::qWait(3 * kTickMs);
     road.server.clearReceived();
     road.form.Command1->click();
     QCOMPARE(road.receivedEndingWith("|E1|"), markBytes(QStringLiteral("8,75"), QStringLiteral("Second")));
-    QCOMPARE(road.storedRows().size(), 2);
-    QCOMPARE(road.storedRows().last(), Row({"E1", "Second", "8,75", "Соколова Елена", "B. "}));
+    const QList<Row> rows = road.storedRows();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(1), Row({"E1", "Second", "8,75", "Соколова Елена", "B. "}));
 
     // Closing the workstation sends "Canceled"; the server's machine has
     // acknowledged the mark by then, so the close warns of nothing unreceived.
@@ -575,25 +576,20 @@ void TestLinkEndToEnd::burstWithBoxesLeftOpen() {
     }
     arrivals.insert(1, QStringLiteral("msgВниманиеNotReplay"));
     expected.insert(1, QStringLiteral("Внимание"));
-    // The boxes close innermost first, which no script foresees: all are answered, their order is checked.
+    // The first box stays open while the rest arrive: they wait behind it,
+    // each taken from the socket before the next goes.
     road.env.boxes.answerEverything(false);
-    qsizetype next = 1;
-    road.env.boxes.nest([&] {
-        // Each arrival goes once the previous one has been taken from the socket.
-        while (next < arrivals.size()) {
-            const auto shown = road.env.boxes.shown().size();
-            const auto queued = road.dispatch().queued();
-            QVERIFY(road.server.send(arrivals.at(next++)));
-            QTRY_VERIFY(road.env.boxes.shown().size() > shown || road.dispatch().queued() > queued);
-            if (road.env.boxes.shown().size() > shown)
-                return; // the box it opened has sent the rest
-        }
-    });
+    road.env.boxes.holdAnswers();
     QVERIFY(road.server.send(arrivals.at(0)));
-    QTRY_COMPARE(road.env.boxes.shown().size(), expected.size());
-    road.env.boxes.nest(nullptr);
+    QTRY_COMPARE(road.env.boxes.openBoxes(), 1);
+    for (qsizetype next = 1; next < arrivals.size(); ++next) {
+        QVERIFY(road.server.send(arrivals.at(next)));
+        QTRY_COMPARE(road.dispatch().queued(), next);
+    }
+    road.env.boxes.settle();
     QCOMPARE(road.env.boxes.texts(), expected);
-    QVERIFY(road.env.boxes.deepest() <= Dispatch::kMostNestedArrivals);
+    QCOMPARE(road.env.boxes.deepest(), 1);
+    road.env.boxes.holdAnswers(false);
     QCOMPARE(road.form.txtOutput->text(), QStringLiteral("Спортсменка 6"));
     QCOMPARE(road.form.Label10->text(), QStringLiteral("Группа6. "));
 
@@ -619,7 +615,7 @@ void TestLinkEndToEnd::lateAnswerCarriesARequest() {
     QVERIFY(!road.workstation->link()->session().awaitingAnswer);
     road.env.boxes.expectWarning(kRequestBox + QStringLiteral("Поздняя"));
     QVERIFY(road.server.send(QStringLiteral("OK|Поздняя|0|Финал")));
-    QTRY_VERIFY(road.env.boxes.allShown());
+    QTRY_VERIFY(road.env.boxes.allShown() && road.env.boxes.openBoxes() == 0);
     QCOMPARE(road.form.txtOutput->text(), QStringLiteral("Поздняя"));
     QVERIFY(road.form.Command1->isEnabled());
 
@@ -642,7 +638,7 @@ void TestLinkEndToEnd::enterAfterSendingNeverCloses() {
     QTRY_VERIFY(road.workstation->link()->session().connected);
     road.env.boxes.expectWarning(kRequestBox + QStringLiteral("Enter"));
     QVERIFY(road.server.send(QStringLiteral("memberEnter|0|G")));
-    QTRY_VERIFY(road.env.boxes.allShown());
+    QTRY_VERIFY(road.env.boxes.allShown() && road.env.boxes.openBoxes() == 0);
     road.stopTimers();
     QTest::qWait(3 * kTickMs);
     road.server.clearReceived();
@@ -691,7 +687,7 @@ void TestLinkEndToEnd::judgeNameTakesNoFieldSeparator() {
     QTRY_VERIFY(road.workstation->link()->session().connected);
     road.env.boxes.expectWarning();
     QVERIFY(road.server.send(QStringLiteral("memberИмя|0|G")));
-    QTRY_VERIFY(road.env.boxes.allShown());
+    QTRY_VERIFY(road.env.boxes.allShown() && road.env.boxes.openBoxes() == 0);
     road.stopTimers();
     road.keyOnKeypad({9});
     QTest::qWait(3 * kTickMs);

@@ -322,9 +322,11 @@ void OrcaTest::requestSaysAthleteAndGroup() {
             enter.start(m_xdotool, {QStringLiteral("key"), QStringLiteral("Return")});
     });
     closer.start(100);
-    // For the sport chosen, which the request leaves as it is. Returns once the box has gone.
+    // For the sport chosen, which the request leaves as it is. The box opens
+    // and the arrival returns; the box is gone once the judge has closed it.
     m_env->socket.arrive(
         QStringLiteral("memberИванова Мария|%1|Юниорки|").arg(m_form->Combo2->currentIndex()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_boxes.openBoxes() == 0, 2 * kHeardMs);
     closer.stop();
     enter.waitForFinished();
     QVERIFY2(boxSaid, heardEnd().constData());
