@@ -1,4 +1,5 @@
 #include "UpdateFixture.h"
+#include "WindowSystem.h"
 #include "platform/BuildSettings.h"
 #include "platform/InputHold.h"
 #include "updates/frmCheckUpdates.h"
@@ -397,11 +398,12 @@ private slots:
         f.publishSigned(kUpdater);
         f.env.boxes.expectQuestion(true, outOfDate(QStringLiteral("TQ.1.8")));
         f.env.boxes.expectWarning(kCannotDownload);
-        QObject::connect(&f.form, &frmClient::closeRequested, &f.form, [&](bool &) {
+        f.form.onClose = [&](bool &) {
+            ++f.unloads;
             QFile file(updaterPath(f));
             QVERIFY(file.open(QIODevice::Append));
             file.write("tampered");
-        });
+        };
 
         f.updates.openUpdateWindow();
         f.answerDuring(1);
@@ -476,9 +478,17 @@ private slots:
         verifyNoHandOver(f);
     }
 
-    // During the download the judge's keys and clicks wait, but a box opened
-    // meanwhile (a server's message) takes its answer.
+    // During the download the judge's keys, clicks and the window's close
+    // button wait, but a box opened meanwhile (a server's message) takes its
+    // answer: shown and left to the event loop, as the program's boxes are, or
+    // in a loop of its own.
+    void boxDuringTheDownloadCanBeAnswered_data() {
+        QTest::addColumn<bool>("loopOfItsOwn");
+        QTest::addRow("shown") << false;
+        QTest::addRow("in a loop of its own") << true;
+    }
     void boxDuringTheDownloadCanBeAnswered() {
+        QFETCH(bool, loopOfItsOwn);
         UpdateFixture f;
         prepare(f);
         f.servePage(QStringLiteral("(TQ.1.8)"));
@@ -495,19 +505,40 @@ private slots:
         QObject::connect(f.form.Command4, &QPushButton::clicked, &f.form, [&] { mainWindowClicked = true; });
         QTest::mouseClick(f.form.Command4, Qt::LeftButton);
         QVERIFY(!mainWindowClicked);
+        pressCloseButton(f.form);
+        QCOMPARE(f.unloads, 0);
+        QVERIFY(f.form.isVisible());
 
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Velmora"), QStringLiteral("Сообщение"),
-                        QMessageBox::Ok, &f.form);
         bool answered = false;
-        QTimer::singleShot(0, &box, [&] {
-            QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
-            answered = !box.isVisible();
-            if (!answered)
-                box.done(QMessageBox::Cancel); // the test goes on, failing below
-        });
-        box.exec();
+        if (loopOfItsOwn) {
+            QMessageBox box(QMessageBox::Information, QStringLiteral("Velmora"), QStringLiteral("Сообщение"),
+                            QMessageBox::Ok, &f.form);
+            QTimer::singleShot(0, &box, [&] {
+                QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+                answered = !box.isVisible();
+                if (!answered)
+                    box.done(QMessageBox::Cancel); // the test goes on, failing below
+            });
+            box.exec();
+        } else {
+            // As the program's boxes are: on the heap, modal to the whole program, shown.
+            auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Velmora"),
+                                        QStringLiteral("Сообщение"), QMessageBox::Ok, &f.form);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setWindowModality(Qt::ApplicationModal);
+            QPointer<QMessageBox> open(box);
+            box->show();
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            QCOMPARE(QApplication::activeModalWidget(), box);
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            QMessageBox *stillThere = open.data();
+            answered = !stillThere || !stillThere->isVisible();
+            delete stillThere;
+        }
         QVERIFY(answered);
         QVERIFY(InputHold::active()); // the download goes on, the input still waits
+        QTest::mouseClick(f.form.Command4, Qt::LeftButton);
+        QVERIFY(!mainWindowClicked);
     }
 
     // The program must end during a download: the download stops, nothing of
@@ -547,8 +578,7 @@ private slots:
             QCOMPARE(f.site.requestsFor("/gallery/UpdateVelmora.txt"), 0);
         };
         // In place of the fixture's own count at closing.
-        QObject::disconnect(&f.form, &frmClient::closeRequested, nullptr, nullptr);
-        QObject::connect(&f.form, &frmClient::closeRequested, &f.form, [&](bool &) {
+        f.form.onClose = [&](bool &) {
             ++f.unloads;
             f.dontAskAtUnload = f.closeWithoutQuestion;
             // The update window is already closed when the main window goes.
@@ -556,7 +586,7 @@ private slots:
             QVERIFY(f.env.launcher.started.isEmpty());
             if (f.updates.updateWindow())
                 barAtDownload = f.updates.updateWindow()->progressBar->value();
-        });
+        };
 
         f.updates.openUpdateWindow();
         f.answerDuring(1);

@@ -1,5 +1,6 @@
 // Start sequence, settings, close sequence, second instance, sound switch.
 #include "TestEnvironment.h"
+#include "WindowSystem.h"
 #include "form/frmClient.h"
 #include "journal/SpreadsheetExport.h"
 #include "link/Connection.h"
@@ -82,6 +83,7 @@ private slots:
     void closingMinimisedOrMaximisedKeepsTheStoredSize_data();
     void closingMinimisedOrMaximisedKeepsTheStoredSize();
     void closingSendsCanceledAndHandlesNoArrivals();
+    void closeButtonDoesNothingDuringTheExport();
     void systemRequestEndsTheProgram_data();
     void systemRequestEndsTheProgram();
     void systemRequestEndsAStartBox_data();
@@ -631,6 +633,41 @@ void StartupTest::realSettingsStoreReportsAFailedWrite() {
     QVERIFY(stone.remove());
     store.write(QStringLiteral("Server"), QStringLiteral("srv"));
     QCOMPARE(QSettingsStore().read(QStringLiteral("Server"), QString()), QStringLiteral("srv"));
+}
+
+// While the export holds the judge's input, the window's close button does
+// nothing: no question, the window stays. Once the export is over, the button
+// asks again.
+void StartupTest::closeButtonDoesNothingDuringTheExport() {
+    Bench b;
+    b.workstation.reset();
+    b.env.services.documentsFolder = b.env.path(QStringLiteral("Documents"));
+    b.workstation = std::make_unique<Assembly>(*b.form, b.env.services);
+    QVERIFY(b.start());
+    b.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.form.get()));
+    auto *rows = new QStandardItemModel(0, 7, b.form.get());
+    for (int i = 0; i < 3 * SpreadsheetExport::kRowsPerBatch; ++i)
+        rows->appendRow({new QStandardItem(QStringLiteral("14.12.2024")), new QStandardItem("E1"),
+                         new QStandardItem("Спортсмен"), new QStandardItem("9.50")});
+    b.form->ListView1->setModel(rows);
+    b.env.boxes.expectQuestion(true, QStringLiteral("Выгрузить таблицу в Excel?"));
+    QTest::mouseClick(b.form->Command4, Qt::LeftButton);
+    QTRY_VERIFY(InputHold::active());
+
+    pressCloseButton(*b.form);
+    QVERIFY(InputHold::active()); // the export goes on
+    QVERIFY(b.form->isVisible());
+    QCOMPARE(b.env.boxes.shown().size(), 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!InputHold::active(), 20'000);
+    QCOMPARE(b.env.launcher.opened.size(), 1); // the workbook was written whole
+    b.env.boxes.expectQuestion(false, kCloseQuestion + b.form->Combo1->currentText() + QStringLiteral("?"));
+    pressCloseButton(*b.form);
+    QTRY_VERIFY(b.env.boxes.allShown());
+    QTest::qWait(0);
+    QVERIFY(b.form->isVisible());
+    QCOMPARE(b.env.boxes.shown().size(), 2);
 }
 
 void StartupTest::systemRequestEndsTheProgram_data() {
