@@ -49,7 +49,7 @@ template <typename F> void trapped(MessageBoxes &boxes, F &&handler) {
     try {
         handler();
     } catch (const std::exception &failure) {
-        boxes.warning(failureText(failure));
+        boxes.warningNow(failureText(failure));
     }
 }
 
@@ -95,13 +95,13 @@ void Journal::CheckBases() {
     if (damaged) {
         const QString file = QDir::toNativeSeparators(m_table.path());
         if (!damaged->keptAs.isEmpty()) {
-            m_boxes.warning(
+            m_boxes.warningNow(
                 QStringLiteral("Файл журнала оценок ") + file +
                 QStringLiteral(" повреждён: это не база данных.\rОн сохранён без изменений под именем\r") +
                 QDir::toNativeSeparators(damaged->keptAs) +
                 QStringLiteral("\rВместо него создан новый журнал, оценки сохраняются в него."));
         } else {
-            m_boxes.warning(
+            m_boxes.warningNow(
                 QStringLiteral("Файл журнала оценок ") + file +
                 QStringLiteral(" повреждён: это не база данных.\rЕго не удалось переименовать (") +
                 damaged->failure +
@@ -172,7 +172,7 @@ void Journal::readNextSlice() {
     } catch (const std::exception &failure) {
         // What was read stays listed; the next refill reads the file afresh.
         forgetHeldRecords();
-        m_boxes.warning(failureText(failure));
+        m_boxes.warningNow(failureText(failure));
         return;
     }
     const size_t from = m_model.records().size();
@@ -382,7 +382,7 @@ void Journal::deleteSelected() {
                                            m_model.text(selected.first(), Member) + QStringLiteral("?")
                                      : journal::deleteRowsQuestion(selected.size());
         const std::vector<qint64> records = m_model.recordsOf(selected);
-        if (!m_boxes.question(question))
+        if (!m_boxes.questionNow(question))
             return;
         deleteRows(std::move(selected), records);
     });
@@ -393,7 +393,7 @@ void Journal::deleteListed() {
         QList<int> rows(m_model.rowCount());
         std::iota(rows.begin(), rows.end(), 0);
         const std::vector<qint64> records = m_model.recordsOf(rows);
-        if (!m_boxes.question(QStringLiteral("Удалить все записи из таблицы?")))
+        if (!m_boxes.questionNow(QStringLiteral("Удалить все записи из таблицы?")))
             return;
         deleteRows(std::move(rows), records);
     });

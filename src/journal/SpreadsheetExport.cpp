@@ -93,10 +93,10 @@ void SpreadsheetExport::toExcel() {
     m_running = true;
     trapped([this] {
         if (m_controls.view.model()->rowCount() == 0) {
-            m_boxes.warning(kNothingToExport);
+            m_boxes.warningNow(kNothingToExport);
             return endJob();
         }
-        if (!m_boxes.question(QStringLiteral("Выгрузить таблицу в Excel?")) || !m_running)
+        if (!m_boxes.questionNow(QStringLiteral("Выгрузить таблицу в Excel?")) || !m_running)
             return endJob();
 
         m_wait = std::make_unique<frmWait>(m_programFolder, &m_controls.window);
@@ -115,7 +115,7 @@ void SpreadsheetExport::beginJob() {
     const int rows = view.rowCount();
     if (rows == 0) {
         endJob();
-        m_boxes.warning(kNothingToExport);
+        m_boxes.warningNow(kNothingToExport);
         return;
     }
     m_wait->showRowCount(rows);
@@ -192,8 +192,9 @@ void SpreadsheetExport::completeJob() {
     // The judge's input comes back before anything is asked of the judge.
     endJob();
     if (!m_launcher.openDocument(path)) {
-        m_boxes.information(QStringLiteral("Документ сохранён в файле\r") + QDir::toNativeSeparators(path) +
-                            QStringLiteral("\rОткройте его программой для работы с электронными таблицами."));
+        m_boxes.informationNow(
+            QStringLiteral("Документ сохранён в файле\r") + QDir::toNativeSeparators(path) +
+            QStringLiteral("\rОткройте его программой для работы с электронными таблицами."));
     }
 }
 
@@ -219,7 +220,7 @@ void SpreadsheetExport::fail(const std::exception &failure) {
     m_job.reset();
     m_inputHold.reset();
     // The export's messages put "." between the number and the description.
-    m_boxes.critical(failureText(failure, u"."));
+    m_boxes.criticalNow(failureText(failure, u"."));
     // The progress window goes after the message.
     endJob();
     // The judge's window comes back to the front.

@@ -133,7 +133,7 @@ void Judging::FormatSendText() {
         // the judge has answered, and the press itself, which reaches the
         // button only now, is dropped.
         const bool broughtByClick = std::exchange(m_sendFocusByPress, false) && m_c.sendButton.hasFocus();
-        const bool yes = m_boxes.question(marks::kOver100Question);
+        const bool yes = m_boxes.questionNow(marks::kOver100Question);
         // The answer applies to the box as it stands now: a message handled
         // while the question was open may have emptied it.
         box.setText(marks::applyOver100Answer(box.text(), yes));

@@ -112,7 +112,7 @@ void Connection::ConnectToServer() {
     m_state = State::Down;
     m_session.awaitingAnswer = false;
     const QScopedValueRollback<bool> open(m_warningOpen, true);
-    m_boxes.warning(failure);
+    m_boxes.warningNow(failure);
 }
 
 void Connection::CheckConnection() {
@@ -230,7 +230,7 @@ void Connection::askAboutWhatWaits() {
     // connection that comes back while a question is open asks nothing more.
     for (QString question = m_outbox.nextQuestion(); !question.isEmpty();
          question = m_outbox.nextQuestion()) {
-        const bool send = m_boxes.question(question);
+        const bool send = m_boxes.questionNow(question);
         // A question the program closed (it is ending) is no answer of the
         // judge's: what it named stays waiting for the next start.
         if (m_boxes.ending()) {
@@ -257,7 +257,7 @@ void Connection::refused() {
     // reconnect ticks start after the box.
     if (!m_refusalShown) {
         m_refusalShown = true;
-        m_boxes.warning(linktext::kRefused);
+        m_boxes.warningNow(linktext::kRefused);
     }
     enableReconnect();
 }

@@ -166,7 +166,7 @@ void Dispatch::handleTrapped(const Queued &queued) {
         const AppError error = failureOf(e);
         failure = QString::number(error.number()) + QStringLiteral(": ") + error.description();
     }
-    m_boxes.warning(linktext::kReceiveError + failure);
+    m_boxes.warningNow(linktext::kReceiveError + failure);
 }
 
 void Dispatch::handle(const Queued &queued) {
@@ -203,7 +203,7 @@ void Dispatch::handle(const Queued &queued) {
         return;
     case wire::Kind::Msg:
         m_view.playSignal();
-        m_boxes.information(text);
+        m_boxes.informationNow(text);
         return;
     case wire::Kind::ErrField:
         rejectMark();
@@ -230,7 +230,7 @@ void Dispatch::rejectMark() {
                             m_calls.requestAthlete() + QStringLiteral("!\r") +
                             QStringLiteral("Измените настройки рабочего места и повторите отправку!");
     m_calls.showWorkstationChoice();
-    m_boxes.warning(warning);
+    m_boxes.warningNow(warning);
 }
 
 void Dispatch::showRequest(const QString &text, RequestForm form) {
@@ -266,8 +266,8 @@ void Dispatch::showRequest(const QString &text, RequestForm form) {
     m_view.playSignal();
     {
         const QScopedValueRollback<bool> open(m_requestBoxOpen, true);
-        m_boxes.warning(QStringLiteral("Запрос от Секретаря") + QStringLiteral("\r\r") +
-                        QStringLiteral("Прошу прислать оценки ") + request.athlete);
+        m_boxes.warningNow(QStringLiteral("Запрос от Секретаря") + QStringLiteral("\r\r") +
+                           QStringLiteral("Прошу прислать оценки ") + request.athlete);
     }
 
     // A request for a new athlete opens a new mark once its box is closed,

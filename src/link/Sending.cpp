@@ -20,10 +20,10 @@ namespace velmora {
 
 void Sending::reportFailure(int number, const QString &description) {
     if (number == ClientSocket::kErrNotConnected)
-        m_boxes.warning(linktext::kSendNotConnected);
+        m_boxes.warningNow(linktext::kSendNotConnected);
     else
-        m_boxes.warning(QStringLiteral("Ошибка ") + QString::number(number) + QStringLiteral(", ") +
-                        description);
+        m_boxes.warningNow(QStringLiteral("Ошибка ") + QString::number(number) + QStringLiteral(", ") +
+                           description);
 }
 
 void Sending::trapped(const std::function<void()> &handler) {
@@ -50,8 +50,8 @@ void Sending::sendToChiefJudge() {
 void Sending::sendMarkUntrapped() {
     // A mark already went for this request.
     if (m_calls.markSent() &&
-        !m_boxes.question(QStringLiteral("Вы уже отправили оценку по ") + m_calls.requestAthlete() +
-                          QStringLiteral(". Хотите отправить повторно?")))
+        !m_boxes.questionNow(QStringLiteral("Вы уже отправили оценку по ") + m_calls.requestAthlete() +
+                             QStringLiteral(". Хотите отправить повторно?")))
         return;
 
     if (!readyToSend())
@@ -94,8 +94,8 @@ void Sending::sendMarkUntrapped() {
         m_calls.markStored();
     // What could not be kept is said at once, naming the mark.
     if (!given.kept.failure.isEmpty())
-        m_boxes.warning(outboxtext::keepFailure({true, sent.athlete, sent.mark}, given.kept.record >= 0,
-                                                given.kept.failure));
+        m_boxes.warningNow(outboxtext::keepFailure({true, sent.athlete, sent.mark}, given.kept.record >= 0,
+                                                   given.kept.failure));
     if (given.failure)
         reportFailure(given.failure->number(), given.failure->description());
 }
@@ -103,20 +103,20 @@ void Sending::sendMarkUntrapped() {
 bool Sending::readyToSend() {
     const bool markKeyed = m_calls.markKeyed();
     if (!m_session.connected) {
-        m_boxes.warning(linktext::kNotConnected);
+        m_boxes.warningNow(linktext::kNotConnected);
         return false;
     }
     if (m_calls.chosenWorkstation() == -1) {
-        m_boxes.warning(linktext::kNoWorkstation);
+        m_boxes.warningNow(linktext::kNoWorkstation);
         m_calls.showWorkstationChoice();
         return false;
     }
     if (!markKeyed) {
-        m_boxes.warning(linktext::kEnterMark);
+        m_boxes.warningNow(linktext::kEnterMark);
         return false;
     }
     if (m_calls.requestAthlete().isEmpty()) {
-        m_boxes.warning(linktext::kNoAthlete);
+        m_boxes.warningNow(linktext::kNoAthlete);
         return false;
     }
     return true;
@@ -124,11 +124,11 @@ bool Sending::readyToSend() {
 
 void Sending::sendText(QPlainTextEdit &box, const QString &keyword) {
     if (!m_session.connected) {
-        m_boxes.warning(linktext::kNotConnected);
+        m_boxes.warningNow(linktext::kNotConnected);
         return;
     }
     if (box.toPlainText().isEmpty()) {
-        m_boxes.warning(linktext::kEnterText);
+        m_boxes.warningNow(linktext::kEnterText);
         return;
     }
     // A connection that has just dropped sends nothing and keeps the text.
@@ -141,7 +141,7 @@ void Sending::sendText(QPlainTextEdit &box, const QString &keyword) {
     box.clear();
     m_view.playSignal();
     if (!keepFailure.isEmpty())
-        m_boxes.warning(outboxtext::keepFailure({false, {}, text}, false, keepFailure));
+        m_boxes.warningNow(outboxtext::keepFailure({false, {}, text}, false, keepFailure));
 }
 
 } // namespace velmora

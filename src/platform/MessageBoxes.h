@@ -11,30 +11,52 @@ inline const QString kAppTitle = QStringLiteral("Velmora");
 enum class BoxKind { Question, Warning, Information, Critical };
 enum class BoxAnswer { Ok, Yes, No };
 
-// Every message box of the program goes through this seam: modal, titled
-// "Velmora", one of four kinds. Tests answer the boxes from a script.
+// Every message box of the program goes through this seam: modal to the
+// judge, titled "Velmora", one of four kinds. Tests answer the boxes from a script.
 //
-// A box is a nested event loop: while it is open, timers and arrivals run,
-// and work that ends there may want to take its window away. The seam knows
-// which boxes are open, so that such a window waits for them to close; and it
-// closes them all when the program must end.
+// A box opens and returns at once: the program goes on running while it is
+// open (arrivals, timers), and what follows the judge's answer is the box's
+// continuation, run once the box has closed, on the state as it stands then.
+// A continuation that depends on something that may have changed while the
+// box was open checks it there. The seam knows how many boxes are open, so
+// that work which must not happen under a box (taking the window away) waits
+// for them all; and it closes them all when the program must end.
 class MessageBoxes {
 public:
+    using Then = std::function<void(BoxAnswer)>;
+
     virtual ~MessageBoxes() = default;
 
-    // Shows the box and returns the judge's answer. Once the program is
-    // ending, no box is shown: questions are answered No, the others OK.
-    BoxAnswer show(BoxKind kind, const QString &text);
+    // Opens the box and returns at once; `then` runs with the answer once the
+    // judge has closed it, never inside open(). Once the program is ending no
+    // box opens: a question counts as No, the others as OK (still later).
+    void open(BoxKind kind, const QString &text, Then then = {});
 
-    bool question(const QString &text) { return show(BoxKind::Question, text) == BoxAnswer::Yes; }
-    void warning(const QString &text) { show(BoxKind::Warning, text); }
-    void information(const QString &text) { show(BoxKind::Information, text); }
-    void critical(const QString &text) { show(BoxKind::Critical, text); }
+    // A question with "Да" and "Нет": `then` gets true for "Да".
+    void ask(const QString &text, std::function<void(bool yes)> then);
+    void warning(const QString &text, std::function<void()> then = {}) {
+        note(BoxKind::Warning, text, std::move(then));
+    }
+    void information(const QString &text, std::function<void()> then = {}) {
+        note(BoxKind::Information, text, std::move(then));
+    }
+    void critical(const QString &text, std::function<void()> then = {}) {
+        note(BoxKind::Critical, text, std::move(then));
+    }
 
-    // How many boxes are open now (nested boxes count each).
+    // Going away: the synchronous forms, a box whose own event loop runs
+    // until it is answered.
+    BoxAnswer showNow(BoxKind kind, const QString &text);
+    bool questionNow(const QString &text) { return showNow(BoxKind::Question, text) == BoxAnswer::Yes; }
+    void warningNow(const QString &text) { showNow(BoxKind::Warning, text); }
+    void informationNow(const QString &text) { showNow(BoxKind::Information, text); }
+    void criticalNow(const QString &text) { showNow(BoxKind::Critical, text); }
+
+    // How many boxes are open now.
     int openBoxes() const { return m_open; }
     // Runs `then` once no box is open: at once when none is, else right after
-    // the last one has closed.
+    // the last one has closed and its continuation has run (a continuation
+    // that opens another box makes the wait go on).
     void whenNoneOpen(std::function<void()> then);
 
     // The program is ending: the open boxes close (a question as answered
@@ -43,14 +65,32 @@ public:
     bool ending() const { return m_ending; }
 
 protected:
-    // Shows one box, modal, and returns when it has been answered.
+    // Shows one box, modal to the judge, and returns at once; the box reports
+    // its answer through answered(id, ...) once the judge has closed it.
+    virtual void openBox(int id, BoxKind kind, const QString &text) = 0;
+    // Runs `work` on a later turn of the event loop.
+    virtual void later(std::function<void()> work) = 0;
+    // Going away: shows one box, modal, and returns when it has been answered.
     virtual BoxAnswer showBox(BoxKind kind, const QString &text) = 0;
     // Closes every box open now, a question as answered No.
     virtual void closeOpenBoxes() {}
 
+    // The box `id` was closed with this answer: its continuation runs now.
+    void answered(int id, BoxAnswer answer);
+
 private:
+    struct Waiting {
+        int id;
+        BoxKind kind;
+        Then then;
+    };
+    void note(BoxKind kind, const QString &text, std::function<void()> then);
+    void boxClosed();
+
     int m_open = 0;
+    int m_nextId = 1;
     bool m_ending = false;
+    std::vector<Waiting> m_waiting; // opened and not answered yet
     std::vector<std::function<void()>> m_whenNoneOpen;
 };
 

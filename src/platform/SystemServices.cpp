@@ -21,11 +21,15 @@ namespace velmora {
 struct QtMessageBoxes::Open {
     QPointer<QWidget> owner;
     QList<QPointer<QMessageBox>> boxes; // open now, innermost last
+    QObject context;                    // answers and later work end with the seam
 };
 
 QtMessageBoxes::QtMessageBoxes() : m_d(std::make_unique<Open>()) {}
 
-QtMessageBoxes::~QtMessageBoxes() = default;
+QtMessageBoxes::~QtMessageBoxes() {
+    for (const QPointer<QMessageBox> &box : std::as_const(m_d->boxes))
+        delete box.data();
+}
 
 void QtMessageBoxes::setOwner(QWidget *mainWindow) {
     m_d->owner = mainWindow;
@@ -36,7 +40,7 @@ QWidget *QtMessageBoxes::owner() const {
 }
 
 void QtMessageBoxes::closeOpenBoxes() {
-    // Innermost first: each nested loop ends as its box closes.
+    // Innermost first, as the judge would close them.
     const QList<QPointer<QMessageBox>> open = m_d->boxes;
     for (qsizetype i = open.size() - 1; i >= 0; --i) {
         if (QMessageBox *box = open.at(i))
@@ -44,12 +48,9 @@ void QtMessageBoxes::closeOpenBoxes() {
     }
 }
 
-BoxAnswer QtMessageBoxes::showBox(BoxKind kind, const QString &text) {
-    // Never the active window: that may be a window whose work ends while
-    // the box is open, and a window takes its children with it.
-    QMessageBox box(m_d->owner);
-    m_d->boxes.append(&box);
-    const auto forget = qScopeGuard([&] { m_d->boxes.removeAll(&box); });
+namespace {
+
+void fill(QMessageBox &box, BoxKind kind, const QString &text) {
     box.setWindowTitle(kAppTitle);
     // The texts use a carriage return as line break.
     QString shown = text;
@@ -77,6 +78,35 @@ BoxAnswer QtMessageBoxes::showBox(BoxKind kind, const QString &text) {
     }
     if (kind != BoxKind::Question)
         box.setStandardButtons(QMessageBox::Ok);
+}
+
+} // namespace
+
+void QtMessageBoxes::openBox(int id, BoxKind kind, const QString &text) {
+    // Never the active window: that may be a window whose work ends while
+    // the box is open, and a window takes its children with it.
+    auto *box = new QMessageBox(m_d->owner);
+    fill(*box, kind, text);
+    // Nothing behind the box takes a click or a key while it is open.
+    box->setWindowModality(Qt::ApplicationModal);
+    m_d->boxes.append(box);
+    QObject::connect(box, &QDialog::finished, &m_d->context, [this, id, box](int result) {
+        m_d->boxes.removeAll(box);
+        box->deleteLater();
+        answered(id, result == QMessageBox::Yes ? BoxAnswer::Yes : BoxAnswer::No);
+    });
+    box->show();
+}
+
+void QtMessageBoxes::later(std::function<void()> work) {
+    QTimer::singleShot(0, &m_d->context, std::move(work));
+}
+
+BoxAnswer QtMessageBoxes::showBox(BoxKind kind, const QString &text) {
+    QMessageBox box(m_d->owner);
+    m_d->boxes.append(&box);
+    const auto forget = qScopeGuard([&] { m_d->boxes.removeAll(&box); });
+    fill(box, kind, text);
     const int result = box.exec();
     if (kind != BoxKind::Question)
         return BoxAnswer::Ok;

@@ -16,8 +16,10 @@ class QWidget;
 
 namespace velmora {
 
-// Modal QMessageBox titled "Velmora", owned by the main window (or by none
-// before it is set): never by a window that may go while the box is open.
+// QMessageBox titled "Velmora", modal to the whole application, owned by the
+// main window (or by none before it is set): never by a window that may go
+// while the box is open. Shown without a loop of its own: its answer comes
+// back through the event loop the program already runs.
 class QtMessageBoxes : public MessageBoxes {
 public:
     QtMessageBoxes();
@@ -27,6 +29,8 @@ public:
     QWidget *owner() const;
 
 protected:
+    void openBox(int id, BoxKind kind, const QString &text) override;
+    void later(std::function<void()> work) override;
     BoxAnswer showBox(BoxKind kind, const QString &text) override;
     void closeOpenBoxes() override;
 

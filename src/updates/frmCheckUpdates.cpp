@@ -71,11 +71,11 @@ void frmCheckUpdates::showLooks(int looks) {
 }
 
 void frmCheckUpdates::tellNoInternet() {
-    m_boxes.warning(QStringLiteral("Отсутствует соединение с интернетом! Повторите попытку позже"));
+    m_boxes.warningNow(QStringLiteral("Отсутствует соединение с интернетом! Повторите попытку позже"));
 }
 
 bool frmCheckUpdates::askRetry() {
-    return m_boxes.question(
+    return m_boxes.questionNow(
         QStringLiteral("Возможно, отсутствует соединение с интернетом. Повторить попытку?"));
 }
 
@@ -94,22 +94,22 @@ QString frmCheckUpdates::outOfDateQuestion(const QString &ownVersion, const QStr
 }
 
 bool frmCheckUpdates::askToUpdate(const QString &siteVersion) {
-    return m_boxes.question(outOfDateQuestion(m_ownVersion, siteVersion, updateSiteHost()));
+    return m_boxes.questionNow(outOfDateQuestion(m_ownVersion, siteVersion, updateSiteHost()));
 }
 
 void frmCheckUpdates::tellUpToDate() {
-    m_boxes.information(QStringLiteral("У вас установлена последняя версия ") + m_ownVersion +
-                        QStringLiteral(". Обновление не требуется."));
+    m_boxes.informationNow(QStringLiteral("У вас установлена последняя версия ") + m_ownVersion +
+                           QStringLiteral(". Обновление не требуется."));
 }
 
 void frmCheckUpdates::tellCannotDownload() {
-    m_boxes.warning(QStringLiteral("Не могу загрузить файл ") + UpdateDownload::kUpdaterFile +
-                    QStringLiteral("!"));
+    m_boxes.warningNow(QStringLiteral("Не могу загрузить файл ") + UpdateDownload::kUpdaterFile +
+                       QStringLiteral("!"));
 }
 
 void frmCheckUpdates::tellFailure(int number, const QString &description) {
-    m_boxes.critical(QStringLiteral("Ошибка ") + QString::number(number) + QStringLiteral(": ") +
-                     description);
+    m_boxes.criticalNow(QStringLiteral("Ошибка ") + QString::number(number) + QStringLiteral(": ") +
+                        description);
 }
 
 void frmCheckUpdates::closeWindow() {

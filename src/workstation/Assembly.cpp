@@ -155,8 +155,8 @@ bool Assembly::start() {
     if (m_services.instanceGuard->anotherInstanceRunning()) {
         closeWithoutQuestion();
         m_refused = true;
-        m_services.boxes->critical(QStringLiteral("Программа ") + kAppTitle +
-                                   QStringLiteral(" уже запущена!"));
+        m_services.boxes->criticalNow(QStringLiteral("Программа ") + kAppTitle +
+                                      QStringLiteral(" уже запущена!"));
         return false;
     }
 
@@ -188,11 +188,11 @@ bool Assembly::start() {
 
     // The message after an update has been installed.
     if (m_services.arguments == QStringList{QStringLiteral("U")}) {
-        m_services.boxes->information(QStringLiteral("Обновления установлены, текущая версия программы: ") +
-                                      m_version + QStringLiteral(". ") + QStringLiteral("\r\r") +
-                                      QStringLiteral("Изменения в версии можно посмотреть на сайте '") +
-                                      updateSiteHost() +
-                                      QStringLiteral("' на страничке 'Новое в версиях'. "));
+        m_services.boxes->informationNow(
+            QStringLiteral("Обновления установлены, текущая версия программы: ") + m_version +
+            QStringLiteral(". ") + QStringLiteral("\r\r") +
+            QStringLiteral("Изменения в версии можно посмотреть на сайте '") + updateSiteHost() +
+            QStringLiteral("' на страничке 'Новое в версиях'. "));
         // The updater may already be gone or still running; start goes on either way.
         QFile::remove(updaterPath(m_services.programFolder));
     }
@@ -256,11 +256,11 @@ void Assembly::unload(bool &cancel) {
     // close, and before the update hands over. A close the system asked for
     // shows no box (the boxes are ending): nobody may be there to read it.
     if (const QString warning = m_link->closeWarning(); !warning.isEmpty())
-        m_services.boxes->warning(warning);
+        m_services.boxes->warningNow(warning);
     if (!m_closeWithoutQuestion) {
         // A request of the system to end the program, come while the warning
         // was open, asks nothing more.
-        const bool yes = !m_ending && m_services.boxes->question(
+        const bool yes = !m_ending && m_services.boxes->questionNow(
                                           QStringLiteral("Вы действительно хотите закрыть рабочее место ") +
                                           f.Combo1->currentText() + QStringLiteral("?"));
         // The system may have asked the program to end while the question

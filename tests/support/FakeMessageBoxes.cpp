@@ -1,6 +1,7 @@
 #include "FakeMessageBoxes.h"
 
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
@@ -53,13 +54,7 @@ void FakeMessageBoxes::answerEverything(bool yes) {
     m_yes = yes;
 }
 
-BoxAnswer FakeMessageBoxes::showBox(BoxKind kind, const QString &text) {
-    m_shown.append({kind, text});
-    ++m_depth;
-    m_deepest = std::max(m_deepest, m_depth);
-    if (whileShown)
-        whileShown();
-    --m_depth;
+BoxAnswer FakeMessageBoxes::scriptedAnswer(BoxKind kind, const QString &text) {
     if (m_answerEverything)
         return kind == BoxKind::Question ? (m_yes ? BoxAnswer::Yes : BoxAnswer::No) : BoxAnswer::Ok;
     if (m_script.isEmpty()) {
@@ -74,6 +69,66 @@ BoxAnswer FakeMessageBoxes::showBox(BoxKind kind, const QString &text) {
                  __FILE__, __LINE__);
     }
     return next.answer;
+}
+
+void FakeMessageBoxes::openBox(int id, BoxKind kind, const QString &text) {
+    m_shown.append({kind, text});
+    m_openNow.append({id, scriptedAnswer(kind, text), text});
+    m_deepest = std::max(m_deepest, static_cast<int>(m_openNow.size()));
+    if (!m_hold)
+        QTimer::singleShot(0, &m_context, [this] {
+            if (!m_hold)
+                answerNext();
+        });
+}
+
+void FakeMessageBoxes::later(std::function<void()> work) {
+    QTimer::singleShot(0, &m_context, std::move(work));
+}
+
+void FakeMessageBoxes::holdAnswers(bool hold) {
+    m_hold = hold;
+    if (!hold) {
+        for (qsizetype i = 0; i < m_openNow.size(); ++i)
+            QTimer::singleShot(0, &m_context, [this] {
+                if (!m_hold)
+                    answerNext();
+            });
+    }
+}
+
+bool FakeMessageBoxes::answerNext() {
+    if (m_openNow.isEmpty())
+        return false;
+    const OpenBox box = m_openNow.takeFirst();
+    answered(box.id, box.answer);
+    return true;
+}
+
+void FakeMessageBoxes::settle() {
+    while (answerNext()) {
+    }
+}
+
+QStringList FakeMessageBoxes::openTexts() const {
+    QStringList open;
+    for (const OpenBox &box : m_openNow)
+        open << box.text;
+    return open;
+}
+
+void FakeMessageBoxes::closeOpenBoxes() {
+    settle();
+}
+
+BoxAnswer FakeMessageBoxes::showBox(BoxKind kind, const QString &text) {
+    m_shown.append({kind, text});
+    ++m_depth;
+    m_deepest = std::max(m_deepest, m_depth);
+    if (whileShown)
+        whileShown();
+    --m_depth;
+    return scriptedAnswer(kind, text);
 }
 
 QStringList FakeMessageBoxes::texts() const {

@@ -3,6 +3,7 @@
 #include "platform/MessageBoxes.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -10,15 +11,18 @@
 namespace velmora::test {
 
 // The one message-box fake of the tests and benchmarks. It records every box
-// shown and answers it in one of two ways:
+// as it opens and answers it in one of two ways:
 //  - from a script (the default): each box must be the next one expected, an
 //    unexpected box fails the running test, and a scripted box that was never
 //    shown fails it too when the fake goes away;
 //  - answering everything: no script, questions get a fixed answer, for inputs
 //    whose boxes cannot be foreseen (benchmarks, floods).
-// In both ways a box can "nest": while it is open a callback runs, as a modal
-// box's own event loop lets arrivals be handled, and boxes shown from there
-// stack on top of it.
+// A box opened with open() (and its forms) is answered asynchronously, in the
+// order the boxes opened: each on a later turn of the event loop, or, after
+// holdAnswers(), only when the test says (answerNext(), settle()), so that a
+// test can make something arrive while the box is open.
+// The going-away synchronous boxes (showNow()) can "nest": while one is open a
+// callback runs, as a modal box's own event loop lets arrivals be handled.
 class FakeMessageBoxes : public MessageBoxes {
 public:
     struct Shown {
@@ -44,7 +48,17 @@ public:
 
     // Answers every box from now on without a script: questions with Yes or No.
     void answerEverything(bool yes);
-    // Runs whileOpen each time a box is shown, before it is answered.
+    // Keeps every box open until answerNext() or settle(); false answers
+    // them on the event loop again (each on a later turn).
+    void holdAnswers(bool hold = true);
+    // Answers the oldest open box now; its continuation runs. False when none is open.
+    bool answerNext();
+    // Answers open boxes until none is open, also those that continuations open.
+    void settle();
+    // The texts of the boxes open now, oldest first.
+    QStringList openTexts() const;
+
+    // Synchronous boxes only: runs whileOpen each time one is shown, before it is answered.
     void nest(std::function<void()> whileOpen) { whileShown = std::move(whileOpen); }
 
     // Boxes shown so far, in order, and their texts.
@@ -64,10 +78,12 @@ public:
     std::function<void()> whileShown;
 
 protected:
+    void openBox(int id, BoxKind kind, const QString &text) override;
+    void later(std::function<void()> work) override;
     BoxAnswer showBox(BoxKind kind, const QString &text) override;
-    // The box the callback of nest() runs in closes as soon as the callback
-    // returns: the script's answer stands (the seam makes a question a No).
-    void closeOpenBoxes() override {}
+    // The open boxes close; the seam makes a question a No. (A synchronous
+    // box the callback of nest() runs in closes as soon as the callback returns.)
+    void closeOpenBoxes() override;
 
 private:
     struct Expected {
@@ -75,7 +91,18 @@ private:
         BoxAnswer answer;
         QString text;
     };
+    struct OpenBox {
+        int id;
+        BoxAnswer answer;
+        QString text;
+    };
+    // Checks a box against the script and returns the answer it gets.
+    BoxAnswer scriptedAnswer(BoxKind kind, const QString &text);
+
     QList<Expected> m_script;
+    QList<OpenBox> m_openNow;
+    bool m_hold = false;
+    QObject m_context; // answers on the event loop end with the fake
     QList<Shown> m_shown;
     bool m_answerEverything = false;
     bool m_yes = false;

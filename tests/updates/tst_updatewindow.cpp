@@ -471,7 +471,7 @@ private slots:
             QTest::qWait(20); // the box's own loop goes on, deferred deletions included
             aliveInsideTheBox = !window.isNull();
         };
-        f.env.boxes.information(QStringLiteral("Сообщение сервера"));
+        f.env.boxes.informationNow(QStringLiteral("Сообщение сервера"));
         QVERIFY(aliveInsideTheBox);
         QTRY_VERIFY(window.isNull()); // gone once the box has closed
         QVERIFY(f.env.boxes.allShown());

@@ -708,13 +708,13 @@ void StartupTest::systemRequestEndsTheProgram() {
         b.env.boxes.expectInformation(QStringLiteral("первое"));
         b.env.boxes.whileShown = [&] {
             if (during == "boxes" && b.env.boxes.depth() == 1)
-                return b.env.boxes.warning(QStringLiteral("второе"));
+                return b.env.boxes.warningNow(QStringLiteral("второе"));
             requestEnd();
         };
-        b.env.boxes.information(QStringLiteral("первое"));
+        b.env.boxes.informationNow(QStringLiteral("первое"));
         // What follows a box finds the program ending: no box opens any more.
         boxesAfterTheRequest = b.env.boxes.shown().size();
-        QVERIFY(!b.env.boxes.question(QStringLiteral("ещё вопрос")));
+        QVERIFY(!b.env.boxes.questionNow(QStringLiteral("ещё вопрос")));
         QCOMPARE(b.env.boxes.shown().size(), boxesAfterTheRequest);
     } else if (during == "closeQuestion") {
         // The box closes without the judge: the fake's No stands for that.
@@ -903,7 +903,7 @@ void StartupTest::realBoxBelongsToTheMainWindow() {
         delete passing; // its work ended while the box was open
         QMetaObject::invokeMethod(box, "done", Q_ARG(int, QMessageBox::Ok));
     });
-    boxes.information(QStringLiteral("Сообщение сервера"));
+    boxes.informationNow(QStringLiteral("Сообщение сервера"));
     QCOMPARE(owner, &form);
     QCOMPARE(boxes.openBoxes(), 0);
 }
