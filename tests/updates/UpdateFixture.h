@@ -33,9 +33,9 @@ public:
         mnuCheckUpdates = new QAction(QStringLiteral("Нет обновлений"), this);
         mnuCheckUpdates->setEnabled(false);
     }
-    QPushButton *Command6;          // the update command
-    QPushButton *Command4;          // any other button
-    QAction *mnuCheckUpdates;       // the update command in the menu
+    QPushButton *Command6;    // the update command
+    QPushButton *Command4;    // any other button
+    QAction *mnuCheckUpdates; // the update command in the menu
     std::function<void(bool &cancel)> onClose;
 
 protected:

@@ -52,8 +52,9 @@ private slots:
         TestDriver driver;
         QWidget owner;
         owner.show();
-        QPointer<QMessageBox> question = showBox(owner, QMessageBox::Question, QStringLiteral("Обновить?\nДа"),
-                                                 QMessageBox::Yes | QMessageBox::No);
+        QPointer<QMessageBox> question =
+            showBox(owner, QMessageBox::Question, QStringLiteral("Обновить?\nДа"),
+                    QMessageBox::Yes | QMessageBox::No);
         bool yes = false;
         connect(question, &QMessageBox::buttonClicked, this,
                 [&](QAbstractButton *button) { yes = button == question->button(QMessageBox::Yes); });
