@@ -123,7 +123,7 @@ int main(int argc, char *argv[]) {
     FakeMessageBoxes boxes;
     boxes.answerEverything(true);
     qint64 shownAt = -1;
-    boxes.nest([&] { shownAt = clock.nsecsElapsed(); });
+    boxes.whenOpened = [&] { shownAt = clock.nsecsElapsed(); };
     TcpClientSocket socket;
 
     frmClient form;

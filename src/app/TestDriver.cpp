@@ -35,8 +35,8 @@ TestDriver::TestDriver() {
     m_log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
     write((QStringList{QStringLiteral("started"), programVersion()} + QCoreApplication::arguments().mid(1))
               .join(QLatin1Char(' ')));
-    // A timer also fires inside the message boxes' and the update window's
-    // own event loops.
+    // The boxes are shown and left to the event loop (none runs a loop of
+    // its own): each look answers those that have opened since.
     connect(&m_timer, &QTimer::timeout, this, &TestDriver::look);
     m_timer.start(50);
 }
@@ -80,7 +80,7 @@ void TestDriver::watchUpdateCommand() {
         write(QStringLiteral("command ") + state);
     }
     // Chosen once, from the event loop rather than from inside this look: the
-    // update window does its whole work inside the click.
+    // update window opens and its first box may open inside the click.
     if (command->isEnabled() && !m_chosen) {
         m_chosen = true;
         QMetaObject::invokeMethod(command, &QAbstractButton::click, Qt::QueuedConnection);

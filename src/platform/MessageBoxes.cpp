@@ -59,24 +59,6 @@ void MessageBoxes::answered(int id, BoxAnswer answer) {
     boxClosed();
 }
 
-BoxAnswer MessageBoxes::showNow(BoxKind kind, const QString &text) {
-    if (m_ending)
-        return closedAnswer(kind);
-    ++m_open;
-    BoxAnswer answer = BoxAnswer::No;
-    try {
-        answer = showBox(kind, text);
-    } catch (...) {
-        --m_open;
-        throw;
-    }
-    // Closed by the end of the program: whatever was clicked, a question is a No.
-    if (m_ending && kind == BoxKind::Question)
-        answer = BoxAnswer::No;
-    boxClosed();
-    return answer;
-}
-
 void MessageBoxes::boxClosed() {
     --m_open;
     if (m_open == 0 && !m_whenNoneOpen.empty()) {

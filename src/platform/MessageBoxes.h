@@ -44,14 +44,6 @@ public:
         note(BoxKind::Critical, text, std::move(then));
     }
 
-    // Going away: the synchronous forms, a box whose own event loop runs
-    // until it is answered.
-    BoxAnswer showNow(BoxKind kind, const QString &text);
-    bool questionNow(const QString &text) { return showNow(BoxKind::Question, text) == BoxAnswer::Yes; }
-    void warningNow(const QString &text) { showNow(BoxKind::Warning, text); }
-    void informationNow(const QString &text) { showNow(BoxKind::Information, text); }
-    void criticalNow(const QString &text) { showNow(BoxKind::Critical, text); }
-
     // How many boxes are open now.
     int openBoxes() const { return m_open; }
     // Runs `then` once no box is open: at once when none is, else right after
@@ -70,8 +62,6 @@ protected:
     virtual void openBox(int id, BoxKind kind, const QString &text) = 0;
     // Runs `work` on a later turn of the event loop.
     virtual void later(std::function<void()> work) = 0;
-    // Going away: shows one box, modal, and returns when it has been answered.
-    virtual BoxAnswer showBox(BoxKind kind, const QString &text) = 0;
     // Closes every box open now, a question as answered No.
     virtual void closeOpenBoxes() {}
 

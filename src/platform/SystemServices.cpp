@@ -6,12 +6,12 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoopLocker>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -90,7 +90,11 @@ void QtMessageBoxes::openBox(int id, BoxKind kind, const QString &text) {
     // Nothing behind the box takes a click or a key while it is open.
     box->setWindowModality(Qt::ApplicationModal);
     m_d->boxes.append(box);
-    QObject::connect(box, &QDialog::finished, &m_d->context, [this, id, box](int result) {
+    // A box belongs to the main window, and the toolkit ends the program when
+    // its last window without an owner closes: a box still open then (the
+    // close's warning, a refused hand-over) keeps the program until it is answered.
+    auto keepsTheProgram = std::make_shared<QEventLoopLocker>();
+    QObject::connect(box, &QDialog::finished, &m_d->context, [this, id, box, keepsTheProgram](int result) {
         m_d->boxes.removeAll(box);
         box->deleteLater();
         answered(id, result == QMessageBox::Yes ? BoxAnswer::Yes : BoxAnswer::No);
@@ -100,17 +104,6 @@ void QtMessageBoxes::openBox(int id, BoxKind kind, const QString &text) {
 
 void QtMessageBoxes::later(std::function<void()> work) {
     QTimer::singleShot(0, &m_d->context, std::move(work));
-}
-
-BoxAnswer QtMessageBoxes::showBox(BoxKind kind, const QString &text) {
-    QMessageBox box(m_d->owner);
-    m_d->boxes.append(&box);
-    const auto forget = qScopeGuard([&] { m_d->boxes.removeAll(&box); });
-    fill(box, kind, text);
-    const int result = box.exec();
-    if (kind != BoxKind::Question)
-        return BoxAnswer::Ok;
-    return result == QMessageBox::Yes ? BoxAnswer::Yes : BoxAnswer::No;
 }
 
 QSettingsStore::QSettingsStore()

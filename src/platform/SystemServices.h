@@ -31,7 +31,6 @@ public:
 protected:
     void openBox(int id, BoxKind kind, const QString &text) override;
     void later(std::function<void()> work) override;
-    BoxAnswer showBox(BoxKind kind, const QString &text) override;
     void closeOpenBoxes() override;
 
 private:

@@ -48,7 +48,10 @@ private:
     void startDownload();
     void downloadEnded(bool ok);
     void handOver();
+    void startUpdater();
+    template <typename F> auto continuation(F &&step);
     template <typename F> void reportingFailures(F &&step);
+    template <typename F> void tellAfterTheClose(F &&tell);
     void finish();
 
     UpdateControls m_controls;

@@ -70,13 +70,14 @@ void frmCheckUpdates::showLooks(int looks) {
     progressBar->setValue(looks);
 }
 
-void frmCheckUpdates::tellNoInternet() {
-    m_boxes.warningNow(QStringLiteral("Отсутствует соединение с интернетом! Повторите попытку позже"));
+void frmCheckUpdates::tellNoInternet(std::function<void()> then) {
+    m_boxes.warning(QStringLiteral("Отсутствует соединение с интернетом! Повторите попытку позже"),
+                    std::move(then));
 }
 
-bool frmCheckUpdates::askRetry() {
-    return m_boxes.questionNow(
-        QStringLiteral("Возможно, отсутствует соединение с интернетом. Повторить попытку?"));
+void frmCheckUpdates::askRetry(std::function<void(bool yes)> then) {
+    m_boxes.ask(QStringLiteral("Возможно, отсутствует соединение с интернетом. Повторить попытку?"),
+                std::move(then));
 }
 
 QString frmCheckUpdates::outOfDateQuestion(const QString &ownVersion, const QString &siteVersion,
@@ -93,23 +94,25 @@ QString frmCheckUpdates::outOfDateQuestion(const QString &ownVersion, const QStr
                "В этом случае все ваши данные (настройки и таблица оценок) останутся без изменений.)");
 }
 
-bool frmCheckUpdates::askToUpdate(const QString &siteVersion) {
-    return m_boxes.questionNow(outOfDateQuestion(m_ownVersion, siteVersion, updateSiteHost()));
+void frmCheckUpdates::askToUpdate(const QString &siteVersion, std::function<void(bool yes)> then) {
+    m_boxes.ask(outOfDateQuestion(m_ownVersion, siteVersion, updateSiteHost()), std::move(then));
 }
 
-void frmCheckUpdates::tellUpToDate() {
-    m_boxes.informationNow(QStringLiteral("У вас установлена последняя версия ") + m_ownVersion +
-                           QStringLiteral(". Обновление не требуется."));
+void frmCheckUpdates::tellUpToDate(std::function<void()> then) {
+    m_boxes.information(QStringLiteral("У вас установлена последняя версия ") + m_ownVersion +
+                            QStringLiteral(". Обновление не требуется."),
+                        std::move(then));
 }
 
-void frmCheckUpdates::tellCannotDownload() {
-    m_boxes.warningNow(QStringLiteral("Не могу загрузить файл ") + UpdateDownload::kUpdaterFile +
-                       QStringLiteral("!"));
+void frmCheckUpdates::tellCannotDownload(std::function<void()> then) {
+    m_boxes.warning(QStringLiteral("Не могу загрузить файл ") + UpdateDownload::kUpdaterFile +
+                        QStringLiteral("!"),
+                    std::move(then));
 }
 
-void frmCheckUpdates::tellFailure(int number, const QString &description) {
-    m_boxes.criticalNow(QStringLiteral("Ошибка ") + QString::number(number) + QStringLiteral(": ") +
-                        description);
+void frmCheckUpdates::tellFailure(int number, const QString &description, std::function<void()> then) {
+    m_boxes.critical(QStringLiteral("Ошибка ") + QString::number(number) + QStringLiteral(": ") + description,
+                     std::move(then));
 }
 
 void frmCheckUpdates::closeWindow() {

@@ -4,13 +4,14 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QWidget>
+#include <functional>
 
 namespace velmora {
 
 class MessageBoxes;
 
 // The update window: shows the progress of the update command and asks the
-// judge through modal boxes. It has no close button; it closes when the work
+// judge through boxes modal to the whole program. It has no close button; it closes when the work
 // is done.
 class frmCheckUpdates : public QWidget {
     Q_OBJECT
@@ -28,14 +29,16 @@ public:
     void showChecking();
     void showLooks(int looks);
 
-    void tellNoInternet();
-    // After a pass without an answer: true to wait longer.
-    bool askRetry();
-    // True when the judge wants the newer version.
-    bool askToUpdate(const QString &siteVersion);
-    void tellUpToDate();
-    void tellCannotDownload();
-    void tellFailure(int number, const QString &description);
+    // The boxes of the update command. Each opens and returns at once; what
+    // follows runs once the judge has answered.
+    void tellNoInternet(std::function<void()> then);
+    // After a pass without an answer: yes to wait longer.
+    void askRetry(std::function<void(bool yes)> then);
+    // Yes when the judge wants the newer version.
+    void askToUpdate(const QString &siteVersion, std::function<void(bool yes)> then);
+    void tellUpToDate(std::function<void()> then);
+    void tellCannotDownload(std::function<void()> then);
+    void tellFailure(int number, const QString &description, std::function<void()> then);
 
     void closeWindow();
 

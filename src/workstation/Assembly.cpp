@@ -117,8 +117,13 @@ bool Assembly::start() {
     if (m_services.instanceGuard->anotherInstanceRunning()) {
         closeWithoutQuestion();
         m_refused = true;
-        m_services.boxes->criticalNow(QStringLiteral("Программа ") + kAppTitle +
-                                      QStringLiteral(" уже запущена!"));
+        // The program ends once the judge has read it (or at once, when the
+        // system asked it to end meanwhile: that end tells it).
+        m_services.boxes->critical(
+            QStringLiteral("Программа ") + kAppTitle + QStringLiteral(" уже запущена!"), [this] {
+                if (!m_ending)
+                    emit ended();
+            });
         return false;
     }
 
@@ -148,17 +153,30 @@ bool Assembly::start() {
     passOver([this] { m_journalStore->FillTable(); });
     m_journalStore->setFillingAtStart(false);
 
-    // The message after an update has been installed.
+    // The message after an update has been installed; the start goes on
+    // once the judge has closed it.
     if (m_services.arguments == QStringList{QStringLiteral("U")}) {
-        m_services.boxes->informationNow(
-            QStringLiteral("Обновления установлены, текущая версия программы: ") + m_version +
-            QStringLiteral(". ") + QStringLiteral("\r\r") +
-            QStringLiteral("Изменения в версии можно посмотреть на сайте '") + updateSiteHost() +
-            QStringLiteral("' на страничке 'Новое в версиях'. "));
-        // The updater may already be gone or still running; start goes on either way.
-        QFile::remove(updaterPath(m_services.programFolder));
+        m_services.boxes->information(QStringLiteral("Обновления установлены, текущая версия программы: ") +
+                                          m_version + QStringLiteral(". ") + QStringLiteral("\r\r") +
+                                          QStringLiteral("Изменения в версии можно посмотреть на сайте '") +
+                                          updateSiteHost() +
+                                          QStringLiteral("' на страничке 'Новое в версиях'. "),
+                                      [this] {
+                                          // The updater may already be gone or still running; start goes on
+                                          // either way.
+                                          QFile::remove(updaterPath(m_services.programFolder));
+                                          // The system asked the program to end while the notice was
+                                          // open: the start ends here and the window is never shown.
+                                          if (!m_ending)
+                                              finishStart();
+                                      });
+        return true;
     }
+    finishStart();
+    return true;
+}
 
+void Assembly::finishStart() {
     // What an earlier run left unsent is taken in; the connection checks run
     // from now on, and the prompt line asks for a connection (or says what waits).
     m_link->start();
@@ -171,7 +189,8 @@ bool Assembly::start() {
 
     // Nothing can be sent before a request has come.
     m_judging->markEntry().disableSending();
-    return true;
+    m_startFinished = true;
+    emit windowReady();
 }
 
 void Assembly::restoreSettings() {
@@ -211,31 +230,72 @@ void Assembly::PlayBeep() {
     m_services.sound->play(QDir(m_services.programFolder).filePath(QStringLiteral("Beep.wav")));
 }
 
+// The close asks through boxes that return at once: the close event is
+// refused while they are open, and the answer's continuation closes the
+// window again, this time for good. Each step decides on the state as it
+// stands when it runs:
+//  - once the window has closed, a later close (the hand-over's after the
+//    judge's own) does nothing more;
+//  - the system's request to end, and a close the steps below decided, run
+//    the close sequence at once: nothing is asked and nothing waits (the
+//    boxes still open close as No and their continuations find it closed);
+//  - what the server has not confirmed is told first (before the question,
+//    and before the hand-over), as it stands when the close begins;
+//  - then the hand-over (said before or while the warning was open) closes
+//    without the question; otherwise the judge is asked, with the
+//    workstation's name as it is when the question opens;
+//  - the judge's Yes closes on whatever arrived while the question was open
+//    (a request, a message, the end of the connection: the sequence tells the
+//    server "Canceled" if it still can); No keeps the window, unless the system
+//    asked the program to end meanwhile;
+//  - a close while the close's boxes are open (the close button again, the
+//    menu) joins the close under way.
 void Assembly::unload(bool &cancel) {
-    frmClient &f = m_form;
-    // What the server has not confirmed is kept for the next start; the
-    // judge is told what is kept (and what could not be) before deciding to
-    // close, and before the update hands over. A close the system asked for
-    // shows no box (the boxes are ending): nobody may be there to read it.
-    if (const QString warning = m_link->closeWarning(); !warning.isEmpty())
-        m_services.boxes->warningNow(warning);
-    if (!m_closeWithoutQuestion) {
-        // A request of the system to end the program, come while the warning
-        // was open, asks nothing more.
-        const bool yes = !m_ending && m_services.boxes->questionNow(
-                                          QStringLiteral("Вы действительно хотите закрыть рабочее место ") +
-                                          f.Combo1->currentText() + QStringLiteral("?"));
-        // The system may have asked the program to end while the question
-        // was open: the close goes on then, whatever the box returned.
-        if (!yes && !m_ending) {
-            cancel = true;
-            return;
-        }
-    }
+    if (m_closed)
+        return;
+    if (m_closeDecided || m_ending)
+        return closeSequence();
+    const QString warning = m_link->closeWarning();
+    if (m_closeWithoutQuestion && warning.isEmpty())
+        return closeSequence();
+    cancel = true;
+    if (m_closeBoxesOpen)
+        return;
+    m_closeBoxesOpen = true;
+    if (warning.isEmpty())
+        return afterCloseWarning();
+    m_services.boxes->warning(warning, [this] { afterCloseWarning(); });
+}
+
+void Assembly::afterCloseWarning() {
+    if (m_closed || m_closeWithoutQuestion || m_ending)
+        return closeDecidedWindow();
+    m_services.boxes->ask(QStringLiteral("Вы действительно хотите закрыть рабочее место ") +
+                              m_form.Combo1->currentText() + QStringLiteral("?"),
+                          [this](bool yes) { afterCloseQuestion(yes); });
+}
+
+void Assembly::afterCloseQuestion(bool yes) {
+    if (yes || m_ending)
+        return closeDecidedWindow();
+    m_closeBoxesOpen = false;
+}
+
+void Assembly::closeDecidedWindow() {
+    m_closeBoxesOpen = false;
+    if (m_closed)
+        return;
+    m_closeDecided = true;
+    m_form.close();
+}
+
+void Assembly::closeSequence() {
+    m_closed = true;
     // A refused second instance leaves the running instance's settings alone.
     if (m_refused)
         return;
 
+    frmClient &f = m_form;
     SettingsStore &s = *m_services.settings;
     passOver([&] { s.write(QStringLiteral("Server"), f.Text1->text()); });
     passOver([&] { s.write(QStringLiteral("JudgeName"), f.Text2->text()); });
@@ -259,8 +319,9 @@ void Assembly::endOnRequest() {
     // What would leave a file half written, or start the updater, stops first.
     passOver([this] { m_updates->abandon(); });
     passOver([this] { m_export->abandon(); });
-    // The open boxes close; their nested loops return and the code after
-    // them sees a No. The window closes once they have.
+    // The open boxes close, a question as answered No; what follows them
+    // finds the program ending. The window closes right after, without
+    // waiting for them.
     m_services.boxes->endAll();
     QMetaObject::invokeMethod(this, &Assembly::closeForEnd, Qt::QueuedConnection);
 }

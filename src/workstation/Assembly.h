@@ -28,8 +28,12 @@ public:
     ~Assembly() override;
 
     // The start sequence. Returns false when the program must end at once
-    // (another instance already runs); the window is then not to be shown.
+    // (another instance already runs): the window is not to be shown, and
+    // `ended` follows once the judge has closed the refusal. Otherwise the
+    // start goes on, after the notice of an installed update once the judge
+    // has closed it, and `startFinished` says that the window may be shown.
     bool start();
+    bool startFinished() const { return m_startFinished; }
 
     // The sound signal: starts Beep.wav from the program's folder and returns.
     void PlayBeep();
@@ -49,6 +53,8 @@ public:
 
 signals:
     void ended();
+    // The start sequence is complete: the window may be shown.
+    void windowReady();
 
 public:
     // Folder and name of the updater that a finished update leaves behind.
@@ -61,7 +67,12 @@ public:
     Updates *updates() const { return m_updates.get(); }
 
 private:
+    void finishStart();
     void unload(bool &cancel);
+    void afterCloseWarning();
+    void afterCloseQuestion(bool yes);
+    void closeDecidedWindow();
+    void closeSequence();
     void closeForEnd();
     void showSoundSwitch();
     void restoreSettings();
@@ -78,6 +89,12 @@ private:
     // state of its own; the updates announce their hand-over by a signal).
     bool m_closeWithoutQuestion = false;
     bool m_refused = false;
+    bool m_startFinished = false;
+    // The close: its boxes are open; the judge's answer (or the system) has
+    // decided that the window closes; the window has closed.
+    bool m_closeBoxesOpen = false;
+    bool m_closeDecided = false;
+    bool m_closed = false;
     // The system asked the program to end.
     bool m_ending = false;
     // The start sequence is setting the sound switch from the settings.

@@ -139,16 +139,23 @@ int runProgram(const ProgramOptions &options) {
     // the program ends soon after.
     QObject::connect(&termination, &TerminationRequests::requested, &workstation, &Assembly::endOnRequest);
     QObject::connect(&workstation, &Assembly::ended, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    termination.listen();
-    if (!workstation.start() || workstation.ending())
-        return 0;
-    centreOnScreen(form);
-    form.show();
+    // The boxes of the start open before the window is shown: closing one of
+    // them ends nothing. From the window's showing on, the program ends when
+    // the window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
     std::unique_ptr<ExposureWatch> shown;
-    if (options.onShown) {
-        form.winId(); // the window exists for the watch below
-        shown = std::make_unique<ExposureWatch>(*form.windowHandle(), [&] { options.onShown(form); });
-    }
+    QObject::connect(&workstation, &Assembly::windowReady, &form, [&] {
+        centreOnScreen(form);
+        form.show();
+        QApplication::setQuitOnLastWindowClosed(true);
+        if (options.onShown) {
+            form.winId(); // the window exists for the watch below
+            shown = std::make_unique<ExposureWatch>(*form.windowHandle(), [&] { options.onShown(form); });
+        }
+    });
+    termination.listen();
+    // A refused second copy ends once its refusal has been read.
+    workstation.start();
     return QApplication::exec();
 }
 

@@ -368,8 +368,8 @@ void TestLinkEndToEnd::closeWithAWaitingMarkAndStartAgain() {
                                                     "сохранена: при следующем запуске, как только сервер "
                                                     "примет соединение, программа предложит ее отправить."));
         road.env.boxes.expectQuestion(true, kCloseQuestion);
-        QVERIFY(road.form.close());
-        QVERIFY(road.env.boxes.allShown());
+        QVERIFY(!road.form.close()); // the close warns and asks; its answer closes the window
+        QTRY_VERIFY(road.env.boxes.allShown() && road.env.boxes.openBoxes() == 0);
         road.stopTimers();
         // The program's folder outlives this run.
         road.env.folder.setAutoRemove(false);
@@ -555,8 +555,8 @@ void TestLinkEndToEnd::roadOfMarks() {
     Outbox &outbox = road.workstation->link()->outbox();
     QTRY_VERIFY((outbox.checkAcknowledged(), !outbox.inFlight()));
     road.env.boxes.expectQuestion(true, kCloseQuestion);
-    QVERIFY(road.form.close());
-    QCOMPARE(road.receivedEndingWith("Canceled"), QByteArray("Canceled"));
+    QVERIFY(!road.form.close()); // the question is open; its answer closes the window
+    QTRY_COMPARE(road.receivedEndingWith("Canceled"), QByteArray("Canceled"));
 }
 
 // Requests sent one after another while the judge leaves every box open: each

@@ -31,10 +31,13 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("button");
         QTest::addColumn<int>("answer");
-        QTest::addRow("question, Да") << int(BoxKind::Question) << int(QMessageBox::Yes) << int(BoxAnswer::Yes);
-        QTest::addRow("question, Нет") << int(BoxKind::Question) << int(QMessageBox::No) << int(BoxAnswer::No);
+        QTest::addRow("question, Да")
+            << int(BoxKind::Question) << int(QMessageBox::Yes) << int(BoxAnswer::Yes);
+        QTest::addRow("question, Нет")
+            << int(BoxKind::Question) << int(QMessageBox::No) << int(BoxAnswer::No);
         QTest::addRow("warning") << int(BoxKind::Warning) << int(QMessageBox::Ok) << int(BoxAnswer::Ok);
-        QTest::addRow("information") << int(BoxKind::Information) << int(QMessageBox::Ok) << int(BoxAnswer::Ok);
+        QTest::addRow("information") << int(BoxKind::Information) << int(QMessageBox::Ok)
+                                     << int(BoxAnswer::Ok);
         QTest::addRow("critical") << int(BoxKind::Critical) << int(QMessageBox::Ok) << int(BoxAnswer::Ok);
     }
     void answerRunsAfterTheBoxCloses() {

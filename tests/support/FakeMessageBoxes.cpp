@@ -75,6 +75,8 @@ void FakeMessageBoxes::openBox(int id, BoxKind kind, const QString &text) {
     m_shown.append({kind, text});
     m_openNow.append({id, scriptedAnswer(kind, text), text});
     m_deepest = std::max(m_deepest, static_cast<int>(m_openNow.size()));
+    if (whenOpened)
+        whenOpened();
     if (!m_hold)
         QTimer::singleShot(0, &m_context, [this] {
             if (!m_hold)
@@ -121,16 +123,6 @@ void FakeMessageBoxes::closeOpenBoxes() {
     settle();
 }
 
-BoxAnswer FakeMessageBoxes::showBox(BoxKind kind, const QString &text) {
-    m_shown.append({kind, text});
-    ++m_depth;
-    m_deepest = std::max(m_deepest, m_depth);
-    if (whileShown)
-        whileShown();
-    --m_depth;
-    return scriptedAnswer(kind, text);
-}
-
 QStringList FakeMessageBoxes::texts() const {
     QStringList all;
     for (const Shown &s : m_shown)
@@ -141,7 +133,6 @@ QStringList FakeMessageBoxes::texts() const {
 void FakeMessageBoxes::clear() {
     m_script.clear();
     m_shown.clear();
-    m_depth = 0;
     m_deepest = 0;
 }
 

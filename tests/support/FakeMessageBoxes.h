@@ -21,8 +21,7 @@ namespace velmora::test {
 // order the boxes opened: each on a later turn of the event loop, or, after
 // holdAnswers(), only when the test says (answerNext(), settle()), so that a
 // test can make something arrive while the box is open.
-// The going-away synchronous boxes (showNow()) can "nest": while one is open a
-// callback runs, as a modal box's own event loop lets arrivals be handled.
+// whenOpened runs as each box opens (after it is recorded).
 class FakeMessageBoxes : public MessageBoxes {
 public:
     struct Shown {
@@ -58,9 +57,6 @@ public:
     // The texts of the boxes open now, oldest first.
     QStringList openTexts() const;
 
-    // Synchronous boxes only: runs whileOpen each time one is shown, before it is answered.
-    void nest(std::function<void()> whileOpen) { whileShown = std::move(whileOpen); }
-
     // Boxes shown so far, in order, and their texts.
     const QList<Shown> &shown() const { return m_shown; }
     QStringList texts() const;
@@ -68,21 +64,18 @@ public:
     // True when every scripted box has been shown.
     bool allShown() const { return m_script.isEmpty(); }
     qsizetype pending() const { return m_script.size(); }
-    // How many boxes are open now, and the most that were ever open at once.
-    int depth() const { return m_depth; }
+    // The most boxes that were ever open at once.
     int deepest() const { return m_deepest; }
     // Forgets the script and what was shown.
     void clear();
 
-    // Called while a box is "open" (see nest()).
-    std::function<void()> whileShown;
+    // Called as each box opens, once it is recorded.
+    std::function<void()> whenOpened;
 
 protected:
     void openBox(int id, BoxKind kind, const QString &text) override;
     void later(std::function<void()> work) override;
-    BoxAnswer showBox(BoxKind kind, const QString &text) override;
-    // The open boxes close; the seam makes a question a No. (A synchronous
-    // box the callback of nest() runs in closes as soon as the callback returns.)
+    // The open boxes close; the seam makes a question a No.
     void closeOpenBoxes() override;
 
 private:
@@ -106,7 +99,6 @@ private:
     QList<Shown> m_shown;
     bool m_answerEverything = false;
     bool m_yes = false;
-    int m_depth = 0;
     int m_deepest = 0;
 };
 

@@ -3,18 +3,54 @@
 #include "FakeUpdateSite.h"
 #include "TestEnvironment.h"
 #include "UpdateTestSupport.h"
-#include "form/frmClient.h"
 #include "platform/SignatureVerifier.h"
 #include "updates/Updates.h"
-#include "workstation/WindowControls.h"
 
+#include <QAction>
+#include <QCloseEvent>
 #include <QCryptographicHash>
+#include <QPushButton>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QWidget>
+#include <functional>
 
 namespace velmora::test {
 
-// The main window on the screen with the updates around it, the fakes, and a
+// The main window as the updates meet it: a window that owns the update
+// window and closes (onClose sees each close event and may refuse it), the
+// update command's button and menu item, and another button of the window.
+class StandInWindow : public QWidget {
+public:
+    StandInWindow() {
+        setWindowTitle(QStringLiteral("Velmora"));
+        resize(640, 480);
+        Command6 = new QPushButton(QStringLiteral("Нет обновлений"), this);
+        Command6->setGeometry(10, 10, 200, 30);
+        Command6->setEnabled(false);
+        Command4 = new QPushButton(QStringLiteral("Выгрузить"), this);
+        Command4->setGeometry(10, 50, 200, 30);
+        mnuCheckUpdates = new QAction(QStringLiteral("Нет обновлений"), this);
+        mnuCheckUpdates->setEnabled(false);
+    }
+    QPushButton *Command6;    // the update command
+    QPushButton *Command4;    // any other button
+    QAction *mnuCheckUpdates; // the update command in the menu
+    std::function<void(bool &cancel)> onClose;
+
+protected:
+    void closeEvent(QCloseEvent *event) override {
+        bool cancel = false;
+        if (onClose)
+            onClose(cancel);
+        if (cancel)
+            event->ignore();
+        else
+            event->accept();
+    }
+};
+
+// A stand-in main window on the screen with the updates around it, the fakes, and a
 // site on loopback whose answers come when the test says.
 struct UpdateFixture {
     UpdateFixture() {
@@ -22,10 +58,10 @@ struct UpdateFixture {
         // What the workstation's close rule does with the hand-over.
         QObject::connect(&updates, &Updates::closingForHandOver, &form,
                          [this] { closeWithoutQuestion = true; });
-        QObject::connect(&form, &frmClient::closeRequested, &form, [this](bool &) {
+        form.onClose = [this](bool &) {
             ++unloads;
             dontAskAtUnload = closeWithoutQuestion;
-        });
+        };
         form.show();
     }
 
@@ -106,8 +142,8 @@ struct UpdateFixture {
     TestKeys keys;
     Ed25519Verifier verifier{keys.publicPem()};
     SteppingClock clock;
-    frmClient form;
-    Updates updates{updateControlsOf(form, QStringLiteral("TQ.1.7")),
+    StandInWindow form;
+    Updates updates{UpdateControls{form, QStringLiteral("TQ.1.7"), *form.Command6, *form.mnuCheckUpdates},
                     UpdateServices{http, env.network, verifier, env.launcher, env.timers, clock, env.boxes,
                                    env.folder.path()}};
     int unloads = 0;

@@ -139,8 +139,7 @@ private slots:
         QFETCH(bool, cancelled);
         UpdateFixture f;
         f.servePage(QStringLiteral("(TQ.1.8)"));
-        QObject::connect(&f.form, &frmClient::closeRequested, &f.form,
-                         [cancelled](bool &cancel) { cancel = cancelled; });
+        f.form.onClose = [cancelled](bool &cancel) { cancel = cancelled; };
         f.setUpdateCommand(false, kNone);
 
         f.updates.CheckUpdates();

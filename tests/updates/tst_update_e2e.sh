@@ -112,15 +112,46 @@ build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")"
 # only what the version, the site or the key change.
 copies="$(dirname "$build")/$(basename "$build")-update-copies"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
+# The copies are built with one job per core this test may use, counted
+# honestly: nproc takes OMP_NUM_THREADS at its word and counts the hardware
+# threads of a core each, and neither it nor the affinity mask knows a CPU
+# quota put on the container. Cores are told apart by their package and core
+# number; the quota (cgroup v2 cpu.max, or v1 cfs_quota_us) is rounded up.
+build_jobs() {
+  local cpu cores quota period ranges range
+  IFS=, read -ra ranges <<<"$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)"
+  cores="$(for range in "${ranges[@]}"; do seq "${range%-*}" "${range#*-}"; done | while read -r cpu; do
+    local topology="/sys/devices/system/cpu/cpu$cpu/topology"
+    if [ -r "$topology/core_id" ] && [ -r "$topology/physical_package_id" ]; then
+      echo "$(cat "$topology/physical_package_id"):$(cat "$topology/core_id")"
+    else
+      echo "cpu$cpu"
+    fi
+  done | sort -u | wc -l)"
+  [ "$cores" -ge 1 ] || cores=1
+  quota=""
+  if [ -r /sys/fs/cgroup/cpu.max ]; then
+    read -r quota period </sys/fs/cgroup/cpu.max
+  elif [ -r /sys/fs/cgroup/cpu/cpu.cfs_quota_us ]; then
+    quota="$(cat /sys/fs/cgroup/cpu/cpu.cfs_quota_us)"
+    period="$(cat /sys/fs/cgroup/cpu/cpu.cfs_period_us)"
+  fi
+  if [[ "$quota" =~ ^[0-9]+$ ]] && [[ "$period" =~ ^[0-9]+$ ]] && [ "$period" -gt 0 ]; then
+    quota=$(( (quota + period - 1) / period ))
+    [ "$quota" -ge 1 ] && [ "$quota" -lt "$cores" ] && cores="$quota"
+  fi
+  echo "$cores"
+}
+jobs="$(build_jobs)"
 release() { # <version> ("" for this one)
   local as="${1:-$version}"
-  step "building and publishing TQ.$as"
+  step "building (with $jobs jobs) and publishing TQ.$as"
   cmake -S "$root" -B "$copies" -G Ninja -DCMAKE_BUILD_TYPE="${build_type:-RelWithDebInfo}" \
     -DVELMORA_BUILD_TESTS=OFF -DVELMORA_TEST_DRIVER=ON -DVELMORA_VERSION_OVERRIDE="$1" \
     -DVELMORA_UPDATE_SITE_HOST=127.0.0.1 -DVELMORA_UPDATE_PUBLIC_KEY="$work/keys/public.pem" \
     >"$work/copies.log" 2>&1 || fail "configuring the copy TQ.$as"
   # The archive carries the practice server beside the program.
-  cmake --build "$copies" --parallel "$(nproc)" --target velmora velmora-practice >>"$work/copies.log" 2>&1 ||
+  cmake --build "$copies" --parallel "$jobs" --target velmora velmora-practice >>"$work/copies.log" 2>&1 ||
     fail "building the copy TQ.$as"
   "$root/scripts/package.sh" "$copies" >"$work/package-$as.out" 2>>"$work/copies.log" || fail "package.sh TQ.$as"
   cp "$(sed -n 1p "$work/package-$as.out")" "$work/velmora-$as.tar.gz"

@@ -1,4 +1,5 @@
 #include "UpdateFixture.h"
+#include "WindowSystem.h"
 #include "platform/BuildSettings.h"
 #include "platform/InputHold.h"
 #include "updates/frmCheckUpdates.h"
@@ -70,14 +71,13 @@ private slots:
         f.env.network.connected = false;
         f.env.boxes.expectWarning(
             QStringLiteral("Отсутствует соединение с интернетом! Повторите попытку позже"));
-        bool windowShownDuringBox = false;
-        f.env.boxes.whileShown = [&] {
-            windowShownDuringBox = f.updates.updateWindow() && f.updates.updateWindow()->isVisible();
-        };
+        f.env.boxes.holdAnswers();
 
         f.form.Command6->click();
 
-        QVERIFY(windowShownDuringBox);
+        QCOMPARE(f.env.boxes.openBoxes(), 1);
+        QVERIFY(f.updates.updateWindow() && f.updates.updateWindow()->isVisible());
+        f.env.boxes.settle();
         QCOMPARE(f.env.network.queries, 1);
         QCOMPARE(f.site.requests().size(), 0);
         QCOMPARE(f.looks(), 0);
@@ -128,6 +128,7 @@ private slots:
         });
 
         QVERIFY(seen);
+        f.waitUntilTheWindowIsDone();
         QCOMPARE(f.looks(), 2);
         QCOMPARE(f.site.requests().size(), 1);
         verifyNoHandOver(f);
@@ -147,6 +148,7 @@ private slots:
         });
 
         QCOMPARE(barAtThird, 2);
+        f.waitUntilTheWindowIsDone();
         QCOMPARE(f.looks(), 3);
         verifyNoHandOver(f);
     }
@@ -164,20 +166,22 @@ private slots:
         f.env.boxes.expectQuestion(again, kRetry);
         if (again)
             f.env.boxes.expectInformation(kUpToDate);
-        int barAtQuestion = -1;
-        f.env.boxes.whileShown = [&] {
-            if (f.env.boxes.shown().size() == 1)
-                barAtQuestion = f.updates.updateWindow()->progressBar->value();
-        };
+        f.env.boxes.holdAnswers();
         int barAtEleventh = -1;
-
-        f.updates.openUpdateWindow();
-        f.answerDuring(13, [&](int second) {
+        const auto eachSecond = [&](int second) {
             if (second == 11)
                 barAtEleventh = f.updates.updateWindow()->progressBar->value();
-        });
+        };
 
-        QCOMPARE(barAtQuestion, 10);
+        f.updates.openUpdateWindow();
+        f.answerDuring(13, eachSecond); // the pass ends at the tenth look and asks
+        QCOMPARE(f.env.boxes.openTexts(), QStringList{kRetry});
+        QCOMPARE(f.updates.updateWindow()->progressBar->value(), 10);
+        f.env.boxes.answerNext();
+        f.answerDuring(13, eachSecond);
+        f.env.boxes.settle();
+        f.waitUntilTheWindowIsDone();
+
         if (again) {
             QCOMPARE(barAtEleventh, 0);
             QCOMPARE(f.looks(), 13);
@@ -197,13 +201,17 @@ private slots:
         f.updates.setSite(UpdateSite{QStringLiteral("http://127.0.0.1:1")});
         f.env.boxes.expectQuestion(true, kRetry);
         f.env.boxes.expectQuestion(false, kRetry);
-        int barAtQuestion = -1;
-        f.env.boxes.whileShown = [&] { barAtQuestion = f.updates.updateWindow()->progressBar->value(); };
+        f.env.boxes.holdAnswers();
 
         f.updates.openUpdateWindow();
-        f.runLooks([&](int) { QVERIFY(f.http.waitUntilEnded()); });
+        for (int pass = 0; pass < 2; ++pass) {
+            f.runLooks([&](int) { QVERIFY(f.http.waitUntilEnded()); });
+            QCOMPARE(f.env.boxes.openTexts(), QStringList{kRetry});
+            QCOMPARE(f.updates.updateWindow()->progressBar->value(), 10);
+            f.env.boxes.answerNext();
+        }
+        f.waitUntilTheWindowIsDone();
 
-        QCOMPARE(barAtQuestion, 10);
         QCOMPARE(f.looks(), 2);
         QCOMPARE(f.http.requests, 2);
         verifyNoHandOver(f);
@@ -303,17 +311,16 @@ private slots:
         f.env.boxes.expectQuestion(true, outOfDate(QStringLiteral("TQ.1.8")));
         f.env.boxes.expectWarning(kCannotDownload);
         // The judge must be able to answer the warning: the input comes back before it.
-        bool heldAtWarning = true;
-        f.env.boxes.whileShown = [&] {
-            if (f.env.boxes.shown().last().kind == BoxKind::Warning)
-                heldAtWarning = InputHold::active();
-        };
+        f.env.boxes.holdAnswers();
 
         f.updates.openUpdateWindow();
         f.answerDuring(1);
+        f.env.boxes.answerNext();
+        QTRY_COMPARE_WITH_TIMEOUT(f.env.boxes.openTexts(), QStringList{kCannotDownload}, 20'000);
+        QVERIFY(!InputHold::active());
+        f.env.boxes.settle();
         f.waitUntilTheWindowIsDone();
 
-        QVERIFY(!heldAtWarning);
         QVERIFY(!InputHold::active());
         QVERIFY(!QFile::exists(updaterPath(f)));
         QCOMPARE(QDir(f.env.folder.path()).entryList(QDir::Files), QStringList());
@@ -397,11 +404,12 @@ private slots:
         f.publishSigned(kUpdater);
         f.env.boxes.expectQuestion(true, outOfDate(QStringLiteral("TQ.1.8")));
         f.env.boxes.expectWarning(kCannotDownload);
-        QObject::connect(&f.form, &frmClient::closeRequested, &f.form, [&](bool &) {
+        f.form.onClose = [&](bool &) {
+            ++f.unloads;
             QFile file(updaterPath(f));
             QVERIFY(file.open(QIODevice::Append));
             file.write("tampered");
-        });
+        };
 
         f.updates.openUpdateWindow();
         f.answerDuring(1);
@@ -457,28 +465,34 @@ private slots:
         const QPointer<frmCheckUpdates> window = f.updates.updateWindow();
         QVERIFY(window);
 
-        bool aliveInsideTheBox = false;
-        // The fake takes its script in the order the boxes close: the inner one first.
+        // The question opens, then a server's message over it; the judge says
+        // No to the newer version while the message is still open.
+        f.env.boxes.holdAnswers();
         f.env.boxes.expectQuestion(false, outOfDate(QStringLiteral("TQ.1.8")));
         f.env.boxes.expectInformation(QStringLiteral("Сообщение сервера"));
-        f.env.boxes.whileShown = [&] {
-            if (f.env.boxes.depth() != 1)
-                return;
-            f.answerDuring(1);                            // the check ends and asks, inside the box
-            QVERIFY(f.updates.updateWindow() == nullptr); // the work is over
-            QTest::qWait(20); // the box's own loop goes on, deferred deletions included
-            aliveInsideTheBox = !window.isNull();
-        };
-        f.env.boxes.informationNow(QStringLiteral("Сообщение сервера"));
-        QVERIFY(aliveInsideTheBox);
+        f.answerDuring(1);
+        f.env.boxes.information(QStringLiteral("Сообщение сервера"));
+        f.env.boxes.answerNext();
+        QVERIFY(f.updates.updateWindow() == nullptr); // the work is over
+        QTest::qWait(20);                             // deferred deletions included
+        QVERIFY(!window.isNull());
+        f.env.boxes.answerNext();
         QTRY_VERIFY(window.isNull()); // gone once the box has closed
         QVERIFY(f.env.boxes.allShown());
         verifyNoHandOver(f);
     }
 
-    // During the download the judge's keys and clicks wait, but a box opened
-    // meanwhile (a server's message) takes its answer.
+    // During the download the judge's keys, clicks and the window's close
+    // button wait, but a box opened meanwhile (a server's message) takes its
+    // answer: shown and left to the event loop, as the program's boxes are, or
+    // in a loop of its own.
+    void boxDuringTheDownloadCanBeAnswered_data() {
+        QTest::addColumn<bool>("loopOfItsOwn");
+        QTest::addRow("shown") << false;
+        QTest::addRow("in a loop of its own") << true;
+    }
     void boxDuringTheDownloadCanBeAnswered() {
+        QFETCH(bool, loopOfItsOwn);
         UpdateFixture f;
         prepare(f);
         f.servePage(QStringLiteral("(TQ.1.8)"));
@@ -495,19 +509,40 @@ private slots:
         QObject::connect(f.form.Command4, &QPushButton::clicked, &f.form, [&] { mainWindowClicked = true; });
         QTest::mouseClick(f.form.Command4, Qt::LeftButton);
         QVERIFY(!mainWindowClicked);
+        pressCloseButton(f.form);
+        QCOMPARE(f.unloads, 0);
+        QVERIFY(f.form.isVisible());
 
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Velmora"), QStringLiteral("Сообщение"),
-                        QMessageBox::Ok, &f.form);
         bool answered = false;
-        QTimer::singleShot(0, &box, [&] {
-            QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
-            answered = !box.isVisible();
-            if (!answered)
-                box.done(QMessageBox::Cancel); // the test goes on, failing below
-        });
-        box.exec();
+        if (loopOfItsOwn) {
+            QMessageBox box(QMessageBox::Information, QStringLiteral("Velmora"), QStringLiteral("Сообщение"),
+                            QMessageBox::Ok, &f.form);
+            QTimer::singleShot(0, &box, [&] {
+                QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+                answered = !box.isVisible();
+                if (!answered)
+                    box.done(QMessageBox::Cancel); // the test goes on, failing below
+            });
+            box.exec();
+        } else {
+            // As the program's boxes are: on the heap, modal to the whole program, shown.
+            auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Velmora"),
+                                        QStringLiteral("Сообщение"), QMessageBox::Ok, &f.form);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setWindowModality(Qt::ApplicationModal);
+            QPointer<QMessageBox> open(box);
+            box->show();
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            QCOMPARE(QApplication::activeModalWidget(), box);
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            QMessageBox *stillThere = open.data();
+            answered = !stillThere || !stillThere->isVisible();
+            delete stillThere;
+        }
         QVERIFY(answered);
         QVERIFY(InputHold::active()); // the download goes on, the input still waits
+        QTest::mouseClick(f.form.Command4, Qt::LeftButton);
+        QVERIFY(!mainWindowClicked);
     }
 
     // The program must end during a download: the download stops, nothing of
@@ -534,6 +569,123 @@ private slots:
         QCOMPARE(f.env.boxes.shown().size(), 1);
     }
 
+    // The download ends while a box is open whose answer opens another box
+    // (a question, then what follows it): the hand-over waits for both, and
+    // takes place once the last has closed.
+    void handOverWaitsForEveryBox() {
+        UpdateFixture f;
+        prepare(f);
+        f.servePage(QStringLiteral("(TQ.1.8)"));
+        f.publishSigned(kUpdater);
+        f.env.boxes.holdAnswers();
+        f.env.boxes.expectQuestion(true, outOfDate(QStringLiteral("TQ.1.8")));
+        f.env.boxes.expectQuestion(true, QStringLiteral("Отправить сообщение?"));
+        f.env.boxes.expectInformation(QStringLiteral("Сообщение отправлено"));
+        f.updates.openUpdateWindow();
+        f.answerDuring(1);
+        f.env.boxes.ask(QStringLiteral("Отправить сообщение?"),
+                        [&](bool) { f.env.boxes.information(QStringLiteral("Сообщение отправлено")); });
+        f.env.boxes.answerNext(); // Yes to the update: the download begins
+        QVERIFY(InputHold::active());
+        QTRY_VERIFY_WITH_TIMEOUT(!InputHold::active(), 20'000); // the download has ended
+        QTest::qWait(20);
+        QCOMPARE(f.unloads, 0);
+        f.env.boxes.answerNext(); // the outer box; its answer opens the inner one
+        QCOMPARE(f.env.boxes.openTexts(), QStringList{QStringLiteral("Сообщение отправлено")});
+        QTest::qWait(20);
+        QCOMPARE(f.unloads, 0);
+        QVERIFY(f.form.isVisible());
+        QVERIFY(f.env.launcher.started.isEmpty());
+        f.env.boxes.answerNext();
+        QTRY_COMPARE(f.env.launcher.started.size(), 1);
+        QCOMPARE(f.unloads, 1);
+        f.waitUntilTheWindowIsDone();
+    }
+
+    // The main window's close may first show a box of its own (what the
+    // server has not confirmed), or be refused: the updater starts only once
+    // the main window has closed and no box is open.
+    void handOverFollowsTheMainWindowsClose_data() {
+        QTest::addColumn<QString>("close");
+        QTest::addRow("closes at once") << "atOnce";
+        QTest::addRow("warns first") << "warns";
+        QTest::addRow("refused") << "refused";
+    }
+    void handOverFollowsTheMainWindowsClose() {
+        QFETCH(QString, close);
+        UpdateFixture f;
+        prepare(f);
+        f.servePage(QStringLiteral("(TQ.1.8)"));
+        f.publishSigned(kUpdater);
+        f.env.boxes.holdAnswers();
+        f.env.boxes.expectQuestion(true, outOfDate(QStringLiteral("TQ.1.8")));
+        bool warned = false;
+        f.form.onClose = [&](bool &cancel) {
+            ++f.unloads;
+            cancel = close == "refused" || (close == "warns" && !warned);
+            if (close == "warns" && !warned) {
+                f.env.boxes.warning(QStringLiteral("Сервер еще не подтвердил"), [&] {
+                    warned = true;
+                    f.form.close();
+                });
+            }
+        };
+        if (close == "warns")
+            f.env.boxes.expectWarning(QStringLiteral("Сервер еще не подтвердил"));
+        f.updates.openUpdateWindow();
+        f.answerDuring(1);
+        f.env.boxes.answerNext();
+        QTRY_VERIFY_WITH_TIMEOUT(f.unloads > 0, 20'000);
+        if (close == "warns") {
+            QCOMPARE(f.env.boxes.openBoxes(), 1);
+            QTest::qWait(20);
+            QVERIFY(f.env.launcher.started.isEmpty()); // the main window is still open
+            f.env.boxes.answerNext();
+        }
+        f.waitUntilTheWindowIsDone();
+        QCOMPARE(f.env.launcher.started.size(), close == "refused" ? 0 : 1);
+        QCOMPARE(f.form.isVisible(), close == "refused");
+        QVERIFY(f.env.boxes.allShown());
+    }
+
+    // The program must end while the update window asks: whatever the answer
+    // (a real box closes as No; a Yes may be on its way), nothing more is
+    // looked for or downloaded, and the window goes.
+    void abandonedWhileAsking_data() {
+        QTest::addColumn<QString>("asking");
+        QTest::addColumn<bool>("yes");
+        QTest::addRow("retry, Yes") << "retry" << true;
+        QTest::addRow("retry, No") << "retry" << false;
+        QTest::addRow("newer version, Yes") << "update" << true;
+        QTest::addRow("newer version, No") << "update" << false;
+    }
+    void abandonedWhileAsking() {
+        QFETCH(QString, asking);
+        QFETCH(bool, yes);
+        UpdateFixture f;
+        prepare(f);
+        f.servePage(QStringLiteral("(TQ.1.8)"));
+        f.publishSigned(kUpdater);
+        f.env.boxes.holdAnswers();
+        f.env.boxes.expectQuestion(yes, asking == "retry" ? kRetry : outOfDate(QStringLiteral("TQ.1.8")));
+        f.updates.openUpdateWindow();
+        f.answerDuring(asking == "retry" ? 11 : 1);
+        QCOMPARE(f.env.boxes.openBoxes(), 1);
+        const int looks = f.looks();
+
+        f.updates.abandon();
+        f.env.boxes.answerNext();
+        f.runLooks();
+        f.waitUntilTheWindowIsDone();
+
+        QCOMPARE(f.looks(), looks);
+        QVERIFY(!f.env.timers.anyRunning());
+        QVERIFY(!InputHold::active());
+        QCOMPARE(f.site.requestsFor("/gallery/UpdateVelmora.txt.manifest"), 0);
+        QCOMPARE(QDir(f.env.folder.path()).entryList(QDir::Files), QStringList());
+        verifyNoHandOver(f);
+    }
+
     void handOver() {
         UpdateFixture f;
         prepare(f);
@@ -541,14 +693,9 @@ private slots:
         f.publishSigned(kUpdater, QStringLiteral("TQ.2.0"));
         f.env.boxes.expectQuestion(true, outOfDate(QStringLiteral("TQ.2.0")));
         int barAtDownload = -1;
-        f.env.boxes.whileShown = [&] {
-            // The site is asked for the updater only after the judge's Yes.
-            QCOMPARE(f.site.requestsFor("/gallery/UpdateVelmora.txt.manifest"), 0);
-            QCOMPARE(f.site.requestsFor("/gallery/UpdateVelmora.txt"), 0);
-        };
+        f.env.boxes.holdAnswers();
         // In place of the fixture's own count at closing.
-        QObject::disconnect(&f.form, &frmClient::closeRequested, nullptr, nullptr);
-        QObject::connect(&f.form, &frmClient::closeRequested, &f.form, [&](bool &) {
+        f.form.onClose = [&](bool &) {
             ++f.unloads;
             f.dontAskAtUnload = f.closeWithoutQuestion;
             // The update window is already closed when the main window goes.
@@ -556,10 +703,16 @@ private slots:
             QVERIFY(f.env.launcher.started.isEmpty());
             if (f.updates.updateWindow())
                 barAtDownload = f.updates.updateWindow()->progressBar->value();
-        });
+        };
 
         f.updates.openUpdateWindow();
         f.answerDuring(1);
+        // The site is asked for the updater only after the judge's Yes.
+        QCOMPARE(f.env.boxes.openBoxes(), 1);
+        QTest::qWait(20);
+        QCOMPARE(f.site.requestsFor("/gallery/UpdateVelmora.txt.manifest"), 0);
+        QCOMPARE(f.site.requestsFor("/gallery/UpdateVelmora.txt"), 0);
+        f.env.boxes.answerNext();
         f.waitUntilTheWindowIsDone();
 
         QCOMPARE(barAtDownload, 10);

@@ -1,5 +1,6 @@
 // Start sequence, settings, close sequence, second instance, sound switch.
 #include "TestEnvironment.h"
+#include "WindowSystem.h"
 #include "form/frmClient.h"
 #include "journal/SpreadsheetExport.h"
 #include "link/Connection.h"
@@ -48,15 +49,38 @@ struct Bench {
     std::unique_ptr<frmClient> form;
     std::unique_ptr<Assembly> workstation;
 
+    // Close events the window accepted.
+    int closes = 0;
+    QMetaObject::Connection closeCount;
+
     explicit Bench(const QMap<QString, QString> &stored = {}, const QStringList &arguments = {}) {
         env.settings.values = stored;
         env.services.arguments = arguments;
         form = std::make_unique<frmClient>();
+        rebuild();
+    }
+    // A new workstation around the window, over the services as they are now.
+    void rebuild() {
+        QObject::disconnect(closeCount);
+        workstation.reset();
         workstation = std::make_unique<Assembly>(*form, env.services);
+        // After the workstation's own handler, which may refuse the close.
+        closeCount =
+            QObject::connect(form.get(), &frmClient::closeRequested, form.get(), [this](bool &cancel) {
+                if (!cancel)
+                    ++closes;
+            });
     }
     bool start() { return workstation->start(); }
-    // Closes the window as the close box does; true when it closed.
-    bool close() { return form->close(); }
+    // Closes the window as the close box does and lets the close's boxes be
+    // answered (their continuation closes the window); true when it closed.
+    bool close() {
+        const int before = closes;
+        form->close();
+        if (!QTest::qWaitFor([this] { return env.boxes.openBoxes() == 0; }, 5000))
+            return false;
+        return closes > before;
+    }
 };
 
 } // namespace
@@ -81,7 +105,10 @@ private slots:
     void handOverToTheUpdaterClosesWithoutTheQuestion();
     void closingMinimisedOrMaximisedKeepsTheStoredSize_data();
     void closingMinimisedOrMaximisedKeepsTheStoredSize();
-    void closingSendsCanceledAndHandlesNoArrivals();
+    void closeQuestionAndWhatArrivesMeanwhile_data();
+    void closeQuestionAndWhatArrivesMeanwhile();
+    void closePressedAgainWhileAsking();
+    void closeButtonDoesNothingDuringTheExport();
     void systemRequestEndsTheProgram_data();
     void systemRequestEndsTheProgram();
     void systemRequestEndsAStartBox_data();
@@ -95,6 +122,7 @@ private slots:
     void unwritableLockFolderRefusesNoOne();
     void updateArgument_data();
     void updateArgument();
+    void endRequestedWhileTheUpdateNoticeIsOpen();
     void versionAndUsageAreAnsweredWithoutStarting_data();
     void versionAndUsageAreAnsweredWithoutStarting();
     void updateCheckRunsOnceTheWindowIsShown();
@@ -344,24 +372,104 @@ void StartupTest::closingMinimisedOrMaximisedKeepsTheStoredSize() {
     QCOMPARE(b.env.settings.values.value("MeWidth"), QStringLiteral("7000"));
 }
 
-void StartupTest::closingSendsCanceledAndHandlesNoArrivals() {
+void StartupTest::closeQuestionAndWhatArrivesMeanwhile_data() {
+    QTest::addColumn<QString>("arrival");
+    QTest::addColumn<bool>("yes");
+    for (const char *arrival : {"nothing", "request", "message", "SrvCanceled", "cut", "end"}) {
+        QTest::addRow("%s, Yes", arrival) << QString::fromLatin1(arrival) << true;
+        QTest::addRow("%s, No", arrival) << QString::fromLatin1(arrival) << false;
+    }
+}
+
+// Something arrives while the close question is open; the answer then
+// decides on the state as it stands. Yes closes whatever came (the settings
+// are written, "Canceled" leaves while the connection is still up); No keeps
+// the window, and what came has been handled as ever; the system's request to
+// end closes it whatever the answer.
+void StartupTest::closeQuestionAndWhatArrivesMeanwhile() {
+    QFETCH(QString, arrival);
+    QFETCH(bool, yes);
+    Bench b({{"Server", "old"}});
+    QVERIFY(b.start());
+    b.form->show();
+    b.form->Text1->setText(QStringLiteral("10.0.0.5"));
+    b.form->Text2->setText(QStringLiteral("Петров"));
+    b.workstation->link()->connection().ConnectToServer();
+    b.env.socket.state = ClientSocket::sckConnected;
+    b.env.socket.arrive(QStringLiteral("OK"));
+    b.form->setListIndex(b.form->Combo1, 2);
+    b.env.socket.sent.clear();
+    QSignalSpy ended(b.workstation.get(), &Assembly::ended);
+    const QString question = kCloseQuestion + b.form->Combo1->currentText() + QStringLiteral("?");
+    b.env.boxes.holdAnswers();
+    b.env.boxes.expectQuestion(yes, question);
+
+    QVERIFY(!b.form->close()); // the window waits for the answer
+    QCOMPARE(b.env.boxes.openTexts(), QStringList{question});
+    QVERIFY(b.form->isVisible());
+    bool connected = true;
+    if (arrival == "request") {
+        b.env.boxes.expectWarning(
+            QStringLiteral("Запрос от Секретаря\r\rПрошу прислать оценки Иванова Мария"));
+        b.env.socket.arrive(QStringLiteral("memberИванова Мария|0|Юниоры"));
+        QCOMPARE(b.form->txtOutput->text(), QStringLiteral("Иванова Мария"));
+    } else if (arrival == "message") {
+        b.env.boxes.expectInformation(QStringLiteral("Перерыв 10 минут"));
+        b.env.socket.arrive(QStringLiteral("msgПерерыв 10 минут"));
+        b.env.timers.advance(std::chrono::milliseconds(500)); // the read may go on until then
+    } else if (arrival == "SrvCanceled") {
+        b.env.socket.arrive(QStringLiteral("SrvCanceled"));
+        connected = false;
+    } else if (arrival == "cut") {
+        b.env.socket.state = ClientSocket::sckError;
+        connected = false;
+    } else if (arrival == "end") {
+        b.workstation->endOnRequest();
+    }
+    QCOMPARE(b.env.settings.writes.isEmpty(), arrival != "end"); // nothing decided yet, but the end
+    b.env.boxes.answerNext();
+    b.env.boxes.settle();
+    QTest::qWait(0); // what the answers left for the event loop
+
+    const bool closes = yes || arrival == "end";
+    QCOMPARE(b.form->isVisible(), !closes);
+    QCOMPARE(b.closes, closes ? 1 : 0);
+    QVERIFY2(b.env.boxes.allShown(), qPrintable(b.env.boxes.texts().join(" | ")));
+    QCOMPARE(b.env.settings.values.value("Server"),
+             closes ? QStringLiteral("10.0.0.5") : QStringLiteral("old"));
+    QCOMPARE(b.env.socket.sent.contains(QStringLiteral("Canceled")), closes && connected);
+    if (arrival == "end")
+        QTRY_COMPARE(ended.count(), 1);
+    if (closes)
+        return;
+    // The window stays, and its close button asks again.
+    b.env.boxes.holdAnswers(false);
+    b.env.boxes.expectQuestion(true, question);
+    QVERIFY(b.close());
+    QCOMPARE(b.closes, 1);
+    QCOMPARE(b.env.settings.values.value("Server"), QStringLiteral("10.0.0.5"));
+}
+
+// The close button pressed again while the close question is open joins the
+// close under way: one question, one close.
+void StartupTest::closePressedAgainWhileAsking() {
     Bench b;
     QVERIFY(b.start());
     b.env.socket.state = ClientSocket::sckConnected;
-    // A request arrives while the close question is open: after the judge's
-    // Yes the close goes on without handling it (no box, no athlete shown).
-    QTimer arrival;
-    arrival.setSingleShot(true);
-    connect(&arrival, &QTimer::timeout, this,
-            [&] { b.env.socket.arrive(QStringLiteral("memberИванова Мария|0|Юниоры")); });
-    b.env.boxes.whileShown = [&] { arrival.start(0); };
+    b.env.boxes.holdAnswers();
     b.env.boxes.expectQuestion(true);
-    QVERIFY(b.close());
-    QVERIFY(arrival.isActive()); // it waits, unhandled
-    arrival.stop();
+    QVERIFY(!b.form->close());
+    QVERIFY(!b.form->close());
+    QCOMPARE(b.env.boxes.openBoxes(), 1);
+    b.env.boxes.settle();
+    QCOMPARE(b.closes, 1);
+    QCOMPARE(b.env.socket.sent.count(QStringLiteral("Canceled")), 1);
     QCOMPARE(b.env.boxes.shown().size(), 1);
-    QVERIFY(b.form->txtOutput->text().isEmpty());
-    QVERIFY(b.env.socket.sent.endsWith(QStringLiteral("Canceled")));
+    // A close once the window has closed (the hand-over's after the judge's own) does nothing more.
+    b.env.settings.writes.clear();
+    QVERIFY(b.form->close());
+    QVERIFY(b.env.settings.writes.isEmpty());
+    QCOMPARE(b.env.socket.sent.count(QStringLiteral("Canceled")), 1);
 
     // Not connected: the closing message fails quietly and the window still closes.
     Bench offline;
@@ -376,8 +484,13 @@ void StartupTest::secondInstanceIsRefused() {
     Bench b({{"Server", "srv"}, {"Sports", "2"}});
     b.env.instanceGuard.another = true;
     b.env.boxes.expectCritical(QStringLiteral("Программа Velmora уже запущена!"));
+    QSignalSpy ended(b.workstation.get(), &Assembly::ended);
     QVERIFY(!b.start());
     QVERIFY(b.env.boxes.allShown());
+    // The program ends once the refusal has been read.
+    QCOMPARE(ended.count(), 0);
+    QTRY_COMPARE(ended.count(), 1);
+    QVERIFY(!b.workstation->startFinished());
     QVERIFY(b.workstation->closesWithoutQuestion());
     // It filled no list and makes no connection attempt.
     QCOMPARE(b.form->Combo2->count(), 0);
@@ -461,8 +574,18 @@ void StartupTest::updateArgument() {
             QStringLiteral(". \r\rИзменения в версии "
                            "можно посмотреть на сайте '") +
             QStringLiteral(VELMORA_TEST_SITE_HOST) + QStringLiteral("' на страничке 'Новое в версиях'. "));
+    QSignalSpy ready(b.workstation.get(), &Assembly::windowReady);
     QVERIFY(b.start());
     QVERIFY(b.env.boxes.allShown());
+    // The start goes on once the notice has been closed: then the updater
+    // goes, the connection checks begin and the window may be shown.
+    QCOMPARE(b.workstation->startFinished(), !announced);
+    QCOMPARE(ready.count(), announced ? 0 : 1);
+    QCOMPARE(b.workstation->link()->connection().checking(), !announced);
+    QVERIFY(QFile::exists(updater));
+    QTRY_VERIFY(b.workstation->startFinished());
+    QCOMPARE(ready.count(), 1);
+    QVERIFY(b.workstation->link()->connection().checking());
     QCOMPARE(QFile::exists(updater), !announced);
 
     // A missing updater file does not stop start-up.
@@ -471,6 +594,31 @@ void StartupTest::updateArgument() {
         again.env.boxes.expectInformation();
         QVERIFY(again.start());
     }
+}
+
+// The system asks the program to end while the notice after an update is
+// open: the updater goes, the start ends there and the window is never shown.
+void StartupTest::endRequestedWhileTheUpdateNoticeIsOpen() {
+    Bench b({}, {QStringLiteral("U")});
+    const QString updater = b.env.path(QStringLiteral("UpdateVelmora.exe"));
+    {
+        QFile file(updater);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QSignalSpy ended(b.workstation.get(), &Assembly::ended);
+    QSignalSpy ready(b.workstation.get(), &Assembly::windowReady);
+    b.env.boxes.holdAnswers();
+    b.env.boxes.expectInformation();
+    QVERIFY(b.start());
+    b.workstation->endOnRequest();
+    b.env.boxes.settle();
+    QTRY_COMPARE(ended.count(), 1);
+    QTest::qWait(0);
+    QCOMPARE(ready.count(), 0);
+    QVERIFY(!b.workstation->startFinished());
+    QVERIFY(!b.workstation->link()->connection().checking());
+    QVERIFY(!QFile::exists(updater));
+    QVERIFY(!b.form->isVisible());
 }
 
 void StartupTest::versionAndUsageAreAnsweredWithoutStarting_data() {
@@ -633,6 +781,40 @@ void StartupTest::realSettingsStoreReportsAFailedWrite() {
     QCOMPARE(QSettingsStore().read(QStringLiteral("Server"), QString()), QStringLiteral("srv"));
 }
 
+// While the export holds the judge's input, the window's close button does
+// nothing: no question, the window stays. Once the export is over, the button
+// asks again.
+void StartupTest::closeButtonDoesNothingDuringTheExport() {
+    Bench b;
+    b.env.services.documentsFolder = b.env.path(QStringLiteral("Documents"));
+    b.rebuild();
+    QVERIFY(b.start());
+    b.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.form.get()));
+    auto *rows = new QStandardItemModel(0, 7, b.form.get());
+    for (int i = 0; i < 3 * SpreadsheetExport::kRowsPerBatch; ++i)
+        rows->appendRow({new QStandardItem(QStringLiteral("14.12.2024")), new QStandardItem("E1"),
+                         new QStandardItem("Спортсмен"), new QStandardItem("9.50")});
+    b.form->ListView1->setModel(rows);
+    b.env.boxes.expectQuestion(true, QStringLiteral("Выгрузить таблицу в Excel?"));
+    QTest::mouseClick(b.form->Command4, Qt::LeftButton);
+    QTRY_VERIFY(InputHold::active());
+
+    pressCloseButton(*b.form);
+    QVERIFY(InputHold::active()); // the export goes on
+    QVERIFY(b.form->isVisible());
+    QCOMPARE(b.env.boxes.shown().size(), 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!InputHold::active(), 20'000);
+    QCOMPARE(b.env.launcher.opened.size(), 1); // the workbook was written whole
+    b.env.boxes.expectQuestion(false, kCloseQuestion + b.form->Combo1->currentText() + QStringLiteral("?"));
+    pressCloseButton(*b.form);
+    QTRY_VERIFY(b.env.boxes.allShown());
+    QTest::qWait(0);
+    QVERIFY(b.form->isVisible());
+    QCOMPARE(b.env.boxes.shown().size(), 2);
+}
+
 void StartupTest::systemRequestEndsTheProgram_data() {
     QTest::addColumn<QString>("during");
     QTest::addRow("nothing open") << "idle";
@@ -650,9 +832,8 @@ void StartupTest::systemRequestEndsTheProgram() {
     QFETCH(QString, during);
     Bench b({{"Server", "old"}});
     const QString documents = b.env.path(QStringLiteral("Documents"));
-    b.workstation.reset();
     b.env.services.documentsFolder = documents;
-    b.workstation = std::make_unique<Assembly>(*b.form, b.env.services);
+    b.rebuild();
     QVERIFY(b.start());
     b.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(b.form.get()));
@@ -665,25 +846,35 @@ void StartupTest::systemRequestEndsTheProgram() {
     if (during == "idle") {
         requestEnd();
     } else if (during == "box" || during == "boxes") {
-        // The fake takes its script in the order the boxes close: the inner one first.
-        if (during == "boxes")
-            b.env.boxes.expectWarning(QStringLiteral("второе"));
+        // One box open, or two at once, when the system asks the program to end.
+        b.env.boxes.holdAnswers();
         b.env.boxes.expectInformation(QStringLiteral("первое"));
-        b.env.boxes.whileShown = [&] {
-            if (during == "boxes" && b.env.boxes.depth() == 1)
-                return b.env.boxes.warningNow(QStringLiteral("второе"));
-            requestEnd();
-        };
-        b.env.boxes.informationNow(QStringLiteral("первое"));
-        // What follows a box finds the program ending: no box opens any more.
+        b.env.boxes.information(QStringLiteral("первое"));
+        if (during == "boxes") {
+            b.env.boxes.expectWarning(QStringLiteral("второе"));
+            b.env.boxes.warning(QStringLiteral("второе"));
+        }
+        requestEnd();
+        QCOMPARE(b.env.boxes.openBoxes(), 0);
+        // What follows finds the program ending: no box opens any more, and a
+        // question counts as No.
         boxesAfterTheRequest = b.env.boxes.shown().size();
-        QVERIFY(!b.env.boxes.questionNow(QStringLiteral("ещё вопрос")));
+        int answers = 0;
+        bool yes = true;
+        b.env.boxes.ask(QStringLiteral("ещё вопрос"), [&](bool answer) {
+            ++answers;
+            yes = answer;
+        });
+        QCOMPARE(answers, 0);
+        QTRY_COMPARE(answers, 1);
+        QVERIFY(!yes);
         QCOMPARE(b.env.boxes.shown().size(), boxesAfterTheRequest);
     } else if (during == "closeQuestion") {
         // The box closes without the judge: the fake's No stands for that.
+        b.env.boxes.holdAnswers();
         b.env.boxes.expectQuestion(false);
-        b.env.boxes.whileShown = requestEnd;
-        QVERIFY(b.close()); // the close goes on all the same
+        QVERIFY(!b.form->close()); // the question is open
+        requestEnd();              // the close goes on all the same
     } else if (during == "unreachedWarning") {
         // A message the server's machine has not acknowledged: the close warns first.
         b.env.socket.state = ClientSocket::sckClosed;
@@ -696,8 +887,9 @@ void StartupTest::systemRequestEndsTheProgram() {
         b.env.boxes.expectWarning(QStringLiteral(
             "Сервер еще не подтвердил, что получил 1 сообщение.\r\rОно сохранено: при следующем запуске, как "
             "только сервер примет соединение, программа предложит его отправить."));
-        b.env.boxes.whileShown = requestEnd;
-        QVERIFY(b.close()); // no question follows; the close goes on
+        b.env.boxes.holdAnswers();
+        QVERIFY(!b.form->close()); // the warning is open
+        requestEnd();              // no question follows; the close goes on
     } else if (during == "export") {
         // The view lists more rows than one batch writes.
         auto *rows = new QStandardItemModel(0, 7, b.form.get());
@@ -862,15 +1054,13 @@ void StartupTest::realBoxBelongsToTheMainWindow() {
     QtMessageBoxes boxes;
     boxes.setOwner(&form);
 
-    QWidget *owner = nullptr;
-    QTimer::singleShot(0, &form, [&] {
-        QWidget *box = QApplication::activeModalWidget();
-        QVERIFY(box);
-        owner = box->parentWidget();
-        delete passing; // its work ended while the box was open
-        QMetaObject::invokeMethod(box, "done", Q_ARG(int, QMessageBox::Ok));
-    });
-    boxes.informationNow(QStringLiteral("Сообщение сервера"));
+    boxes.information(QStringLiteral("Сообщение сервера"));
+    QWidget *box = QApplication::activeModalWidget();
+    QVERIFY(box);
+    QWidget *owner = box->parentWidget();
+    delete passing; // its work ended while the box was open
+    QVERIFY(QApplication::activeModalWidget() == box);
+    QMetaObject::invokeMethod(box, "done", Q_ARG(int, QMessageBox::Ok));
     QCOMPARE(owner, &form);
     QCOMPARE(boxes.openBoxes(), 0);
 }
