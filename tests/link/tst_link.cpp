@@ -818,7 +818,7 @@ void TestLink::serverCancels() {
 void TestLink::requestAfterTheServerEndedIsNew() {
     LinkFixture fx;
     fx.requestShown(QStringLiteral("Иванова Мария"), 6);
-    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.keyMark(QStringLiteral("9,50"));
     fx.sending().sendMark();
     QVERIFY(fx.entry().markSent());
     fx.socket.arrive(QStringLiteral("SrvCanceled"));
@@ -837,7 +837,7 @@ void TestLink::requestAfterTheServerEndedIsNew() {
     QVERIFY(!fx.entry().markSent());
     QVERIFY(fx.form.Command1->isEnabled());
     // No repeat question: the fake fails the case on a box it does not expect.
-    fx.form.txtSend->setText(QStringLiteral("8,75"));
+    fx.keyMark(QStringLiteral("8,75"));
     fx.sending().sendMark();
     QCOMPARE(lastOf(fx.socket.sent), QStringLiteral("mark6|8,75||Иванова Мария|E1|"));
     QCOMPARE(fx.saved, QStringList({QStringLiteral("9,50"), QStringLiteral("8,75")}));
@@ -2788,7 +2788,7 @@ void TestLink::arrivalWhileAnArrivalBoxIsOpen() {
     QFETCH(bool, connected);
     LinkFixture fx;
     fx.requestShown(QStringLiteral("Прежняя"), 6);
-    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.keyMark(QStringLiteral("9,50"));
     fx.sending().sendMark();
     QVERIFY(fx.entry().markSent());
     FakeMessageBoxes &boxes = fx.env.boxes;
@@ -2863,7 +2863,7 @@ void TestLink::arrivalWhileAQuestionIsOpen() {
         mark = QStringLiteral("mark6|9,50||Иванова Мария|E1|");
         fx.socket.acknowledged = 0;
         fx.requestShown();
-        fx.form.txtSend->setText(QStringLiteral("9,50"));
+        fx.keyMark(QStringLiteral("9,50"));
         fx.sending().sendMark();
         fx.dropConnection();
         fx.socket.acknowledged.reset();
@@ -3002,7 +3002,7 @@ void TestLink::groupGoesOnWhileTheRequestBoxIsOpen() {
     QCOMPARE(fx.entry().currentGroup(), QStringLiteral("Группа 1"));
     QCOMPARE(fx.form.Label10->text(), QStringLiteral("Группа 1. "));
     fx.env.boxes.settle();
-    fx.form.txtSend->setText(QStringLiteral("9,00"));
+    fx.keyMark(QStringLiteral("9,00"));
     fx.sending().sendMark();
     QCOMPARE(lastOf(fx.savedMarks).group, QStringLiteral("Группа 1. "));
 }
@@ -3026,7 +3026,7 @@ void TestLink::answeredQuestionAsksTheNext() {
     boxes.expectWarning(kRequestBox + QStringLiteral("Иванова Мария"));
     fx.socket.arrive(QStringLiteral("memberИванова Мария|0|Юниоры") + kKeepAliveAnswer);
     fx.socket.acknowledged = 0;
-    fx.form.txtSend->setText(QStringLiteral("9,50"));
+    fx.keyMark(QStringLiteral("9,50"));
     fx.sending().sendMark();
     const QString mark = QStringLiteral("mark6|9,50||Иванова Мария|E1|");
     QCOMPARE(fx.socket.sent.count(mark), 1);

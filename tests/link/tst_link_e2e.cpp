@@ -556,7 +556,7 @@ void TestLinkEndToEnd::roadOfMarks() {
     QTRY_VERIFY((outbox.checkAcknowledged(), !outbox.inFlight()));
     road.env.boxes.expectQuestion(true, kCloseQuestion);
     QVERIFY(!road.form.close()); // the question is open; its answer closes the window
-    QTRY_COMPARE(road.receivedEndingWith("Canceled"), QByteArray("Canceled"));
+    QCOMPARE(road.receivedEndingWith("Canceled"), QByteArray("Canceled"));
 }
 
 // Requests sent one after another while the judge leaves every box open: each

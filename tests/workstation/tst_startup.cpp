@@ -805,7 +805,10 @@ void StartupTest::closeButtonDoesNothingDuringTheExport() {
     QVERIFY(b.form->isVisible());
     QCOMPARE(b.env.boxes.shown().size(), 1);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!InputHold::active(), 20'000);
+    // The export's steps run on the timers service.
+    for (int step = 0; step < 100 && InputHold::active(); ++step)
+        b.env.timers.fire();
+    QVERIFY(!InputHold::active());
     QCOMPARE(b.env.launcher.opened.size(), 1); // the workbook was written whole
     b.env.boxes.expectQuestion(false, kCloseQuestion + b.form->Combo1->currentText() + QStringLiteral("?"));
     pressCloseButton(*b.form);
