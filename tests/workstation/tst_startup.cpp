@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 #include "WindowSystem.h"
 #include "form/frmClient.h"
+#include "journal/JournalStore.h"
 #include "journal/SpreadsheetExport.h"
 #include "link/Connection.h"
 #include "link/Link.h"
@@ -11,6 +12,7 @@
 #include "platform/InputHold.h"
 #include "platform/SystemServices.h"
 #include "updates/Updates.h"
+#include "values/SentMark.h"
 #include "values/WindowPages.h"
 #include "workstation/Assembly.h"
 #include "workstation/Program.h"
@@ -99,6 +101,7 @@ private slots:
     void badStoredValuesDoNotStopStart_data();
     void badStoredValuesDoNotStopStart();
     void freshWindowShowsItsStartState();
+    void filterChosenAfterTheStartRefillsTheView();
     void closeQuestion_data();
     void closeQuestion();
     void handOverToTheUpdaterClosesWithoutTheQuestion_data();
@@ -232,6 +235,34 @@ void StartupTest::badStoredValuesDoNotStopStart() {
     QCOMPARE(b.form->soundSwitchValue(), sound);
     QCOMPARE(b.form->outerSizeTwips(), outer);
     QVERIFY(b.env.boxes.shown().isEmpty());
+}
+
+// The start fills the filter lists without refilling the view for each;
+// once it is over, the judge's choice in a list refills the view at once.
+void StartupTest::filterChosenAfterTheStartRefillsTheView() {
+    Bench b;
+    QVERIFY(b.start());
+    JournalStore &journal = *b.workstation->journal();
+    for (const QString &athlete : {QStringLiteral("Иванова"), QStringLiteral("Петрова")}) {
+        SentMark mark{athlete,
+                      0,
+                      1,
+                      QStringLiteral("DB1DB2"),
+                      QStringLiteral("9,50"),
+                      QString(),
+                      QStringLiteral("Юниоры. "),
+                      QDateTime::currentDateTime()};
+        QVERIFY(journal.SaveResults(mark) >= 0);
+    }
+    const QAbstractItemModel *rows = b.form->ListView1->model();
+    QCOMPARE(rows->rowCount(), 2);
+    QComboBox *athletes = b.form->Combo3[1];
+    const int petrova = athletes->findText(QStringLiteral("Петрова"));
+    QVERIFY(petrova >= 0);
+    athletes->setCurrentIndex(petrova);
+    emit athletes->activated(petrova);
+    QCOMPARE(rows->rowCount(), 1);
+    QCOMPARE(rows->index(0, 2).data().toString(), QStringLiteral("Петрова"));
 }
 
 void StartupTest::freshWindowShowsItsStartState() {
