@@ -78,10 +78,14 @@ void FakeMessageBoxes::openBox(int id, BoxKind kind, const QString &text) {
     if (whenOpened)
         whenOpened();
     if (!m_hold)
-        QTimer::singleShot(0, &m_context, [this] {
-            if (!m_hold)
-                answerNext();
-        });
+        answerLater();
+}
+
+void FakeMessageBoxes::answerLater() {
+    QTimer::singleShot(0, &m_context, [this] {
+        if (!m_hold)
+            answerNext();
+    });
 }
 
 void FakeMessageBoxes::later(std::function<void()> work) {
@@ -92,10 +96,7 @@ void FakeMessageBoxes::holdAnswers(bool hold) {
     m_hold = hold;
     if (!hold) {
         for (qsizetype i = 0; i < m_openNow.size(); ++i)
-            QTimer::singleShot(0, &m_context, [this] {
-                if (!m_hold)
-                    answerNext();
-            });
+            answerLater();
     }
 }
 

@@ -89,6 +89,8 @@ private:
         BoxAnswer answer;
         QString text;
     };
+    // Answers the oldest open box on a later turn of the event loop, unless answers are held then.
+    void answerLater();
     // Checks a box against the script and returns the answer it gets.
     BoxAnswer scriptedAnswer(BoxKind kind, const QString &text);
 
